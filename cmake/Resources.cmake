@@ -1,0 +1,27 @@
+# Raw-data resources, compiled with windres from a generated .rc file.
+#
+#   tavs_rcdata(<target> <rc-name> NAME <resource> FILE <path> [NAME ... FILE ...]
+#               [EXTRA <rc lines>...])
+# Every FILE becomes a dependency of the resource object, so a changed payload relinks.
+function(tavs_rcdata target rcname)
+  set(lines "")
+  set(depends "")
+  set(pending "")
+  set(mode "")
+  foreach(arg IN LISTS ARGN)
+    if(arg STREQUAL "NAME" OR arg STREQUAL "FILE" OR arg STREQUAL "EXTRA")
+      set(mode ${arg})
+    elseif(mode STREQUAL "NAME")
+      set(pending ${arg})
+    elseif(mode STREQUAL "FILE")
+      string(APPEND lines "${pending} RCDATA \"${arg}\"\n")
+      list(APPEND depends ${arg})
+    elseif(mode STREQUAL "EXTRA")
+      string(APPEND lines "${arg}\n")
+    endif()
+  endforeach()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${rcname}.rc)
+  file(GENERATE OUTPUT ${rc} CONTENT "${lines}")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
+endfunction()

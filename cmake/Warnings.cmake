@@ -1,0 +1,16 @@
+# Flags shared by every target of the project.
+add_library(tavs_options INTERFACE)
+target_compile_options(tavs_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(TAVS_WINDOWS)
+  target_compile_definitions(tavs_options INTERFACE
+    UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  # Static: the programs need only DLLs that Windows ships. File alignment 0x1000 lets
+  # Wine map the image instead of reading the whole file (payload included) at start-up.
+  target_link_options(tavs_options INTERFACE -static -static-libgcc -static-libstdc++
+    -Wl,--file-alignment,0x1000 -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+elseif(TAVS_SANITIZE)
+  target_compile_options(tavs_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(tavs_options INTERFACE -fsanitize=address,undefined)
+endif()
