@@ -1,0 +1,36 @@
+#include "system/ProcessExit.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace tvr {
+namespace {
+
+std::vector<std::function<void()>>& Finalisers() {
+  static std::vector<std::function<void()>> list;
+  return list;
+}
+
+}  // namespace
+
+void AddFinaliser(std::function<void()> finaliser) { Finalisers().push_back(std::move(finaliser)); }
+
+void RunFinalisers() {
+  auto& list = Finalisers();
+  while (!list.empty()) {
+    auto f = std::move(list.back());
+    list.pop_back();
+    try {
+      f();
+    } catch (...) {
+      // A clean-up that fails must not stop the others or the exit.
+    }
+  }
+}
+
+void Halt(int exitCode) {
+  RunFinalisers();
+  std::exit(exitCode);
+}
+
+}  // namespace tvr
