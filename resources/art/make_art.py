@@ -1,0 +1,432 @@
+#!/usr/bin/python3
+"""Draws the product's pictures: the sample application's icon, the installer logo,
+the wizard's title strip and side picture (light and dark), and the message-dialog
+pictures.
+
+Shapes are signed-distance fields evaluated with numpy; the coverage of each pixel
+comes from the distance to the edge, so every edge is anti-aliased, and each
+picture is drawn at twice its size and halved once more for smooth gradients.
+PNG and ICO files are written here with zlib only (no imaging library).
+
+Usage: /usr/bin/python3 make_art.py [output folder]   (default: this folder)
+Needs the Debian package python3-numpy.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+import numpy as np
+
+# --------------------------------------------------------------------------
+# Canvas and shapes (coordinates in output pixels, y down)
+
+
+class Canvas:
+    """Straight RGBA in floats 0..1, drawn at `ss` samples per output pixel."""
+
+    def __init__(self, w, h, ss=2, background=None):
+        self.w, self.h, self.ss = w, h, ss
+        ys, xs = np.mgrid[0:h * ss, 0:w * ss].astype(np.float64)
+        # Sample centres, expressed in output pixels.
+        self.x = (xs + 0.5) / ss
+        self.y = (ys + 0.5) / ss
+        self.rgb = np.zeros((h * ss, w * ss, 3))
+        self.a = np.zeros((h * ss, w * ss))
+        if background is not None:
+            self.rgb[:] = background
+            self.a[:] = 1.0
+
+    def coverage(self, d, soft=0.0):
+        """Coverage of a shape from its distance field (in output pixels)."""
+        width = 1.0 / self.ss + soft
+        return np.clip(0.5 - d / width, 0.0, 1.0)
+
+    def paint(self, d, color, opacity=1.0, soft=0.0):
+        """Composites colour (an RGB tuple or an HxWx3 array) over the canvas where d < 0."""
+        src_a = self.coverage(d, soft) * opacity
+        color = np.broadcast_to(np.asarray(color, dtype=np.float64), self.rgb.shape)
+        out_a = src_a + self.a * (1.0 - src_a)
+        safe = np.where(out_a > 0, out_a, 1.0)
+        self.rgb = (color * src_a[..., None] + self.rgb * (self.a * (1.0 - src_a))[..., None]) / safe[..., None]
+        self.a = out_a
+
+    def pixels(self):
+        """Box-filters the samples down to 8-bit RGBA rows (premultiplied while averaging)."""
+        s = self.ss
+        pre = np.concatenate([self.rgb * self.a[..., None], self.a[..., None]], axis=2)
+        pre = pre.reshape(self.h, s, self.w, s, 4).mean(axis=(1, 3))
+        a = pre[..., 3]
+        rgb = np.where(a[..., None] > 0, pre[..., :3] / np.where(a > 0, a, 1.0)[..., None], 0.0)
+        out = np.concatenate([rgb, a[..., None]], axis=2)
+        return np.clip(np.round(out * 255.0), 0, 255).astype(np.uint8)
+
+
+def hexc(h):
+    h = h.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4))
+
+
+def sd_circle(c, cx, cy, r):
+    return np.hypot(c.x - cx, c.y - cy) - r
+
+
+def sd_ellipse(c, cx, cy, rx, ry):
+    # Cheap approximation, good enough for soft decorative blobs.
+    k = np.hypot((c.x - cx) / rx, (c.y - cy) / ry)
+    return (k - 1.0) * min(rx, ry)
+
+
+def sd_round_rect(c, x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+    qx = np.abs(c.x - cx) - hx
+    qy = np.abs(c.y - cy) - hy
+    outside = np.hypot(np.maximum(qx, 0), np.maximum(qy, 0))
+    inside = np.minimum(np.maximum(qx, qy), 0)
+    return outside + inside - r
+
+
+def sd_segment(c, ax, ay, bx, by, r):
+    px, py = c.x - ax, c.y - ay
+    ex, ey = bx - ax, by - ay
+    t = np.clip((px * ex + py * ey) / (ex * ex + ey * ey), 0, 1)
+    return np.hypot(px - ex * t, py - ey * t) - r
+
+
+def sd_polygon(c, pts):
+    """Exact distance to a simple polygon (negative inside)."""
+    px, py = c.x, c.y
+    d = (px - pts[0][0]) ** 2 + (py - pts[0][1]) ** 2
+    sign = np.ones_like(px)
+    n = len(pts)
+    for i in range(n):
+        (vix, viy), (vjx, vjy) = pts[i], pts[i - 1]
+        ex, ey = vjx - vix, vjy - viy
+        wx, wy = px - vix, py - viy
+        t = np.clip((wx * ex + wy * ey) / (ex * ex + ey * ey), 0, 1)
+        bx, by = wx - ex * t, wy - ey * t
+        d = np.minimum(d, bx * bx + by * by)
+        c1 = py >= viy
+        c2 = py < vjy
+        c3 = ex * wy > ey * wx
+        flip = (c1 & c2 & c3) | (~c1 & ~c2 & ~c3)
+        sign = np.where(flip, -sign, sign)
+    return sign * np.sqrt(d)
+
+
+def union(*ds):
+    out = ds[0]
+    for d in ds[1:]:
+        out = np.minimum(out, d)
+    return out
+
+
+def smooth_union(a, b, k):
+    h = np.clip(0.5 + 0.5 * (b - a) / k, 0, 1)
+    return b * (1 - h) + a * h - k * h * (1 - h)
+
+
+def subtract(a, b):
+    return np.maximum(a, -b)
+
+
+def linear(c, x0, y0, x1, y1, stops):
+    """Linear gradient; stops = [(t, rgb), ...] with t from 0 to 1."""
+    ex, ey = x1 - x0, y1 - y0
+    t = np.clip(((c.x - x0) * ex + (c.y - y0) * ey) / (ex * ex + ey * ey), 0, 1)
+    return ramp(t, stops)
+
+
+def radial(c, cx, cy, r, stops):
+    t = np.clip(np.hypot(c.x - cx, c.y - cy) / r, 0, 1)
+    return ramp(t, stops)
+
+
+def ramp(t, stops):
+    ts = [s[0] for s in stops]
+    out = np.zeros(t.shape + (3,))
+    for ch in range(3):
+        out[..., ch] = np.interp(t, ts, [s[1][ch] for s in stops])
+    return out
+
+
+# --------------------------------------------------------------------------
+# Writers
+
+
+def png_bytes(rgba):
+    h, w, _ = rgba.shape
+    raw = b"".join(b"\x00" + rgba[y].tobytes() for y in range(h))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def dib_bytes(rgba):
+    """32-bit BGRA icon image: BITMAPINFOHEADER, bottom-up pixels, then the AND mask."""
+    h, w, _ = rgba.shape
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    bgra = rgba[::-1][..., [2, 1, 0, 3]].tobytes()
+    mask_stride = ((w + 31) // 32) * 4
+    mask = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(mask_stride)
+        for x in range(w):
+            if rgba[y, x, 3] == 0:
+                row[x // 8] |= 0x80 >> (x % 8)
+        mask += row
+    return header + bgra + bytes(mask)
+
+
+def ico_bytes(images):
+    """images: list of RGBA arrays; 256 px images are stored as PNG, smaller ones as DIB."""
+    blobs = [png_bytes(im) if im.shape[0] >= 256 else dib_bytes(im) for im in images]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for im, blob in zip(images, blobs):
+        h, w, _ = im.shape
+        out += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    return out + b"".join(blobs)
+
+
+# --------------------------------------------------------------------------
+# The application mark: two chat bubbles
+
+
+BLUE = hexc("#3D7BFA")
+VIOLET = hexc("#7B5CF5")
+TEAL = hexc("#22C3B6")
+TEAL_DEEP = hexc("#1496B8")
+WHITE = (1.0, 1.0, 1.0)
+
+
+def draw_mark(c, x, y, size, detail=True):
+    """Draws the chat-bubble mark into the square (x, y, size)."""
+    u = size
+
+    def P(px, py):
+        return x + px * u, y + py * u
+
+    # Back bubble (teal), tail to the lower right.
+    if detail:
+        bx0, by0 = P(0.36, 0.08)
+        bx1, by1 = P(0.95, 0.58)
+        back = sd_round_rect(c, bx0, by0, bx1, by1, 0.16 * u)
+        tail = sd_polygon(c, [P(0.74, 0.50), P(0.92, 0.50), P(0.93, 0.70)])
+        back = smooth_union(back, tail, 0.03 * u)
+    # Front bubble (blue to violet), tail to the lower left.
+    fx0, fy0 = P(0.05, 0.28) if detail else P(0.04, 0.10)
+    fx1, fy1 = P(0.76, 0.84) if detail else P(0.96, 0.80)
+    radius = 0.17 * u if detail else 0.22 * u
+    front = sd_round_rect(c, fx0, fy0, fx1, fy1, radius)
+    if detail:
+        ftail = sd_polygon(c, [P(0.12, 0.72), P(0.34, 0.76), P(0.08, 0.96)])
+    else:
+        ftail = sd_polygon(c, [P(0.14, 0.66), P(0.40, 0.74), P(0.10, 0.97)])
+    front = smooth_union(front, ftail, 0.03 * u)
+
+    if detail:
+        # Soft shadow under the whole mark, dropped a little.
+        drop = 0.03 * u
+        shadow = union(sd_round_rect(c, bx0, by0 + drop, bx1, by1 + drop, 0.16 * u),
+                       sd_round_rect(c, fx0, fy0 + drop, fx1, fy1 + drop, radius))
+        c.paint(shadow, (0.08, 0.1, 0.3), opacity=0.16, soft=0.05 * u)
+        # The back bubble is cut where the front one lies over it, leaving a clear gap.
+        gap = 0.035 * u
+        c.paint(subtract(back, front - gap),
+                linear(c, *P(0.4, 0.08), *P(0.95, 0.6), [(0, TEAL), (1, TEAL_DEEP)]))
+    grad = linear(c, *P(0.05, 0.28), *P(0.8, 0.95), [(0, BLUE), (1, VIOLET)])
+    c.paint(front, grad)
+    # A faint highlight along the top edge of the front bubble.
+    hl = subtract(front, sd_round_rect(c, fx0, fy0 + 0.05 * u, fx1, fy1 + 0.05 * u, radius))
+    c.paint(hl, WHITE, opacity=0.25)
+    # Typing dots.
+    cy = (fy0 + fy1) / 2
+    if detail:
+        r = 0.052 * u
+        xs = [0.23, 0.405, 0.58]
+    else:
+        r = 0.085 * u
+        xs = [0.24, 0.50, 0.76]
+    for px in xs:
+        c.paint(sd_circle(c, x + px * u, cy, r), WHITE)
+
+
+def app_icon(size):
+    c = Canvas(size, size, ss=4 if size <= 48 else 2)
+    if size <= 16:
+        draw_mark(c, 0, 0, size, detail=False)
+    else:
+        pad = size * 0.02
+        draw_mark(c, pad, pad, size - 2 * pad)
+    return c.pixels()
+
+
+# --------------------------------------------------------------------------
+# The wizard's left column: a title strip on top of a side picture, drawn as one.
+
+COLUMN_W, TITLE_H, SIDE_H = 200, 40, 396
+
+THEMES = {
+    "light": {
+        "bg": [(0.0, hexc("#EEF3FF")), (0.55, hexc("#E8EDFF")), (1.0, hexc("#F1EAFE"))],
+        "blobs": [hexc("#5B8CFF"), hexc("#8E6CF7"), hexc("#2EC4B6")],
+        "blob_alpha": [0.30, 0.26, 0.22],
+        "ribbon": hexc("#FFFFFF"),
+        "ribbon_alpha": 0.55,
+        "card": hexc("#FFFFFF"),
+        "card_alpha": 0.55,
+        "edge": hexc("#FFFFFF"),
+    },
+    "dark": {
+        "bg": [(0.0, hexc("#1A2036")), (0.55, hexc("#1B1C36")), (1.0, hexc("#221A38"))],
+        "blobs": [hexc("#3D6BE0"), hexc("#6E4BD8"), hexc("#169C95")],
+        "blob_alpha": [0.42, 0.36, 0.30],
+        "ribbon": hexc("#9DB4FF"),
+        "ribbon_alpha": 0.16,
+        "card": hexc("#FFFFFF"),
+        "card_alpha": 0.08,
+        "edge": hexc("#FFFFFF"),
+    },
+}
+
+
+def draw_column(theme, scale):
+    t = THEMES[theme]
+    w, h = COLUMN_W * scale, (TITLE_H + SIDE_H) * scale
+    k = scale
+    c = Canvas(w, h, ss=2)
+    c.paint(np.full(c.a.shape, -1.0), linear(c, 0, 0, w * 0.4, h, t["bg"]))
+    # Large soft colour blooms.
+    blooms = [(-20, 330, 150, 120), (190, 120, 120, 150), (120, 470, 140, 90)]
+    for (bx, by, rx, ry), col, alpha in zip(blooms, t["blobs"], t["blob_alpha"]):
+        c.paint(sd_ellipse(c, bx * k, by * k, rx * k, ry * k), col, opacity=alpha, soft=90 * k)
+    # Two gentle ribbons sweeping across the column.
+    for off, alpha in ((0, 1.0), (34, 0.6)):
+        pts = []
+        for i in range(41):
+            px = -20 + i * 6.0
+            py = 300 + off - 70 * math.sin((px + 30) / 240 * math.pi) + 0.25 * px
+            pts.append((px * k, py * k))
+        lower = [(px, py + (26 - off * 0.3) * k) for px, py in reversed(pts)]
+        c.paint(sd_polygon(c, pts + lower), t["ribbon"], opacity=t["ribbon_alpha"] * alpha, soft=3 * k)
+    # A frosted card holding the application mark, in the upper part of the side picture.
+    cx0, cy0, cx1, cy1 = 52 * k, 110 * k, 148 * k, 206 * k
+    card = sd_round_rect(c, cx0, cy0, cx1, cy1, 22 * k)
+    c.paint(card + 4 * k, (0.1, 0.1, 0.3), opacity=0.10, soft=14 * k)
+    c.paint(card, t["card"], opacity=t["card_alpha"])
+    c.paint(subtract(card, card + 1.0 * k), t["edge"], opacity=0.5 if theme == "light" else 0.18)
+    draw_mark(c, 68 * k, 126 * k, 64 * k)
+    # Title strip: a small mark at the left, aligned with the window's title line.
+    draw_mark(c, 10 * k, 9 * k, 22 * k)
+    return c.pixels()
+
+
+# --------------------------------------------------------------------------
+# Message-dialog pictures: a filled badge with a white symbol, Windows 11 style.
+
+DIALOG_COLORS = {
+    "information": hexc("#2F6FEB"),
+    "error": hexc("#D13438"),
+    "question": hexc("#2F6FEB"),
+    "success": hexc("#16A34A"),
+    "warning": hexc("#F2B01E"),
+    "star": hexc("#F5A623"),
+}
+
+
+def star_points(cx, cy, r_out, r_in, n=5):
+    pts = []
+    for i in range(2 * n):
+        r = r_out if i % 2 == 0 else r_in
+        ang = -math.pi / 2 + i * math.pi / n
+        pts.append((cx + r * math.cos(ang), cy + r * math.sin(ang)))
+    return pts
+
+
+def dialog_picture(kind, size):
+    c = Canvas(size, size, ss=4)
+    u = size / 50.0
+    col = DIALOG_COLORS[kind]
+    lighter = tuple(min(1.0, ch * 1.12 + 0.06) for ch in col)
+    grad = linear(c, 0, 0, size, size, [(0, lighter), (1, col)])
+    sw = 4.2 * u  # symbol stroke
+    if kind == "warning":
+        tri = sd_polygon(c, [(25 * u, 5 * u), (46 * u, 43 * u), (4 * u, 43 * u)]) - 3.2 * u
+        c.paint(tri, grad)
+        ink = (0.17, 0.13, 0.05)
+        c.paint(sd_segment(c, 25 * u, 17 * u, 25 * u, 29 * u, sw / 2), ink)
+        c.paint(sd_circle(c, 25 * u, 36 * u, 2.6 * u), ink)
+        return c.pixels()
+    if kind == "star":
+        star = sd_polygon(c, star_points(25 * u, 26.5 * u, 22 * u, 9.5 * u)) - 2.0 * u
+        c.paint(star, grad)
+        c.paint(subtract(star, star + 1.4 * u), WHITE, opacity=0.25)
+        return c.pixels()
+    disc = sd_circle(c, 25 * u, 25 * u, 22.5 * u)
+    c.paint(disc, grad)
+    if kind == "information":
+        c.paint(sd_circle(c, 25 * u, 15 * u, 2.9 * u), WHITE)
+        c.paint(sd_segment(c, 25 * u, 22 * u, 25 * u, 36 * u, sw / 2), WHITE)
+    elif kind == "error":
+        d = 7.5 * u
+        c.paint(union(sd_segment(c, 25 * u - d, 25 * u - d, 25 * u + d, 25 * u + d, sw / 2),
+                      sd_segment(c, 25 * u - d, 25 * u + d, 25 * u + d, 25 * u - d, sw / 2)), WHITE)
+    elif kind == "question":
+        # A hook: an arc of about 270 degrees, then a short stem, then the dot.
+        cx, cy, r = 25 * u, 19.5 * u, 6.5 * u
+        ang = np.arctan2(c.y - cy, c.x - cx)
+        ring = np.abs(np.hypot(c.x - cx, c.y - cy) - r) - sw / 2
+        # Keep the arc from the left (180 deg) over the top round to straight below (90 deg).
+        keep = (ang <= -0.0) | (ang >= math.radians(168)) | (ang <= math.radians(40)) & (ang >= 0)
+        arc = np.where(keep, ring, 1e3)
+        end_x, end_y = cx + r * math.cos(math.radians(40)), cy + r * math.sin(math.radians(40))
+        stem = union(sd_segment(c, end_x, end_y, 25 * u, 29 * u, sw / 2),
+                     sd_segment(c, 25 * u, 28 * u, 25 * u, 30 * u, sw / 2))
+        cap = sd_circle(c, cx - r, cy, sw / 2)
+        c.paint(union(arc, stem, cap), WHITE)
+        c.paint(sd_circle(c, 25 * u, 36 * u, 2.9 * u), WHITE)
+    elif kind == "success":
+        pts = [(15 * u, 25.5 * u), (22 * u, 32.5 * u), (35 * u, 18.5 * u)]
+        c.paint(union(sd_segment(c, *pts[0], *pts[1], sw / 2), sd_segment(c, *pts[1], *pts[2], sw / 2)), WHITE)
+    return c.pixels()
+
+
+# --------------------------------------------------------------------------
+
+
+def write(folder, name, data):
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    print(path)
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "icon.ico", ico_bytes([app_icon(s) for s in (16, 24, 32, 48, 256)]))
+    write(folder, "applogo.png", png_bytes(app_icon(100)))
+    for theme in ("light", "dark"):
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            col = draw_column(theme, scale)
+            split = TITLE_H * scale
+            write(folder, "title_%s%s.png" % (theme, suffix), png_bytes(np.ascontiguousarray(col[:split])))
+            write(folder, "side_%s%s.png" % (theme, suffix), png_bytes(np.ascontiguousarray(col[split:])))
+    for kind in DIALOG_COLORS:
+        write(folder, "dialog_%s.png" % kind, png_bytes(dialog_picture(kind, 50)))
+        write(folder, "dialog_%s@2x.png" % kind, png_bytes(dialog_picture(kind, 100)))
+
+
+if __name__ == "__main__":
+    main()
