@@ -1,0 +1,35 @@
+#pragma once
+// Where extraction writes: a narrow seam so the Windows build writes through Win32 with UTF-16
+// paths and the host (tests, benchmark) through the standard library. Failures raise
+// ZipError(WriteFailed).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tvr::zip {
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void Write(std::span<const uint8_t> bytes) = 0;
+  // Flushes and closes; a file destroyed without Close is closed without any promise.
+  virtual void Close() = 0;
+};
+
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // Creates the folder and its missing parents; an existing folder is fine.
+  virtual void CreateFolders(const std::u16string& path) = 0;
+  // Creates the file, replacing an existing one.
+  virtual std::unique_ptr<OutputFile> OpenForWrite(const std::u16string& path) = 0;
+  // Best effort: used to remove a file that failed half-way.
+  virtual void RemoveFile(const std::u16string& path) noexcept = 0;
+};
+
+// Paths use "\" between parts. On the host, "\" is turned into "/" at this edge.
+FileSink& PlatformFileSink();
+
+}  // namespace tvr::zip

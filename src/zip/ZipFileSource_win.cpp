@@ -1,0 +1,52 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "system/Handle_win.h"
+#include "system/WinText_win.h"
+#include "zip/ZipError.h"
+#include "zip/ZipSource.h"
+
+namespace tvr::zip {
+namespace {
+
+class Win32FileSource final : public ZipSource {
+ public:
+  Win32FileSource(UniqueFileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& scratch) const override {
+    if (offset > size_ || length > size_ - offset) throw ZipError(ZipErrorKind::Truncated);
+    if (scratch.size() < length) scratch.resize(length);
+    size_t done = 0;
+    while (done < length) {
+      // Positioned reads: the handle keeps no shared file pointer state between calls.
+      OVERLAPPED at{};
+      const uint64_t position = offset + done;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file_.get(), scratch.data() + done, want, &got, &at) || got == 0) {
+        throw ZipError(ZipErrorKind::Truncated);
+      }
+      done += got;
+    }
+    return {scratch.data(), length};
+  }
+
+ private:
+  UniqueFileHandle file_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
+  UniqueFileHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) throw ZipError(ZipErrorKind::OpenFailed, path);
+  return std::make_unique<Win32FileSource>(std::move(file), static_cast<uint64_t>(size.QuadPart));
+}
+
+}  // namespace tvr::zip
