@@ -1,0 +1,60 @@
+#include "installer/logic/AppInfo.h"
+
+#include "installer/logic/InstallerConfig.h"
+#include "system/CommandLine.h"
+#include "system/PathTemplates.h"
+#include "system/Text.h"
+
+namespace installer {
+
+TAppInfo AppInfo;
+std::u16string InstallError;
+uint8_t FinishAction = 0;
+bool AutoDelete = false;
+bool Forced = false;
+bool IsAdmin = false;
+bool ExitStarted = false;
+std::u16string TitleSuffix;
+uint8_t StartPage = 2;
+uint8_t CurrentPage = 0;
+std::u16string TempFolder;
+std::map<std::u16string, std::u16string> AdditionalOptions;
+
+TInstallPick PickOf(TInstallSupport support) { return static_cast<TInstallPick>(static_cast<uint8_t>(support)); }
+
+void TAppInfo::FetchInstallPath() {
+  if (InstallPick == TInstallPick::AllUser) InstallPath = InstallPathAll;
+  if (InstallPick == TInstallPick::User) InstallPath = InstallPathUser;
+}
+
+std::u16string TAppInfo::Calculate_IconPathString() const { return ExpandInstallPath(config::IconReference); }
+std::u16string TAppInfo::Calculate_IconPathString_Model() const { return ExpandInstallPath(config::ModelIcon); }
+std::u16string TAppInfo::Calculate_RunURI() const { return ExpandInstallPath(config::ExecutableTemplate); }
+
+std::u16string TAppInfo::Calculate_UninstallString() const {
+  if (!EnableUninstaller) return InstallPath;
+  return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(kUninstallExe);
+}
+
+bool TAppInfo::HasAppModelID() const { return config::AppModelIdPresent; }
+
+void InitAppInfo() {
+  TAppInfo& a = AppInfo;
+  a.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
+  a.InstallPathAll = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(config::InstallRootAll));
+  a.InstallPathUser = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(config::InstallRootUser));
+  a.TerminateProcesses.assign(config::AppProcessNames.begin(), config::AppProcessNames.end());
+  a.InstallSupport = TInstallSupport::Both;
+  a.AllowCreateShortcut = !tvr::HasParameter(u"no-shortcuts");
+  a.AllowCustomPath = config::CustomPathAllowed;
+  a.EnableUninstaller = !tvr::HasParameter(u"bypass-uninstaller");
+  a.EnableRegistry = !tvr::HasParameter(u"bypass-registry");
+  a.HasEULA = config::HasLicence;
+  if (a.AllowCreateShortcut) {
+    a.CreateDesktop = !tvr::HasParameter(u"no-desktop-shortcut");
+    a.CreateStartMenu = !a.HasAppModelID() && !tvr::HasParameter(u"no-startmenu-shortcut");
+  }
+  a.InstallPick = PickOf(a.InstallSupport);
+}
+
+}  // namespace installer

@@ -1,0 +1,63 @@
+#pragma once
+// The installer's run-time settings and the process-wide state of one run.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installer/logic/InstallerShared.h"
+
+namespace installer {
+
+enum class TInstallPick : uint8_t { Unset = 0, AllUser = 1, User = 2 };
+
+// Both -> Unset, AllUser -> AllUser, ThisUser -> User (by number).
+TInstallPick PickOf(TInstallSupport support);
+
+struct TAppInfo {
+  std::u16string AppDataPath;
+  std::u16string InstallPath;
+  std::u16string InstallPathAll;
+  std::u16string InstallPathUser;
+  TInstallSupport InstallSupport = TInstallSupport::Both;
+  TInstallPick InstallPick = TInstallPick::Unset;
+  std::vector<std::u16string> TerminateProcesses;
+  bool CreateStartMenu = false;
+  bool CreateDesktop = false;
+  bool Option1 = false, Option2 = false, Option3 = false;
+  bool Extension1 = false, Extension2 = false, Extension3 = false;
+  bool HasEULA = false;
+  bool AllowCreateShortcut = false;
+  bool AllowCustomPath = false;
+  bool EnableUninstaller = false;
+  bool EnableRegistry = false;
+
+  void FetchInstallPath();
+  std::u16string Calculate_IconPathString() const;
+  std::u16string Calculate_IconPathString_Model() const;
+  std::u16string Calculate_RunURI() const;
+  std::u16string Calculate_UninstallString() const;
+  bool HasAppModelID() const;
+};
+
+// Fills AppInfo from the configuration and the switches.
+void InitAppInfo();
+
+inline constexpr std::u16string_view kUninstallExe = u"Uninstall.exe";
+
+// Process-wide state, main thread only.
+extern TAppInfo AppInfo;
+extern std::u16string InstallError;
+extern uint8_t FinishAction;
+extern bool AutoDelete;
+extern bool Forced;
+extern bool IsAdmin;
+extern bool ExitStarted;
+extern std::u16string TitleSuffix;
+extern uint8_t StartPage;
+extern uint8_t CurrentPage;
+extern std::u16string TempFolder;
+extern std::map<std::u16string, std::u16string> AdditionalOptions;
+
+}  // namespace installer

@@ -1,0 +1,26 @@
+#pragma once
+// Types and routines the installer shares with the uninstaller.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "system/Version.h"
+
+namespace installer {
+
+enum class TInstallSupport : uint8_t { Both = 0, AllUser = 1, ThisUser = 2 };
+
+inline const tvr::TVersion InstallerVersion = tvr::TVersion::Create(1, 14, 0, 0);
+inline constexpr std::u16string_view InstallerName = u"Tavrin Software Installer";
+inline constexpr std::u16string_view InstallerSupportLink = u"https://www.tavrinsoft.com/installer/docs";
+
+// The install directory that ExpandInstallPath substitutes for "%installdir%"; follows later
+// changes of the referenced text. Null until start-up sets it.
+void SetInstallDirectoryRef(const std::u16string* installDirectory);
+
+// Replaces the first "%installdir%\" and then the first "%installdir%" (any case) by the install
+// directory with a trailing separator, then expands environment and shell names.
+std::u16string ExpandInstallPath(std::u16string_view templ);
+
+}  // namespace installer
