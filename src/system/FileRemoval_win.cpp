@@ -1,0 +1,192 @@
+#include "system/FileRemoval_win.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "system/FileRemoval.h"
+#include "system/Handle_win.h"
+#include "system/Text.h"
+#include "system/WinText_win.h"
+
+namespace tvr {
+namespace {
+
+// Case folding for the comparison: the file system ignores case beyond ASCII as well.
+std::u16string FoldCase(const std::u16string& text) {
+  if (text.empty()) return text;
+  std::u16string folded(text.size() * 2 + 2, u'\0');
+  const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, W(text), static_cast<int>(text.size()),
+                                     W(folded.data()), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+  if (length <= 0) return UpperAscii(text);
+  folded.resize(static_cast<size_t>(length));
+  return folded;
+}
+
+std::u16string KnownFolder(const KNOWNFOLDERID& id) {
+  wchar_t* path = nullptr;
+  std::u16string result;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = FromW(path);
+  ::CoTaskMemFree(path);
+  return result;
+}
+
+std::u16string EnvironmentValue(const wchar_t* name) {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = ::GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
+  return length > 0 && length < MAX_PATH * 2 ? FromW(buffer, length) : std::u16string();
+}
+
+// Expands 8.3 short names ("C:\PROGRA~1") of an existing path.
+std::u16string LongPath(const std::u16string& path) {
+  std::u16string buffer(32768, u'\0');
+  const DWORD length = ::GetLongPathNameW(W(path), W(buffer.data()), static_cast<DWORD>(buffer.size()));
+  if (length == 0 || length >= buffer.size()) return path;
+  buffer.resize(length);
+  return buffer;
+}
+
+// The real location of the folder's parent (links in parent components resolved) joined with
+// the folder's own name, which is not followed; empty when the parent cannot be opened.
+std::u16string ResolvedLocation(const std::u16string& folder) {
+  const std::u16string trimmed = ExcludeTrailingPathDelimiter(folder);
+  const std::u16string parent = ExtractFileDir(trimmed);
+  const std::u16string name = ExtractFileName(trimmed);
+  if (parent.empty() || name.empty() || parent == trimmed) return {};
+  UniqueFileHandle handle(::CreateFileW(W(IncludeTrailingPathDelimiter(parent)), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return {};
+  std::u16string buffer(32768, u'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), W(buffer.data()), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= buffer.size()) return {};
+  buffer.resize(length);
+  return IncludeTrailingPathDelimiter(buffer) + name;
+}
+
+// Canonical spelling: "\" separators, no doubled ones, no trailing dots or spaces.
+std::u16string FullPath(const std::u16string& path) {
+  std::u16string buffer(32768, u'\0');
+  const DWORD length = ::GetFullPathNameW(W(path), static_cast<DWORD>(buffer.size()), W(buffer.data()), nullptr);
+  if (length == 0 || length >= buffer.size()) return path;
+  buffer.resize(length);
+  return buffer;
+}
+
+// "\\?\" form, so that paths past MAX_PATH can be removed too.
+std::u16string Extended(const std::u16string& path) {
+  if (StartsWith(path, u"\\\\?\\")) return path;
+  if (StartsWith(path, u"\\\\")) return u"\\\\?\\UNC\\" + path.substr(2);
+  return u"\\\\?\\" + path;
+}
+
+std::u16string Plain(const std::u16string& extended) {
+  if (StartsWith(extended, u"\\\\?\\UNC\\")) return u"\\\\" + extended.substr(8);
+  if (StartsWith(extended, u"\\\\?\\")) return extended.substr(4);
+  return extended;
+}
+
+// Clears the read-only bit of the entry itself; a link is opened as a link, never followed.
+void ClearReadOnly(const std::u16string& path, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return;
+  UniqueFileHandle handle(::CreateFileW(W(path), FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (handle) {
+    // Zero times mean "unchanged"; only the settable bits are passed, and zero would mean
+    // "unchanged" as well.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes & kSettable;
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (::SetFileInformationByHandle(handle.get(), FileBasicInfo, &info, sizeof(info))) return;
+  }
+  // Plain attributes of an ordinary entry are safe to set by name.
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    ::SetFileAttributesW(W(path), attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+bool RemoveEntry(const std::u16string& path, DWORD attributes) {
+  ClearReadOnly(path, attributes);
+  // For a linked folder RemoveDirectoryW removes the link, not its target.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(W(path)) != FALSE
+                                                  : ::DeleteFileW(W(path)) != FALSE;
+}
+
+void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& failed) {
+  WIN32_FIND_DATAW data;
+  const std::u16string pattern = folder + u"\\*";
+  UniqueFindHandle find(::FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+  if (!find) return;
+  do {
+    const std::u16string name = FromW(data.cFileName);
+    if (name == u"." || name == u"..") continue;
+    const std::u16string path = folder + u"\\" + name;
+    // Read again just before acting: the entry may have been swapped for a link meanwhile.
+    DWORD attributes = ::GetFileAttributesW(W(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) attributes = data.dwFileAttributes;
+    const bool linked = (attributes | data.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !linked) RemoveContents(path, failed);
+    if (!RemoveEntry(path, attributes | (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        ::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES)
+      failed.push_back(Plain(path));
+  } while (::FindNextFileW(find.get(), &data));
+}
+
+}  // namespace
+
+std::vector<std::u16string> ProtectedFolders() {
+  std::vector<std::u16string> folders;
+  auto add = [&folders](const std::u16string& folder) {
+    if (!folder.empty()) folders.push_back(FoldCase(LongPath(folder)));
+  };
+  wchar_t windows[MAX_PATH + 1];
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+  if (length > 0 && length <= MAX_PATH) add(FromW(windows, length));
+  add(KnownFolder(FOLDERID_Windows));
+  add(KnownFolder(FOLDERID_ProgramFiles));
+  add(KnownFolder(FOLDERID_ProgramFilesX64));
+  add(KnownFolder(FOLDERID_ProgramFilesX86));
+  add(KnownFolder(FOLDERID_Profile));
+  // The environment can only add folders to protect, never take one away.
+  add(EnvironmentValue(L"SystemRoot"));
+  add(EnvironmentValue(L"ProgramFiles"));
+  add(EnvironmentValue(L"ProgramFiles(x86)"));
+  add(EnvironmentValue(L"ProgramW6432"));
+  add(EnvironmentValue(L"USERPROFILE"));
+  return folders;
+}
+
+std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
+  const std::vector<std::u16string> guarded = ProtectedFolders();
+  if (const auto why = WhyRemovalRefused(FoldCase(LongPath(folder)), guarded)) return *why;
+  const std::u16string resolved = ResolvedLocation(folder);
+  if (!resolved.empty()) {
+    if (const auto why = WhyRemovalRefused(FoldCase(LongPath(resolved)), guarded)) return *why;
+  }
+  return {};
+}
+
+TRemovalResult RemoveFolderTree(const std::u16string& folder) {
+  TRemovalResult result;
+  result.reason = WhyFolderRemovalRefused(folder);
+  if (!result.reason.empty()) {
+    result.refused = true;
+    return result;
+  }
+  const std::u16string root = Extended(ExcludeTrailingPathDelimiter(FullPath(folder)));
+  const DWORD attributes = ::GetFileAttributesW(W(root));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return result;  // already gone
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result.refused = true;
+    result.reason = u"not a folder: " + folder;
+    return result;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContents(root, result.failed);
+  if (!RemoveEntry(root, attributes) && ::GetFileAttributesW(W(root)) != INVALID_FILE_ATTRIBUTES)
+    result.failed.push_back(Plain(root));
+  return result;
+}
+
+}  // namespace tvr

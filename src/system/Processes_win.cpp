@@ -1,0 +1,39 @@
+#include "system/Processes_win.h"
+
+#include <tlhelp32.h>
+
+#include "system/WinText_win.h"
+
+namespace tvr {
+
+TProcessList GetProcessList() {
+  TProcessList list;
+  UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return list;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    TProcess process;
+    process.Module = FromW(entry.szExeFile);
+    process.PID = entry.th32ProcessID;
+    process.ParentPID = entry.th32ParentProcessID;
+    process.Modules = static_cast<int32_t>(entry.th32ModuleID);
+    process.Threads = static_cast<int32_t>(entry.cntThreads);
+    process.Priority = static_cast<int32_t>(entry.pcPriClassBase);
+    process.Flags = static_cast<int32_t>(entry.dwFlags);
+    list.push_back(std::move(process));
+  }
+  return list;
+}
+
+UniqueHandle OpenProcessByID(TProcessID id, DWORD access) {
+  return UniqueHandle(::OpenProcess(access, FALSE, id));
+}
+
+bool TerminateProcessByID(TProcessID id, uint32_t exitCode) {
+  UniqueHandle process = OpenProcessByID(id, PROCESS_TERMINATE);
+  if (!process) return false;
+  return ::TerminateProcess(process.get(), exitCode) != FALSE;
+}
+
+}  // namespace tvr
