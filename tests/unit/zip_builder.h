@@ -1,0 +1,131 @@
+#pragma once
+// Test-only ZIP builder that can also break what it builds: wrong CRC or sizes, other methods and
+// flags, local headers that disagree with the central directory, ZIP64 markers, comments.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+struct Entry {
+  std::string name;  // stored bytes
+  std::string data;  // uncompressed content
+  uint16_t method = 8;
+  uint16_t flags = 1u << 11;
+  std::optional<std::string> rawData;  // stored as the entry's data instead of compressing data
+  std::optional<uint32_t> crc;
+  std::optional<uint32_t> compressedSize;
+  std::optional<uint32_t> uncompressedSize;
+  std::optional<uint32_t> localOffset;  // what the central directory says
+  std::optional<std::string> localName;
+  std::optional<uint16_t> localMethod;
+  std::optional<uint32_t> localCrc;
+  uint16_t localFlags = 0xFFFF;  // 0xFFFF: same as flags
+};
+
+struct Options {
+  std::string comment;
+  bool zip64Locator = false;
+  std::optional<uint16_t> entryCount;
+  std::optional<uint32_t> directoryOffset;
+  std::string trailing;  // bytes after the end record and its comment
+};
+
+inline std::string Deflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+inline uint32_t Crc(const std::string& data) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+inline void Put16(std::string& out, uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+inline void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+inline std::string Build(const std::vector<Entry>& entries, const Options& options = {}) {
+  std::string out, directory;
+  for (const Entry& e : entries) {
+    const std::string stored = e.rawData ? *e.rawData : (e.method == 8 ? Deflate(e.data) : e.data);
+    const uint32_t crc = e.crc.value_or(Crc(e.data));
+    const uint32_t csize = e.compressedSize.value_or(static_cast<uint32_t>(stored.size()));
+    const uint32_t usize = e.uncompressedSize.value_or(static_cast<uint32_t>(e.data.size()));
+    const std::string localName = e.localName.value_or(e.name);
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    Put16(out, e.localFlags == 0xFFFF ? e.flags : e.localFlags);
+    Put16(out, e.localMethod.value_or(e.method));
+    Put16(out, 0);
+    Put16(out, 0);
+    Put32(out, e.localCrc.value_or(crc));
+    Put32(out, csize);
+    Put32(out, usize);
+    Put16(out, static_cast<uint32_t>(localName.size()));
+    Put16(out, 0);
+    out += localName;
+    out += stored;
+
+    Put32(directory, 0x02014b50);
+    Put16(directory, 20);
+    Put16(directory, 20);
+    Put16(directory, e.flags);
+    Put16(directory, e.method);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put32(directory, crc);
+    Put32(directory, csize);
+    Put32(directory, usize);
+    Put16(directory, static_cast<uint32_t>(e.name.size()));
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put32(directory, 0);
+    Put32(directory, e.localOffset.value_or(offset));
+    directory += e.name;
+  }
+  const uint32_t directoryOffset = options.directoryOffset.value_or(static_cast<uint32_t>(out.size()));
+  out += directory;
+  if (options.zip64Locator) {
+    Put32(out, 0x07064b50);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 1);
+  }
+  const uint16_t count = options.entryCount.value_or(static_cast<uint16_t>(entries.size()));
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, count);
+  Put16(out, count);
+  Put32(out, static_cast<uint32_t>(directory.size()));
+  Put32(out, directoryOffset);
+  Put16(out, static_cast<uint32_t>(options.comment.size()));
+  out += options.comment;
+  out += options.trailing;
+  return out;
+}
+
+}  // namespace ziptest

@@ -1,0 +1,221 @@
+// Extraction into a folder: untrusted names, round trip with our writer, failures leave no half file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "system/Text.h"
+#include "zip/EntryName.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipError.h"
+#include "zip/ZipExtract.h"
+#include "zip/ZipWriter.h"
+#include "zip_builder.h"
+
+namespace fs = std::filesystem;
+using tvr::zip::ZipArchive;
+using tvr::zip::ZipError;
+using tvr::zip::ZipErrorKind;
+
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+ziptest::Entry Deflated(std::string name, std::string data) {
+  ziptest::Entry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  return e;
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& item : fs::recursive_directory_iterator(dir)) {
+    if (item.is_regular_file()) files.push_back(fs::relative(item.path(), dir));
+  }
+  return files;
+}
+
+class ZipExtract : public ::testing::Test {
+ protected:
+  fs::path dir_ = fs::temp_directory_path() / ("zipextract-" + std::string(::testing::UnitTest::GetInstance()
+                                                                                ->current_test_info()
+                                                                                ->name()));
+  fs::path out_ = dir_ / "out";
+  void SetUp() override {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::u16string Out() const { return out_.u16string(); }
+};
+
+}  // namespace
+
+TEST(ZipEntryNames, UnsafeNamesAreRefused) {
+  const char16_t* unsafe[] = {
+      u"", u"/abs.txt", u"\\abs.txt", u"\\\\server\\share\\x.txt", u"//server/share/x.txt", u"\\\\?\\C:\\x.txt",
+      u"C:\\x.txt", u"C:x.txt", u"c:/x.txt", u"..", u"..\\x.txt", u"../x.txt", u"a/../../x.txt", u"a\\..",
+      u"file.txt:stream", u"a/b:$DATA", u"CON", u"con.txt", u"a/NUL.tar.gz", u"Aux", u"prn.log", u"COM1",
+      u"a\\lpt9.txt", u"COM\u00B9.txt", u"nul .txt", u"a./b.txt", u"a /b.txt", u"b.txt.", u"b.txt ", u".",
+      u"a/./b.txt", u"a//b.txt", u"a\\\\b.txt", u"a\x01" u"b.txt", u"tab\there", u"new\nline", u"del\x7F",
+  };
+  for (const char16_t* name : unsafe) {
+    SCOPED_TRACE(tvr::Utf16ToUtf8(name));
+    EXPECT_FALSE(tvr::zip::IsSafeEntryName(name));
+  }
+  const char16_t* safe[] = {u"a.txt", u"source\\web\\index.html", u"x/y\\z.txt", u"CONSOLE.txt", u"COM10.txt",
+                            u"COM0", u"nul_file", u"LPT", u"a..b.txt", u".hidden", u"..x", u"dir/", u"d\\e\\",
+                            u"\u00FCber/\u65E5\u672C.txt", u"space in name.txt"};
+  for (const char16_t* name : safe) {
+    SCOPED_TRACE(tvr::Utf16ToUtf8(name));
+    EXPECT_TRUE(tvr::zip::IsSafeEntryName(name));
+  }
+}
+
+// One unsafe name anywhere fails the whole extraction before any file is written.
+TEST_F(ZipExtract, UnsafeNameWritesNothing) {
+  for (const char* name : {"../escape.txt", "ok/../../escape.txt", "C:\\escape.txt", "/tmp/escape.txt", "AUX.txt",
+                           "x.txt:ads"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = ziptest::Build({Deflated("first.txt", "1"), Deflated(name, "evil"),
+                                                Deflated("last.txt", "2")});
+    const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+    try {
+      tvr::zip::ExtractAll(zip, Out());
+      ADD_FAILURE() << "extracted";
+    } catch (const ZipError& e) {
+      EXPECT_EQ(e.Kind(), ZipErrorKind::UnsafeName);
+    }
+    EXPECT_TRUE(!fs::exists(out_) || FilesBelow(out_).empty());
+    EXPECT_TRUE(FilesBelow(dir_).empty());
+  }
+}
+
+TEST_F(ZipExtract, RoundTripWithOurWriter) {
+  struct File {
+    std::u16string name;
+    std::string data;
+  };
+  const std::vector<File> files = {
+      {u"PelinorDesktop.exe", RandomBytes(1 << 20, 5)},
+      {u"icon.ico", RandomBytes(3000, 6)},
+      {u"source\\web\\index.html", std::string(200000, 'h') + "<html>"},
+      {u"source\\web\\empty.css", ""},
+      {u"source/mixed/sep.txt", "slashes"},
+      {u"\u00FCber\\\u65E5\u672C\u8A9E.txt", "unicode"},
+      {u"one.bin", "x"},
+  };
+  const fs::path zipPath = dir_ / "payload.zip";
+  {
+    tvr::zip::ZipWriter writer(zipPath.string());
+    for (const File& f : files) writer.AddFile(f.name, Bytes(f.data));
+    writer.Finish();
+  }
+  const std::string bytes = ReadFile(zipPath);
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    fs::remove_all(out_);
+    const ZipArchive zip = fromFile ? ZipArchive::OpenFile(zipPath.u16string()) : ZipArchive::OpenMemory(Bytes(bytes));
+    tvr::zip::ValidateArchive(zip);
+    tvr::zip::ExtractAll(zip, Out());
+    EXPECT_EQ(FilesBelow(out_).size(), files.size());
+    for (const File& f : files) {
+      const fs::path path = out_ / fs::path(tvr::ReplaceAll(f.name, u"\\", u"/"));
+      EXPECT_EQ(ReadFile(path), f.data) << path;
+    }
+  }
+}
+
+// A CRC mismatch found at the end of a large entry removes that file; files done before stay.
+TEST_F(ZipExtract, FailedFileIsRemoved) {
+  ziptest::Entry bad = Deflated("sub/bad.bin", RandomBytes(900000, 7));
+  bad.crc = 42;
+  const std::string archive = ziptest::Build({Deflated("sub/keep.txt", "kept"), bad, Deflated("after.txt", "x")});
+  const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+  try {
+    tvr::zip::ExtractAll(zip, Out());
+    ADD_FAILURE() << "extracted";
+  } catch (const ZipError& e) {
+    EXPECT_EQ(e.Kind(), ZipErrorKind::CrcMismatch);
+    EXPECT_EQ(e.EntryName(), u"sub/bad.bin");
+  }
+  EXPECT_EQ(ReadFile(out_ / "sub" / "keep.txt"), "kept");
+  EXPECT_FALSE(fs::exists(out_ / "sub" / "bad.bin"));
+  EXPECT_FALSE(fs::exists(out_ / "after.txt"));
+}
+
+TEST_F(ZipExtract, ReplacesFilesAndCreatesFolders) {
+  fs::create_directories(out_);
+  std::ofstream(out_ / "a.txt", std::ios::binary) << "a much longer old content than the new one";
+  const std::string archive =
+      ziptest::Build({Deflated("a.txt", "new"), Deflated("empty/", ""), Deflated("d1\\d2/d3\\f.txt", "deep"),
+                      Deflated("dup.txt", "first"), Deflated("dup.txt", "second")});
+  tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out());
+  EXPECT_EQ(ReadFile(out_ / "a.txt"), "new");
+  EXPECT_TRUE(fs::is_directory(out_ / "empty"));
+  EXPECT_EQ(ReadFile(out_ / "d1" / "d2" / "d3" / "f.txt"), "deep");
+  EXPECT_EQ(ReadFile(out_ / "dup.txt"), "second");  // later entries replace earlier ones
+}
+
+// A file standing where a folder must go cannot be written through.
+TEST_F(ZipExtract, WriteFailureIsReported) {
+  const std::string archive = ziptest::Build({Deflated("a", "file"), Deflated("a/b.txt", "below a file")});
+  try {
+    tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out());
+    ADD_FAILURE() << "extracted";
+  } catch (const ZipError& e) {
+    EXPECT_EQ(e.Kind(), ZipErrorKind::WriteFailed);
+  }
+  EXPECT_EQ(ReadFile(out_ / "a"), "file");
+}
+
+// A sink that fails part-way: the error is WriteFailed and the half-written file is removed.
+TEST(ZipExtractSink, WriteErrorMidwayRemovesTheFile) {
+  struct FailingFile : tvr::zip::OutputFile {
+    size_t* written;
+    explicit FailingFile(size_t* w) : written(w) {}
+    void Write(std::span<const uint8_t> bytes) override {
+      if (*written > 0) throw ZipError(ZipErrorKind::WriteFailed);
+      *written += bytes.size();
+    }
+    void Close() override {}
+  };
+  struct FailingSink : tvr::zip::FileSink {
+    size_t written = 0;
+    std::vector<std::u16string> opened, removed;
+    void CreateFolders(const std::u16string&) override {}
+    std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string& path) override {
+      opened.push_back(path);
+      return std::make_unique<FailingFile>(&written);
+    }
+    void RemoveFile(const std::u16string& path) noexcept override { removed.push_back(path); }
+  };
+  const std::string archive = ziptest::Build({Deflated("dir/big.bin", RandomBytes(2 << 20, 8))});
+  FailingSink sink;
+  try {
+    tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), u"C:\\dest\\", sink);
+    ADD_FAILURE() << "extracted";
+  } catch (const ZipError& e) {
+    EXPECT_EQ(e.Kind(), ZipErrorKind::WriteFailed);
+  }
+  ASSERT_EQ(sink.opened.size(), 1u);
+  EXPECT_EQ(sink.opened[0], u"C:\\dest\\dir\\big.bin");
+  EXPECT_EQ(sink.removed, sink.opened);
+}

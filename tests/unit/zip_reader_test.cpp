@@ -1,0 +1,219 @@
+// Reading archives: a table of small hostile and broken archives, lookup, in-memory extraction.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zip/ZipArchive.h"
+#include "zip/ZipError.h"
+#include "zip/ZipExtract.h"
+#include "zip_builder.h"
+
+using tvr::zip::ZipArchive;
+using tvr::zip::ZipError;
+using tvr::zip::ZipErrorKind;
+using Kind = std::optional<ZipErrorKind>;
+
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// What an operation raised, or nothing.
+template <typename F>
+Kind ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ZipError& e) {
+    return e.Kind();
+  }
+  return std::nullopt;
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+ziptest::Entry Deflated(std::string name, std::string data) {
+  ziptest::Entry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  return e;
+}
+
+ziptest::Entry With(ziptest::Entry e, auto&& change) {
+  change(e);
+  return e;
+}
+
+struct Case {
+  const char* what;
+  std::string archive;
+  Kind open;      // from opening (reading the central directory)
+  Kind validate;  // from the structural check, without decoding
+  Kind read;      // from decoding every entry into memory
+};
+
+std::vector<Case> Cases() {
+  const auto hello = Deflated("a.txt", "hello, hello, hello");
+  const std::string big = RandomBytes(300000, 1);
+  std::vector<Case> cases = {
+      {"empty archive", ziptest::Build({}), {}, {}, {}},
+      {"stored, deflated and empty entries",
+       ziptest::Build({With(Deflated("s.bin", "stored bytes"), [](auto& e) { e.method = 0; }), hello,
+                       Deflated("big.bin", big), Deflated("empty.txt", ""),
+                       With(Deflated("empty-stored", ""), [](auto& e) { e.method = 0; })}),
+       {}, {}, {}},
+      {"comment holding an end-record signature",
+       ziptest::Build({hello}, {.comment = std::string("PK\x05\x06", 4) + "0123456789012345678901"}), {}, {}, {}},
+      {"bytes after the comment", ziptest::Build({hello}, {.comment = "c", .trailing = "junk"}), {}, {}, {}},
+      {"data descriptor flag: local sizes zero",
+       ziptest::Build({With(hello, [](auto& e) { e.flags |= 8; e.localCrc = 0; })}), {}, {}, {}},
+      {"not a ZIP", "MZ this is a program, not an archive, and long enough to hold an end record", ZipErrorKind::NotZip},
+      {"empty file", "", ZipErrorKind::NotZip},
+      {"bad CRC", ziptest::Build({With(hello, [](auto& e) { e.crc = 0x12345678; })}), {}, {}, ZipErrorKind::CrcMismatch},
+      {"bad CRC on an entry larger than the buffer",
+       ziptest::Build({With(Deflated("big", big), [](auto& e) { e.crc = 1; })}), {}, {}, ZipErrorKind::CrcMismatch},
+      {"stored entry with bad CRC",
+       ziptest::Build({With(hello, [](auto& e) { e.method = 0; e.crc = 7; })}), {}, {}, ZipErrorKind::CrcMismatch},
+      {"deflate data that is not deflate",
+       ziptest::Build({With(hello, [](auto& e) { e.rawData = std::string(40, '\xFF'); })}), {}, {},
+       ZipErrorKind::Corrupt},
+      {"deflate stream cut short",
+       ziptest::Build({With(Deflated("big", big), [](auto& e) { e.rawData = ziptest::Deflate(e.data).substr(0, 1000); })}),
+       {}, {}, ZipErrorKind::Corrupt},
+      {"more output than declared",
+       ziptest::Build({With(Deflated("x", std::string(100000, 'x')), [](auto& e) { e.uncompressedSize = 10; })}), {},
+       {}, ZipErrorKind::Corrupt},
+      {"less output than declared",
+       ziptest::Build({With(hello, [](auto& e) { e.uncompressedSize = 1000; })}), {}, {}, ZipErrorKind::Corrupt},
+      {"stored entry whose sizes differ",
+       ziptest::Build({With(hello, [](auto& e) { e.method = 0; e.uncompressedSize = 3; })}), {},
+       ZipErrorKind::Corrupt, ZipErrorKind::Corrupt},
+      {"local name differs from the directory",
+       ziptest::Build({With(hello, [](auto& e) { e.localName = "b.txt"; })}), {}, ZipErrorKind::Corrupt,
+       ZipErrorKind::Corrupt},
+      {"local method differs", ziptest::Build({With(hello, [](auto& e) { e.localMethod = 0; })}), {},
+       ZipErrorKind::Corrupt, ZipErrorKind::Corrupt},
+      {"local CRC differs without a data descriptor",
+       ziptest::Build({With(hello, [](auto& e) { e.localCrc = 1; })}), {}, ZipErrorKind::Corrupt, ZipErrorKind::Corrupt},
+      {"local header not where the directory says",
+       ziptest::Build({hello, With(hello, [](auto& e) { e.name = "b"; e.localOffset = 5; })}), {},
+       ZipErrorKind::Corrupt, ZipErrorKind::Corrupt},
+      {"local header beyond the archive",
+       ziptest::Build({With(hello, [](auto& e) { e.localOffset = 100000; })}), {}, ZipErrorKind::EntryOutOfRange,
+       ZipErrorKind::EntryOutOfRange},
+      {"entry data beyond the archive",
+       ziptest::Build({With(hello, [](auto& e) { e.compressedSize = 100000; })}), {}, ZipErrorKind::EntryOutOfRange,
+       ZipErrorKind::EntryOutOfRange},
+      {"directory beyond the archive", ziptest::Build({hello}, {.directoryOffset = 100000}), ZipErrorKind::Truncated},
+      {"directory holds fewer entries than the end record says", ziptest::Build({hello}, {.entryCount = 2}),
+       ZipErrorKind::Corrupt},
+      {"unsupported method (bzip2)", ziptest::Build({With(hello, [](auto& e) { e.method = 12; })}), {},
+       ZipErrorKind::UnsupportedMethod, ZipErrorKind::UnsupportedMethod},
+      {"encrypted entry", ziptest::Build({With(hello, [](auto& e) { e.flags |= 1; })}), {}, ZipErrorKind::Encrypted,
+       ZipErrorKind::Encrypted},
+      {"AES entry", ziptest::Build({With(hello, [](auto& e) { e.method = 99; })}), {}, ZipErrorKind::Encrypted,
+       ZipErrorKind::Encrypted},
+      {"ZIP64 locator", ziptest::Build({hello}, {.zip64Locator = true}), ZipErrorKind::Zip64},
+      {"ZIP64 size marker", ziptest::Build({With(hello, [](auto& e) { e.uncompressedSize = 0xFFFFFFFF; })}),
+       ZipErrorKind::Zip64},
+      {"ZIP64 entry count marker", ziptest::Build({hello}, {.entryCount = 0xFFFF}), ZipErrorKind::Zip64},
+      {"unsafe name: the reader opens it, the structural check refuses it",
+       ziptest::Build({Deflated("../evil.txt", "x")}), {}, ZipErrorKind::UnsafeName, {}},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST(ZipReader, HostileAndBrokenArchives) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    std::optional<ZipArchive> archive;
+    EXPECT_EQ(ErrorOf([&] { archive.emplace(ZipArchive::OpenMemory(Bytes(c.archive))); }), c.open);
+    if (!archive) continue;
+    EXPECT_EQ(ErrorOf([&] { tvr::zip::ValidateArchive(*archive); }), c.validate);
+    EXPECT_EQ(ErrorOf([&] {
+                for (const auto& entry : archive->Entries()) archive->ExtractToMemory(entry);
+              }),
+              c.read);
+  }
+}
+
+// Every cut of a good archive is refused as truncated (an empty file is simply not a ZIP).
+TEST(ZipReader, TruncatedAtEveryOffset) {
+  const std::string good = ziptest::Build({Deflated("a/b.txt", "some text, some text"), Deflated("c.bin", RandomBytes(500, 2))},
+                                          {.comment = "build 7"});
+  ASSERT_EQ(ErrorOf([&] { ZipArchive::OpenMemory(Bytes(good)); }), std::nullopt);
+  EXPECT_EQ(ErrorOf([&] { ZipArchive::OpenMemory(Bytes(good.substr(0, 0))); }), ZipErrorKind::NotZip);
+  for (size_t cut = 1; cut < good.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(ErrorOf([&] { ZipArchive::OpenMemory(Bytes(good.substr(0, cut))); }), ZipErrorKind::Truncated);
+  }
+}
+
+TEST(ZipReader, EntriesContentsAndLookup) {
+  const std::string big = RandomBytes(700000, 3);
+  ziptest::Entry cp437 = Deflated("\x81" "ber.txt", "cp437");
+  cp437.flags = 0;
+  const std::string archive = ziptest::Build({Deflated("DE/MAINUI.locbin", "page"), Deflated("en.locbin", ""),
+                                              Deflated("big.bin", big), Deflated("dup.txt", "first"),
+                                              Deflated("DUP.TXT", "second"), cp437,
+                                              Deflated("\xC3\x9C" "mlaut.txt", "utf8")});
+  const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+  ASSERT_EQ(zip.Entries().size(), 7u);
+
+  const auto* page = zip.Find(u"de/mainui.LOCBIN");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->name, u"DE/MAINUI.locbin");
+  EXPECT_EQ(Text(zip.ExtractToMemory(*page)), "page");
+  EXPECT_EQ(page->uncompressedSize, 4u);
+
+  const auto* root = zip.Find(u"EN.locbin");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(zip.ExtractToMemory(*root).empty());
+  EXPECT_EQ(Text(zip.ExtractToMemory(*zip.Find(u"big.bin"))), big);
+
+  EXPECT_EQ(Text(zip.ExtractToMemory(*zip.Find(u"dup.txt"))), "first");  // the first of duplicates
+  EXPECT_EQ(zip.Find(u"de/mainui"), nullptr);
+  EXPECT_EQ(zip.Find(u"fr/mainui.locbin"), nullptr);
+
+  // Bit 11 off: code page 437 (0x81 is u-umlaut); on: UTF-8. Only ASCII letters fold.
+  EXPECT_NE(zip.Find(u"\u00FCber.txt"), nullptr);
+  EXPECT_NE(zip.Find(u"\u00DCMLAUT.TXT"), nullptr);
+  EXPECT_EQ(zip.Find(u"\u00FCMLAUT.TXT"), nullptr);
+}
+
+// Decoding holds a bounded buffer: a large entry reaches the sink in pieces, never whole.
+TEST(ZipReader, LargeEntryIsStreamedInBoundedPieces) {
+  class PieceSink : public tvr::zip::ByteSink {
+   public:
+    void Write(std::span<const uint8_t> bytes) override {
+      largest = std::max(largest, bytes.size());
+      total += bytes.size();
+    }
+    size_t largest = 0, total = 0;
+  };
+  const std::string data = std::string(6 << 20, 'a') + RandomBytes(2 << 20, 4);
+  for (uint16_t method : {uint16_t{0}, uint16_t{8}}) {
+    ziptest::Entry e = Deflated("big", data);
+    e.method = method;
+    const std::string archive = ziptest::Build({e});
+    const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+    PieceSink sink;
+    zip.Extract(zip.Entries()[0], sink);
+    EXPECT_EQ(sink.total, data.size());
+    EXPECT_LE(sink.largest, 1u << 20);
+  }
+}
+
+TEST(ZipReader, MissingFileCannotBeOpened) {
+  EXPECT_EQ(ErrorOf([] { ZipArchive::OpenFile(u"/nonexistent-folder/none.zip"); }), ZipErrorKind::OpenFailed);
+}
