@@ -9,7 +9,7 @@ picture is drawn at twice its size and halved once more for smooth gradients.
 PNG and ICO files are written here with zlib only (no imaging library).
 
 Usage: /usr/bin/python3 make_art.py [output folder]   (default: this folder)
-Needs the Debian package python3-numpy.
+Needs the Debian packages python3-numpy, python3-fonttools and fonts-noto-cjk (lettering).
 """
 
 import math
@@ -46,7 +46,10 @@ class Canvas:
 
     def paint(self, d, color, opacity=1.0, soft=0.0):
         """Composites colour (an RGB tuple or an HxWx3 array) over the canvas where d < 0."""
-        src_a = self.coverage(d, soft) * opacity
+        self.paint_coverage(self.coverage(d, soft), color, opacity)
+
+    def paint_coverage(self, cover, color, opacity=1.0):
+        src_a = cover * opacity
         color = np.broadcast_to(np.asarray(color, dtype=np.float64), self.rgb.shape)
         out_a = src_a + self.a * (1.0 - src_a)
         safe = np.where(out_a > 0, out_a, 1.0)
@@ -151,6 +154,106 @@ def ramp(t, stops):
     for ch in range(3):
         out[..., ch] = np.interp(t, ts, [s[1][ch] for s in stops])
     return out
+
+
+# --------------------------------------------------------------------------
+# Text: glyph outlines of a system font, flattened and filled by the non-zero rule
+
+TEXT_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-%s.ttc"  # Debian: fonts-noto-cjk
+
+
+class _FlatPen:
+    """Collects a glyph's contours as polygons, curves cut into short lines."""
+
+    def __init__(self, glyph_set, ox, oy, scale):
+        from fontTools.pens.basePen import BasePen
+
+        outer = self
+
+        class Pen(BasePen):
+            def _moveTo(self, p):
+                outer.polys.append([outer.map(p)])
+
+            def _lineTo(self, p):
+                outer.polys[-1].append(outer.map(p))
+
+            def _curveToOne(self, p1, p2, p3):
+                p0 = self._getCurrentPoint()
+                for i in range(1, 9):
+                    t = i / 8.0
+                    mt = 1 - t
+                    x = mt ** 3 * p0[0] + 3 * mt * mt * t * p1[0] + 3 * mt * t * t * p2[0] + t ** 3 * p3[0]
+                    y = mt ** 3 * p0[1] + 3 * mt * mt * t * p1[1] + 3 * mt * t * t * p2[1] + t ** 3 * p3[1]
+                    outer.polys[-1].append(outer.map((x, y)))
+
+            def _qCurveToOne(self, p1, p2):
+                p0 = self._getCurrentPoint()
+                for i in range(1, 7):
+                    t = i / 6.0
+                    mt = 1 - t
+                    x = mt * mt * p0[0] + 2 * mt * t * p1[0] + t * t * p2[0]
+                    y = mt * mt * p0[1] + 2 * mt * t * p1[1] + t * t * p2[1]
+                    outer.polys[-1].append(outer.map((x, y)))
+
+        self.polys = []
+        self.ox, self.oy, self.scale = ox, oy, scale
+        self.pen = Pen(glyph_set)
+
+    def map(self, p):
+        return (self.ox + p[0] * self.scale, self.oy - p[1] * self.scale)
+
+
+def text_polygons(text, x, baseline, size, weight="Regular"):
+    """Polygons of `text` set at `size` px with its baseline at (x, baseline); also its width."""
+    from fontTools.ttLib import TTCollection
+
+    font = TTCollection(TEXT_FONT % weight).fonts[0]
+    glyph_set = font.getGlyphSet()
+    cmap = font.getBestCmap()
+    scale = size / font["head"].unitsPerEm
+    polys = []
+    pen_x = x
+    for ch in text:
+        name = cmap[ord(ch)]
+        flat = _FlatPen(glyph_set, pen_x, baseline, scale)
+        glyph_set[name].draw(flat.pen)
+        polys += flat.polys
+        pen_x += font["hmtx"][name][0] * scale
+    return polys, pen_x - x
+
+
+def fill_coverage(c, polys, grid=4):
+    """Coverage of polygons (non-zero winding), sampled grid x grid times per canvas sample."""
+    xs = [p[0] for poly in polys for p in poly]
+    ys = [p[1] for poly in polys for p in poly]
+    cover = np.zeros(c.a.shape)
+    if not xs:
+        return cover
+    s = c.ss
+    r0 = max(0, int(math.floor(min(ys) * s)) - 1)
+    r1 = min(c.a.shape[0], int(math.ceil(max(ys) * s)) + 1)
+    q0 = max(0, int(math.floor(min(xs) * s)) - 1)
+    q1 = min(c.a.shape[1], int(math.ceil(max(xs) * s)) + 1)
+    bx, by = c.x[r0:r1, q0:q1], c.y[r0:r1, q0:q1]
+    acc = np.zeros(bx.shape)
+    for i in range(grid):
+        for j in range(grid):
+            px = bx + ((i + 0.5) / grid - 0.5) / s
+            py = by + ((j + 0.5) / grid - 0.5) / s
+            wind = np.zeros(px.shape)
+            for poly in polys:
+                for k in range(len(poly)):
+                    (x0, y0), (x1, y1) = poly[k - 1], poly[k]
+                    if y0 == y1:
+                        continue
+                    up = (y0 <= py) & (py < y1)
+                    down = (y1 <= py) & (py < y0)
+                    cross = x0 + (py - y0) * (x1 - x0) / (y1 - y0)
+                    right = cross > px
+                    wind += np.where(up & right, 1, 0) - np.where(down & right, 1, 0)
+            acc += wind != 0
+    cover[r0:r1, q0:q1] = acc / (grid * grid)
+    return cover
 
 
 # --------------------------------------------------------------------------
@@ -276,17 +379,19 @@ def app_icon(size):
 # The wizard's left column: a title strip on top of a side picture, drawn as one.
 
 COLUMN_W, TITLE_H, SIDE_H = 200, 40, 396
+PRODUCT = "Pelinor Desktop"
 
 THEMES = {
     "light": {
         "bg": [(0.0, hexc("#EEF3FF")), (0.55, hexc("#E8EDFF")), (1.0, hexc("#F1EAFE"))],
         "blobs": [hexc("#5B8CFF"), hexc("#8E6CF7"), hexc("#2EC4B6")],
-        "blob_alpha": [0.30, 0.26, 0.22],
+        "blob_alpha": [0.40, 0.34, 0.30],
         "ribbon": hexc("#FFFFFF"),
         "ribbon_alpha": 0.55,
         "card": hexc("#FFFFFF"),
         "card_alpha": 0.55,
         "edge": hexc("#FFFFFF"),
+        "text": hexc("#1B2033"),
     },
     "dark": {
         "bg": [(0.0, hexc("#1A2036")), (0.55, hexc("#1B1C36")), (1.0, hexc("#221A38"))],
@@ -297,6 +402,7 @@ THEMES = {
         "card": hexc("#FFFFFF"),
         "card_alpha": 0.08,
         "edge": hexc("#FFFFFF"),
+        "text": hexc("#F2F4FA"),
     },
 }
 
@@ -327,8 +433,10 @@ def draw_column(theme, scale):
     c.paint(card, t["card"], opacity=t["card_alpha"])
     c.paint(subtract(card, card + 1.0 * k), t["edge"], opacity=0.5 if theme == "light" else 0.18)
     draw_mark(c, 68 * k, 126 * k, 64 * k)
-    # Title strip: a small mark at the left, aligned with the window's title line.
+    # Title strip: a small mark and the product's name, on the window's title line.
     draw_mark(c, 10 * k, 9 * k, 22 * k)
+    polys, _ = text_polygons(PRODUCT, 40 * k, 25.5 * k, 14 * k)
+    c.paint_coverage(fill_coverage(c, polys), t["text"])
     return c.pixels()
 
 
@@ -416,7 +524,8 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
     write(folder, "icon.ico", ico_bytes([app_icon(s) for s in (16, 24, 32, 48, 256)]))
-    write(folder, "applogo.png", png_bytes(app_icon(100)))
+    write(folder, "applogo.png", png_bytes(app_icon(50)))
+    write(folder, "applogo@2x.png", png_bytes(app_icon(100)))
     for theme in ("light", "dark"):
         for scale, suffix in ((1, ""), (2, "@2x")):
             col = draw_column(theme, scale)

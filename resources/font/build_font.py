@@ -19,7 +19,22 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import fontforge  # noqa: E402
+
+def _import_quietly():
+    # fontforge greets on stderr when it loads; keep the build log for real messages.
+    saved = os.dup(2)
+    null = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(null, 2)
+    try:
+        import fontforge as module
+    finally:
+        os.dup2(saved, 2)
+        os.close(saved)
+        os.close(null)
+    return module
+
+
+fontforge = _import_quietly()
 from fontTools.ttLib import TTFont  # noqa: E402
 from fontTools.ttLib.tables._n_a_m_e import table__n_a_m_e  # noqa: E402
 
