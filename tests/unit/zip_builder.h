@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,24 @@ struct Options {
   std::optional<uint32_t> directoryOffset;
   std::string trailing;  // bytes after the end record and its comment
 };
+
+inline std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+inline std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+inline Entry Deflated(std::string name, std::string data) {
+  Entry e;
+  e.name = std::move(name);
+  e.data = std::move(data);
+  return e;
+}
 
 inline std::string Deflate(const std::string& data) {
   z_stream z{};

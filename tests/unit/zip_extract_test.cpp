@@ -23,25 +23,14 @@ using tvr::zip::ZipErrorKind;
 
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+using ziptest::Bytes;
+using ziptest::Deflated;
+using ziptest::RandomBytes;
+
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
-ziptest::Entry Deflated(std::string name, std::string data) {
-  ziptest::Entry e;
-  e.name = std::move(name);
-  e.data = std::move(data);
-  return e;
 }
 
 std::vector<fs::path> FilesBelow(const fs::path& dir) {

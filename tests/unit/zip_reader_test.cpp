@@ -19,7 +19,10 @@ using Kind = std::optional<ZipErrorKind>;
 
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+using ziptest::Bytes;
+using ziptest::Deflated;
+using ziptest::RandomBytes;
+
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 // What an operation raised, or nothing.
@@ -31,20 +34,6 @@ Kind ErrorOf(F&& f) {
     return e.Kind();
   }
   return std::nullopt;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
-ziptest::Entry Deflated(std::string name, std::string data) {
-  ziptest::Entry e;
-  e.name = std::move(name);
-  e.data = std::move(data);
-  return e;
 }
 
 ziptest::Entry With(ziptest::Entry e, auto&& change) {
