@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallerShared.h"
+#include "installer/logic/StartSwitches.h"
+#include "system/CommandLine.h"
+#include "system/PathTemplates.h"
+#include "system/Text.h"
+
+using namespace installer;
+
+namespace {
+
+// A run of the installer with a given command line, a fixed environment and fresh globals.
+class InstallerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tvr::PathSources sources;
+    sources.environment = [](std::u16string_view name) -> std::optional<std::u16string> {
+      static const std::map<std::u16string, std::u16string> env = {
+          {u"APPDATA", u"C:\\Users\\ann\\AppData\\Roaming"},
+          {u"LOCALAPPDATA", u"C:\\Users\\ann\\AppData\\Local"},
+          {u"PROGRAMFILES", u"C:\\Program Files"},
+          {u"TEMP", u"C:\\Users\\ann\\AppData\\Local\\Temp"},
+      };
+      const auto it = env.find(tvr::UpperAscii(name));
+      return it == env.end() ? std::nullopt : std::optional(it->second);
+    };
+    tvr::SetPathSources(sources);
+    AppInfo = {};
+    InstallError.clear();
+    FinishAction = 0;
+    AutoDelete = false;
+    IsAdmin = false;
+    SetInstallDirectoryRef(&AppInfo.InstallPath);
+  }
+  void TearDown() override {
+    tvr::SetArgumentsSource(nullptr);
+    tvr::ResetPathSources();
+    SetInstallDirectoryRef(nullptr);
+  }
+  void Run(std::u16string line) {
+    tvr::SetArgumentsSource([line] { return tvr::TArguments(u"C:\\Setup\\TavsInstaller.exe", u"setup.exe " + line); });
+  }
+  SwitchResult Apply(bool previous = false) {
+    SwitchContext c;
+    c.previousInstallExists = previous;
+    c.directoryExists = [this](const std::u16string& f) { return existing_.count(f) > 0; };
+    c.consoleLog = [this](const std::u16string& l) { log_.push_back(l); };
+    return ApplyStartSwitches(c);
+  }
+  std::set<std::u16string> existing_ = {u"D:\\Apps", u"C:\\Users\\ann\\AppData\\Local\\Temp"};
+  std::vector<std::u16string> log_;
+};
+
+}  // namespace
+
+TEST_F(InstallerRun, InitAppInfoFromConfigurationAndSwitches) {
+  struct Case {
+    std::u16string line;
+    bool shortcuts, desktop, startMenu, uninstaller, registry;
+  };
+  const Case cases[] = {
+      {u"", true, true, false, true, true},
+      {u"--no-shortcuts", false, false, false, true, true},
+      {u"--no-shortcuts --no-desktop-shortcut", false, false, false, true, true},
+      {u"--no-desktop-shortcut", true, false, false, true, true},
+      {u"--no-startmenu-shortcut", true, true, false, true, true},
+      {u"--bypass-uninstaller --bypass-registry", true, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Run(c.line);
+    InitAppInfo();
+    SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
+    EXPECT_EQ(AppInfo.AllowCreateShortcut, c.shortcuts);
+    EXPECT_EQ(AppInfo.CreateDesktop, c.desktop);
+    EXPECT_EQ(AppInfo.CreateStartMenu, c.startMenu);
+    EXPECT_EQ(AppInfo.EnableUninstaller, c.uninstaller);
+    EXPECT_EQ(AppInfo.EnableRegistry, c.registry);
+    EXPECT_EQ(AppInfo.AppDataPath, u"C:\\Users\\ann\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop");
+    EXPECT_EQ(AppInfo.InstallPathAll, u"C:\\Program Files\\Tavrin Software\\Pelinor Desktop\\");
+    EXPECT_EQ(AppInfo.InstallPathUser, u"C:\\Users\\ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\");
+    EXPECT_EQ(AppInfo.TerminateProcesses, std::vector<std::u16string>{u"PelinorDesktop.exe"});
+    EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
+    EXPECT_TRUE(AppInfo.HasEULA);
+    EXPECT_TRUE(AppInfo.InstallPath.empty());
+  }
+}
+
+TEST_F(InstallerRun, ExpandInstallPathAndDerivedPaths) {
+  struct Case {
+    std::u16string installPath, templ, expected;
+  };
+  const Case cases[] = {
+      {u"C:\\Apps\\Pelinor\\", u"%installdir%\\icon.ico", u"C:\\Apps\\Pelinor\\icon.ico"},
+      {u"C:\\Apps\\Pelinor", u"%installdir%\\icon.ico", u"C:\\Apps\\Pelinor\\icon.ico"},
+      {u"C:\\Apps\\Pelinor\\", u"%INSTALLDIR%\\PelinorDesktop.exe", u"C:\\Apps\\Pelinor\\PelinorDesktop.exe"},
+      {u"C:\\A\\", u"%installdir%x", u"C:\\A\\x"},
+      {u"C:\\A\\", u"%installdir%\\a;%installdir%\\b", u"C:\\A\\a;C:\\A\\\\b"},  // one of each form only
+      {u"C:\\A\\", u"%APPDATA%\\x", u"C:\\Users\\ann\\AppData\\Roaming\\x"},
+      {u"", u"%installdir%\\icon.ico", u"\\icon.ico"},
+  };
+  for (const auto& c : cases) {
+    AppInfo.InstallPath = c.installPath;
+    EXPECT_EQ(ExpandInstallPath(c.templ), c.expected) << tvr::Utf16ToUtf8(c.templ);
+  }
+  AppInfo.InstallPath = u"C:\\Apps\\Pelinor\\";
+  AppInfo.EnableUninstaller = true;
+  EXPECT_EQ(AppInfo.Calculate_UninstallString(), u"C:\\Apps\\Pelinor\\Uninstall.exe");
+  EXPECT_EQ(AppInfo.Calculate_RunURI(), u"C:\\Apps\\Pelinor\\PelinorDesktop.exe");
+  EXPECT_EQ(AppInfo.Calculate_IconPathString_Model(), u"C:\\Apps\\Pelinor\\icon.ico");
+  EXPECT_EQ(AppInfo.Calculate_IconPathString(), u"");
+  AppInfo.EnableUninstaller = false;
+  EXPECT_EQ(AppInfo.Calculate_UninstallString(), u"C:\\Apps\\Pelinor\\");
+
+  AppInfo.InstallPath.clear();
+  AppInfo.InstallPick = TInstallPick::Unset;
+  AppInfo.FetchInstallPath();
+  EXPECT_EQ(AppInfo.InstallPath, u"");
+}
+
+TEST_F(InstallerRun, ModeFinishActionAndPick) {
+  struct Case {
+    std::u16string line;
+    bool admin;
+    RunMode mode;
+    uint8_t finish;
+    TInstallPick pick;
+    SwitchVerdict verdict;
+  };
+  const Case cases[] = {
+      {u"", false, RunMode::Window, 0, TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--silent", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--silent", true, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::Continue},
+      {u"--start --silent", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--start", false, RunMode::Normal, 0, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--auto-close", false, RunMode::Window, 1, TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--closeafterfinish --startafterfinish", false, RunMode::Window, 2, TInstallPick::Unset,
+       SwitchVerdict::Continue},
+      {u"--auto-execute --auto-close", false, RunMode::Window, 2, TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--silent --alluser", false, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
+      {u"--alluser", false, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
+      {u"--user --alluser", true, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::Continue},
+      {u"--silent --user", true, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Run(c.line);
+    InitAppInfo();
+    IsAdmin = c.admin;
+    log_.clear();
+    const SwitchResult r = Apply();
+    SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
+    EXPECT_EQ(r.mode, c.mode);
+    EXPECT_EQ(FinishAction, c.finish);
+    EXPECT_EQ(AppInfo.InstallPick, c.pick);
+    EXPECT_EQ(r.verdict, c.verdict);
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.front(), u"");  // the run's first console line is empty
+    EXPECT_EQ(log_.back() == u"(!) Restarting as administrator", c.verdict == SwitchVerdict::RestartElevated);
+  }
+}
+
+TEST_F(InstallerRun, InstallPathSwitch) {
+  struct Case {
+    std::u16string line;
+    bool previous;
+    SwitchVerdict verdict;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {u"--installpath D:\\Apps\\Peli", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
+      {u"--installpath D:\\Apps\\Peli\\", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
+      {u"--installpath \"%TEMP%\\Peli\"", false, SwitchVerdict::Continue, u"C:\\Users\\ann\\AppData\\Local\\Temp\\Peli\\"},
+      {u"--installpath E:\\Missing\\Peli", false, SwitchVerdict::InvalidInstallPath, u"E:\\Missing\\Peli\\"},
+      {u"--installpath", false, SwitchVerdict::InvalidInstallPath, u"\\"},  // no value: invalid
+      {u"--installpath Peli", false, SwitchVerdict::InvalidInstallPath, u"Peli\\"},
+      {u"--installpath E:\\Missing\\Peli --user", true, SwitchVerdict::Continue, u""},  // update keeps its place
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Run(c.line);
+    InitAppInfo();
+    const SwitchResult r = Apply(c.previous);
+    SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
+    EXPECT_EQ(r.verdict, c.verdict);
+    EXPECT_EQ(AppInfo.InstallPath, c.path);
+    if (c.previous) EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
+  }
+}
+
+TEST_F(InstallerRun, OptionsAreSetAndLogged) {
+  Run(u"--option-2 0 --option-1 yes --option-3 FALSE --option-2 1");
+  InitAppInfo();
+  Apply();
+  EXPECT_TRUE(AppInfo.Option1);
+  EXPECT_FALSE(AppInfo.Option2);  // the first --option-2 wins
+  EXPECT_FALSE(AppInfo.Option3);
+  const std::vector<std::u16string> expected = {u"", u"(!) Set option 1 to true", u"(!) Set option 2 to false",
+                                                u"(!) Set option 3 to false"};
+  EXPECT_EQ(log_, expected);
+}
