@@ -258,6 +258,13 @@ def finish_tables(path):
     os2.sxHeight = 0
     os2.sCapHeight = EM
 
+    # No hinting instructions: ask for grey smoothing in both directions at every size.
+    from fontTools.ttLib import newTable
+    gasp = newTable("gasp")
+    gasp.version = 1
+    gasp.gaspRange = {0xFFFF: 0x000A}
+    tt["gasp"] = gasp
+
     post = tt["post"]
     post.formatType = 2.0
     post.isFixedPitch = 1
