@@ -248,10 +248,7 @@ def finish_tables(path):
     os2.fsSelection = 0x0040  # regular
     os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = EM, 0, 0
     os2.usWinAscent, os2.usWinDescent = EM, 0
-    os2.ulUnicodeRange1 = 1  # Basic Latin (the space)
-    os2.ulUnicodeRange2 = 1 << (60 - 32)  # Private Use Area
-    os2.ulUnicodeRange3 = 0
-    os2.ulUnicodeRange4 = 0
+    os2.recalcUnicodeRanges(tt)  # Basic Latin, Private Use Area, ... from the cmap
     os2.ulCodePageRange1 = 1  # Latin 1, so that GDI offers the font for ANSI_CHARSET too
     os2.ulCodePageRange2 = 0
     os2.panose.bFamilyType = 5  # pictorial

@@ -153,6 +153,8 @@ GLYPHS = [
     (0xE922, "ChromeMaximize", "title bar: maximise", [rrect(3.0, 3.0, 13.0, 13.0, 1.0)]),
     (0xE923, "ChromeRestore", "title bar: restore", [
         path([(5.5, 3.0), (13.0, 3.0), (13.0, 10.5)], radius=1.0), rrect(3.0, 5.5, 10.5, 13.0, 1.0)]),
+    # The wizard's update marker is the character U+2B24; fonts without it show a box.
+    (0x2B24, "BlackLargeCircle", "update marker: a filled disc", [dot(8, 8, 7.0)]),
     (0xE10B, "Accept", "accept: a check mark", [CHECK]),
     (0xE8FB, "Accept", "accept: a check mark", [CHECK]),
 ]
