@@ -14,6 +14,9 @@
 #   TAVS_ART_DIALOG_<KIND>        message-dialog pictures, PNG 50 x 50 (and _2X, 100 x 100);
 #                                 KIND: INFORMATION ERROR QUESTION SUCCESS WARNING STAR
 #   TAVS_ART_FILES                every file above
+# CTest: `art_pictures` checks that every file is there with the size the windows expect.
+
+include_guard(GLOBAL)
 
 set(TAVS_ART_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/art)
 cmake_path(NORMAL_PATH TAVS_ART_DIR)
@@ -45,6 +48,9 @@ foreach(file IN LISTS TAVS_ART_FILES)
     message(FATAL_ERROR "picture missing: ${file} (run resources/art/make_art.py)")
   endif()
 endforeach()
+
+# The windows are laid out for these sizes; the check needs no drawing packages.
+add_test(NAME art_pictures COMMAND /usr/bin/python3 ${TAVS_ART_DIR}/make_art.py --check ${TAVS_ART_DIR})
 
 if(NOT TARGET tavs_art_redraw)
   add_custom_target(tavs_art_redraw

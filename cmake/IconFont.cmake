@@ -13,6 +13,8 @@
 # Embedding: tavs_rcdata(<exe> <rc> NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}) and
 # add_dependencies(<exe> tavs_icon_font), so that a changed drawing rebuilds the font first.
 
+include_guard(GLOBAL)
+
 set(TAVS_ICON_FONT_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/font)
 cmake_path(NORMAL_PATH TAVS_ICON_FONT_DIR)
 

@@ -9,6 +9,7 @@ picture is drawn at twice its size and halved once more for smooth gradients.
 PNG and ICO files are written here with zlib only (no imaging library).
 
 Usage: /usr/bin/python3 make_art.py [output folder]   (default: this folder)
+       /usr/bin/python3 make_art.py --check [folder]   (sizes of the committed files)
 Needs the Debian packages python3-numpy, python3-fonttools and fonts-noto-cjk (lettering).
 """
 
@@ -18,7 +19,7 @@ import struct
 import sys
 import zlib
 
-import numpy as np
+np = None  # numpy, loaded for drawing only: the check below runs without it
 
 # --------------------------------------------------------------------------
 # Canvas and shapes (coordinates in output pixels, y down)
@@ -520,10 +521,62 @@ def write(folder, name, data):
     print(path)
 
 
+# Every picture with the sizes (width, height) it must have; the windows are laid out for them.
+EXPECTED = {"applogo.png": (50, 50), "applogo@2x.png": (100, 100)}
+for _theme in THEMES:
+    EXPECTED["title_%s.png" % _theme] = (COLUMN_W, TITLE_H)
+    EXPECTED["side_%s.png" % _theme] = (COLUMN_W, SIDE_H)
+    EXPECTED["title_%s@2x.png" % _theme] = (2 * COLUMN_W, 2 * TITLE_H)
+    EXPECTED["side_%s@2x.png" % _theme] = (2 * COLUMN_W, 2 * SIDE_H)
+for _kind in DIALOG_COLORS:
+    EXPECTED["dialog_%s.png" % _kind] = (50, 50)
+    EXPECTED["dialog_%s@2x.png" % _kind] = (100, 100)
+ICON_SIZES = (16, 24, 32, 48, 256)
+
+
+def check(folder):
+    """Faults of the committed pictures: missing files, wrong sizes, icon images missing."""
+    faults = []
+    for name, size in sorted(EXPECTED.items()):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            faults.append("%s is missing" % name)
+            continue
+        with open(path, "rb") as f:
+            head = f.read(24)
+        if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+            faults.append("%s is not a PNG" % name)
+        elif struct.unpack(">II", head[16:24]) != size:
+            faults.append("%s is %dx%d, not %dx%d" % ((name,) + struct.unpack(">II", head[16:24]) + size))
+    path = os.path.join(folder, "icon.ico")
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    if len(data) < 6 or struct.unpack("<HHH", data[:6])[:2] != (0, 1):
+        return faults + ["icon.ico is missing or not an icon file"]
+    sizes = set()
+    for i in range(struct.unpack("<H", data[4:6])[0]):
+        w, h, _, _, _, bpp, length, offset = struct.unpack("<BBBBHHII", data[6 + 16 * i:22 + 16 * i])
+        if offset + length > len(data):
+            faults.append("icon.ico image %d lies past the end of the file" % i)
+        sizes.add((w or 256, h or 256))
+    for s in ICON_SIZES:
+        if (s, s) not in sizes:
+            faults.append("icon.ico has no %d px image" % s)
+    return faults
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--check":
+        folder = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
+        faults = check(folder)
+        for line in faults:
+            print("pictures: " + line)
+        sys.exit(1 if faults else 0)
+    global np
+    import numpy
+    np = numpy
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
-    write(folder, "icon.ico", ico_bytes([app_icon(s) for s in (16, 24, 32, 48, 256)]))
+    write(folder, "icon.ico", ico_bytes([app_icon(s) for s in ICON_SIZES]))
     write(folder, "applogo.png", png_bytes(app_icon(50)))
     write(folder, "applogo@2x.png", png_bytes(app_icon(100)))
     for theme in ("light", "dark"):
