@@ -74,7 +74,8 @@ struct EntryDecoder::State {
   z_stream stream{};
   bool initialised = false;
   std::vector<uint8_t> input;
-  std::vector<uint8_t> output = std::vector<uint8_t>(kOutputChunk);
+  // Not zero-filled: every byte is written by inflate before it is read.
+  std::unique_ptr<uint8_t[]> output{new uint8_t[kOutputChunk]};
 
   ~State() {
     if (initialised) inflateEnd(&stream);
@@ -263,18 +264,18 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& de
         position += n;
         remaining -= n;
       }
-      z.next_out = state.output.data();
-      z.avail_out = static_cast<uInt>(state.output.size());
+      z.next_out = state.output.get();
+      z.avail_out = static_cast<uInt>(kOutputChunk);
       const int result = inflate(&z, Z_NO_FLUSH);
       if (result == Z_MEM_ERROR) throw std::bad_alloc();
       if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) Fail(ZipErrorKind::Corrupt, &entry);
-      const size_t count = state.output.size() - z.avail_out;
+      const size_t count = kOutputChunk - z.avail_out;
       if (count > 0) {
         produced += count;
         // Never write more than the directory promised: a lying entry cannot fill the disk.
         if (produced > entry.uncompressedSize) Fail(ZipErrorKind::Corrupt, &entry);
-        crc = crc32(crc, state.output.data(), static_cast<uInt>(count));
-        sink.Write({state.output.data(), count});
+        crc = crc32(crc, state.output.get(), static_cast<uInt>(count));
+        sink.Write({state.output.get(), count});
       }
       if (result == Z_STREAM_END) break;
       // No progress possible and no input left: the deflate stream ends early.
