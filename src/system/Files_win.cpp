@@ -34,6 +34,19 @@ int64_t SizeBelow(const std::u16string& folder) {
 
 }  // namespace
 
+std::u16string OwnExecutablePath() {
+  std::u16string path(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, W(path.data()), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // truncated: try a longer buffer
+  }
+}
+
 bool FileExists(const std::u16string& path) {
   const DWORD attributes = ::GetFileAttributesW(W(path));
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -8,6 +8,9 @@
 
 namespace tvr {
 
+// Full path of the running program's executable.
+std::u16string OwnExecutablePath();
+
 // A file (not a folder) of that name exists.
 bool FileExists(const std::u16string& path);
 bool DirectoryExists(const std::u16string& path);

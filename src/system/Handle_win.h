@@ -52,6 +52,10 @@ inline void FindCloseFn(HANDLE h) { ::FindClose(h); }
 inline void RegCloseKeyFn(HKEY k) { ::RegCloseKey(k); }
 inline void FreeLibraryFn(HMODULE m) { ::FreeLibrary(m); }
 inline void UnmapViewFn(void* v) { ::UnmapViewOfFile(v); }
+inline HICON NullIcon() { return nullptr; }
+inline HBITMAP NullBitmap() { return nullptr; }
+inline void DestroyIconFn(HICON i) { ::DestroyIcon(i); }
+inline void DeleteBitmapFn(HBITMAP b) { ::DeleteObject(b); }
 }  // namespace detail
 
 // Handles whose failure value is NULL (processes, semaphores, mappings, ...).
@@ -62,6 +66,8 @@ using UniqueFindHandle = UniqueAny<HANDLE, detail::FindCloseFn, detail::InvalidH
 using UniqueKey = UniqueAny<HKEY, detail::RegCloseKeyFn, detail::NullKey>;
 using UniqueModule = UniqueAny<HMODULE, detail::FreeLibraryFn, detail::NullModule>;
 using UniqueMapView = UniqueAny<void*, detail::UnmapViewFn, detail::NullView>;
+using UniqueIcon = UniqueAny<HICON, detail::DestroyIconFn, detail::NullIcon>;
+using UniqueBitmap = UniqueAny<HBITMAP, detail::DeleteBitmapFn, detail::NullBitmap>;
 
 // Runs a one-off clean-up when the scope ends, unless dismissed.
 template <typename F>

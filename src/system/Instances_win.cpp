@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "system/Files_win.h"
 #include "system/Handle_win.h"
 #include "system/InstanceId.h"
 #include "system/WinText_win.h"
@@ -41,19 +42,6 @@ struct GuardState {
 GuardState& State() {
   static GuardState state;
   return state;
-}
-
-std::u16string OwnExecutablePath() {
-  std::u16string path(MAX_PATH, u'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, W(path.data()), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
 }
 
 void StoreLittleEndian(uint8_t* at, uint64_t value, size_t bytes) {

@@ -2,14 +2,9 @@
 
 #include <string>
 
-namespace tvr {
+#include "system/Random.h"
 
-enum RandomSet : unsigned {
-  RandomUpper = 1,
-  RandomLower = 2,
-  RandomDigits = 4,
-  RandomSymbols = 8,
-};
+namespace tvr {
 
 // length characters drawn uniformly from the selected sets, from the system's cryptographic
 // generator: the names land in shared temporary folders and must not be guessable.
