@@ -4,6 +4,36 @@
 
 namespace tvr {
 
+#ifdef _WIN32
+const PathSources& SystemPathSources();  // PathTemplates_win.cpp
+#endif
+
+namespace {
+std::optional<PathSources>& Override() {
+  static std::optional<PathSources> sources;
+  return sources;
+}
+}  // namespace
+
+void SetPathSources(PathSources sources) { Override() = std::move(sources); }
+void ResetPathSources() { Override().reset(); }
+
+const PathSources& CurrentPathSources() {
+  if (Override()) return *Override();
+#ifdef _WIN32
+  return SystemPathSources();
+#else
+  static const PathSources none;
+  return none;
+#endif
+}
+
+std::u16string ExpandPathVariables(std::u16string_view path) { return ExpandPathVariables(path, CurrentPathSources()); }
+std::u16string ExpandShellNames(std::u16string_view path) { return ExpandShellNames(path, CurrentPathSources()); }
+std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeBackslash) {
+  return ExpandEnvironmentNames(path, trimBeforeBackslash, CurrentPathSources());
+}
+
 std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeBackslash, const PathSources& sources) {
   std::u16string result(path);
   size_t start = 0;

@@ -21,4 +21,13 @@ std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeB
 std::u16string ExpandShellNames(std::u16string_view path, const PathSources& sources);
 std::u16string ExpandPathVariables(std::u16string_view path, const PathSources& sources);
 
+// The sources the one-argument forms read: the real system on Windows; tests may replace them.
+void SetPathSources(PathSources sources);
+void ResetPathSources();
+const PathSources& CurrentPathSources();
+
+std::u16string ExpandPathVariables(std::u16string_view path);
+std::u16string ExpandShellNames(std::u16string_view path);
+std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeBackslash);
+
 }  // namespace tvr

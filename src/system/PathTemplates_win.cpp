@@ -53,10 +53,4 @@ const PathSources& SystemPathSources() {
   return sources;
 }
 
-std::u16string ExpandPathVariables(std::u16string_view path) { return ExpandPathVariables(path, SystemPathSources()); }
-std::u16string ExpandShellNames(std::u16string_view path) { return ExpandShellNames(path, SystemPathSources()); }
-std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeBackslash) {
-  return ExpandEnvironmentNames(path, trimBeforeBackslash, SystemPathSources());
-}
-
 }  // namespace tvr

@@ -8,10 +8,7 @@
 
 namespace tvr {
 
+// The real process environment and Explorer "Shell Folders" keys.
 const PathSources& SystemPathSources();
-
-std::u16string ExpandPathVariables(std::u16string_view path);
-std::u16string ExpandShellNames(std::u16string_view path);
-std::u16string ExpandEnvironmentNames(std::u16string_view path, bool trimBeforeBackslash);
 
 }  // namespace tvr
