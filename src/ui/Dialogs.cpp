@@ -1,0 +1,257 @@
+#include "ui/Dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "system/Console_win.h"
+#include "system/ProcessExit.h"
+#include "ui/Button.h"
+#include "ui/DialogIcon.h"
+#include "ui/TextBox.h"
+
+namespace vexa {
+
+std::function<std::u16string()> FatalErrorTitle = [] { return std::u16string(u"Error"); };
+
+FXCustomForm* ApplicationMainForm() {
+  for (FXCustomForm* f : ThemeManager().Forms())
+    if (dynamic_cast<FXForm*>(f)) return f;
+  return nullptr;
+}
+
+FXCustomForm* ActiveToolkitForm() {
+  HWND active = ::GetActiveWindow();
+  for (FXCustomForm* f : ThemeManager().Forms())
+    if (f->Handle() == active && ::IsWindowVisible(active)) return f;
+  return nullptr;
+}
+
+// ---- FXBaseDialog ----
+
+void FXBaseDialog::ShowDialog() {
+  chosenParent_ = Parent;
+  if (!chosenParent_ && Flags.Has(FXDialogFlag::GetParentActive)) chosenParent_ = ActiveToolkitForm();
+  if (!chosenParent_ && Flags.Has(FXDialogFlag::GetParentMain)) chosenParent_ = ApplicationMainForm();
+
+  const DialogSize size = ContentSize();
+  FXFormCreateArgs args;
+  args.OwnerForm = chosenParent_;
+  args.ClientWidth = size.width + 2 * ContentPaddingX;
+  args.ClientHeight = size.height + 2 * ContentPaddingY + TitleBarHeight;
+  args.TitleBarHeight = TitleBarHeight;
+  args.TitleBarClose = TitlebarClose;
+  args.TitleBarCaption = true;
+  // Freed in every case, also when an exception passes.
+  auto form = std::make_unique<FXDialogComponentForm>(args);
+  form->SetCaption(TitlebarText);
+  form->AutoCenter = chosenParent_ && Flags.Has(FXDialogFlag::ParentCenter);
+  form->AutoSmoke = chosenParent_ && Flags.Has(FXDialogFlag::ParentSmoke);
+  form->AutoMoveParent = chosenParent_ && Flags.Has(FXDialogFlag::MoveParent);
+  const RECT content{ContentPaddingX, TitleBarHeight + ContentPaddingY, ContentPaddingX + size.width,
+                     TitleBarHeight + ContentPaddingY + size.height};
+  Populate(form.get(), content, size);
+  try {
+    form->ShowModal();
+    AfterShow();
+  } catch (...) {
+    chosenParent_ = nullptr;
+    throw;
+  }
+  chosenParent_ = nullptr;
+}
+
+// ---- FXButtonedDialog ----
+
+void FXButtonedDialog::AddButton(const std::u16string& text, const std::u16string& fontIcon, bool highlighted,
+                                 int tag) {
+  buttons_.push_back({text, fontIcon, highlighted, tag});
+}
+
+void FXButtonedDialog::RemoveButton(int index) {
+  if (index >= 0 && index < ButtonCount()) buttons_.erase(buttons_.begin() + index);
+}
+
+std::vector<int> FXButtonedDialog::ButtonWidths() {
+  std::vector<int> widths;
+  const FXFont font{ThemeManager().FormFont, 14};
+  const int lineHeight = MeasureTextAt(u"Aa.", font, 96).cy;
+  for (const auto& b : buttons_) {
+    if (!ButtonDynamicSizing) {
+      widths.push_back(ButtonWidth);
+      continue;
+    }
+    widths.push_back(DynamicButtonWidth(MeasureTextAt(b.Text, font, 96).cx, !b.FontIcon.empty(), lineHeight, ButtonWidth));
+  }
+  return widths;
+}
+
+DialogSizeInput FXButtonedDialog::SizeInput() {
+  DialogSizeInput in;
+  in.buttonCount = ButtonCount();
+  in.buttonWidth = ButtonWidth;
+  in.buttonHeight = ButtonHeight;
+  in.buttonSpacing = ButtonSpacing;
+  in.dynamicSizing = ButtonDynamicSizing;
+  if (ButtonDynamicSizing) in.measuredButtonWidths = ButtonWidths();
+  return in;
+}
+
+namespace {
+// The footer strip behind the buttons.
+class FXDialogStrip : public FXControl {
+ public:
+  explicit FXDialogStrip(FXControl* parent) : FXControl(parent, L"FXLayout", 0, WS_EX_CONTROLPARENT) {}
+  FXColor BackgroundColor() const override {
+    return IsDarkTheme() ? 0x202020 : 0xEEEEEE;
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+    return FXControl::HandleMessage(msg, wp, lp);
+  }
+  void Paint(FXCanvas& c) override {
+    c.Clear(BackgroundColor());
+    RECT line{0, 0, c.Width(), 1};
+    c.FillRect(line, IsDarkTheme() ? 0x2B2B2B : 0xE5E5E5);
+  }
+};
+}  // namespace
+
+void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
+  ResetClick();
+  if (buttons_.empty()) return;
+  const int stripHeight = 2 * ButtonSpacing + ButtonHeight;
+  auto* strip = new FXDialogStrip(form);
+  strip->SetBounds(0, form->Height() - stripHeight, form->Width(), stripHeight);
+  const std::vector<int> widths = ButtonWidths();
+  int total = 0;
+  for (int w : widths) total += w + ButtonSpacing;
+  // Left to right in list order; the row ends at the content's right edge (or starts at its left).
+  int x = ButtonAlignment == FXDialogButtonAlignment::Beginning ? content.left : content.right + ButtonSpacing - total;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    const FXDialogButtonInfo& info = buttons_[static_cast<size_t>(i)];
+    auto* b = new FXButton(strip, info.Text, info.Highlight ? FXButtonKind::Accent : FXButtonKind::Normal);
+    b->Tag = info.Tag;
+    if (!info.FontIcon.empty()) b->Image.SelectSegoe(info.FontIcon);
+    b->SetBounds(x, ButtonSpacing, widths[static_cast<size_t>(i)], ButtonHeight);
+    if (i == ButtonDefault) b->SetDefault(true);
+    if (i == ButtonCancel) b->SetCancel(true);
+    b->OnClick = [this, form, i, tag = info.Tag](FXControl*) {
+      clicked_ = i;
+      clickedTag_ = tag;
+      form->ModalResult = mrClose;
+    };
+    x += widths[static_cast<size_t>(i)] + ButtonSpacing;
+  }
+}
+
+// ---- FXHeaderedDialog ----
+
+DialogTextMeasure FXHeaderedDialog::Measure() const {
+  DialogTextMeasure m;
+  m.titleLineHeight = [this] { return MeasureTextAt(u"Abc.", TitleFont, 96).cy; };
+  m.textLineHeight = [this] { return MeasureTextAt(u"Abc.", TextFont, 96).cy; };
+  m.titleWidth = [this](const std::u16string& t) { return MeasureTextAt(t, TitleFont, 96).cx; };
+  m.textLineCount = [this](const std::u16string& t, int width) {
+    const int line = std::max<int>(1, MeasureTextAt(u"Abc.", TextFont, 96).cy);
+    return std::max<int>(1, MeasureTextAt(t, TextFont, 96, width).cy / line);
+  };
+  return m;
+}
+
+DialogSize FXHeaderedDialog::ContentSize() {
+  DialogSizeInput in = SizeInput();
+  in.title = Title;
+  in.text = Text;
+  in.iconSize = IconExtent();
+  return ComputeDialogContentSize(in, Measure());
+}
+
+void FXHeaderedDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
+  const int extent = IconExtent();
+  const int left = content.left + (extent > 0 ? extent + 10 : 0);
+  const int width = content.right - left;
+  int top = content.top;
+  if (!Title.empty()) {
+    auto* title = new FXTextBox(form, Title);
+    title->Name = u"Title";
+    title->SetFont(TitleFont);
+    title->Elipsis = true;
+    const int h = MeasureTextAt(u"Abc.", TitleFont, 96).cy;
+    title->SetBounds(left, top, width, h);
+    top += h + DialogTitleGap;
+  }
+  if (!Text.empty()) {
+    auto* text = new FXTextBox(form, Text);
+    text->Name = u"Text";
+    text->SetFont(TextFont);
+    text->WordWrap = true;
+    // A little slack: text measured at 96 DPI may need a few more pixels when scaled.
+    text->SetBounds(left, top, width, size.textHeight + 6);
+  }
+  FXButtonedDialog::Populate(form, content, size);
+}
+
+// ---- FXModalDialog ----
+
+FXModalDialog::FXModalDialog() : ButtonLabels(DialogButtonLabels) {}
+
+TModalResult FXModalDialog::Execute() {
+  ClearButtons();
+  for (const ModalButtonPlan& b : PlanModalButtons(Buttons, ButtonsHighlighted, ButtonLabels))
+    AddButton(b.text, u"", b.highlight, b.tag);
+  ResetClick();
+  ShowDialog();
+  return ClickedButton() >= 0 ? ModalResultForTag(ClickedTag()) : mrNone;
+}
+
+// ---- FXIconDialog ----
+
+int FXIconDialog::Execute() {
+  ResetClick();
+  ShowDialog();
+  return ClickedButton();
+}
+
+void FXIconDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
+  if (Kind != FXDialogKind::None) {
+    auto* icon = new FXDialogIcon(form, Kind);
+    icon->SetBounds(content.left, content.top, IconSize, IconSize);
+  }
+  FXHeaderedDialog::Populate(form, content, size);
+}
+
+// ---- The programs' routines ----
+
+int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons) {
+  FXModalDialog dialog;
+  dialog.Title = title;
+  dialog.Text = text;
+  dialog.Buttons = buttons;
+  FXCustomForm* main = ApplicationMainForm();
+  if (main && ::IsWindowVisible(main->Handle())) dialog.Parent = main;
+  return dialog.Execute();
+}
+
+void FatalError(const std::u16string& message, int exitCode) {
+  bool written = false;
+  if (tvr::sysconsole::ConsoleCalled()) {
+    try {
+      tvr::sysconsole::QuickOutput(message);
+      written = true;
+    } catch (...) {
+      // No console after all: show the dialog instead.
+    }
+  }
+  if (!written) {
+    try {
+      ShowMessageDialog(FatalErrorTitle ? FatalErrorTitle() : u"Error", message, {TMsgDlgBtn::mbOK});
+    } catch (...) {
+      // The process ends either way.
+    }
+  }
+  tvr::Halt(exitCode);
+}
+
+}  // namespace vexa

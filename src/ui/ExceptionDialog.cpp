@@ -1,0 +1,86 @@
+// The application-error dialog of the theme manager.
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "system/ProcessExit.h"
+#include "system/Text.h"
+#include "system/WinText_win.h"
+#include "ui/Dialogs.h"
+#include "ui/ThemeManager.h"
+
+namespace vexa {
+
+namespace {
+void CopyToClipboard(const std::u16string& text) {
+  if (!::OpenClipboard(nullptr)) return;
+  ::EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  if (HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = ::GlobalLock(mem)) {
+      std::memcpy(p, text.c_str(), bytes);
+      ::GlobalUnlock(mem);
+      if (!::SetClipboardData(CF_UNICODETEXT, mem)) ::GlobalFree(mem);
+    } else {
+      ::GlobalFree(mem);
+    }
+  }
+  ::CloseClipboard();
+}
+
+std::u16string MessageOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return tvr::Utf8ToUtf16(e.what());
+  } catch (...) {
+    return u"Unknown exception.";
+  }
+}
+}  // namespace
+
+void FXThemeManager::ShowException(const std::exception& e) { ShowException(tvr::Utf8ToUtf16(e.what())); }
+
+void FXThemeManager::ShowException(const std::u16string& message) {
+  try {
+    FXIconDialog dialog;
+    dialog.Title = u"Application error";
+    dialog.Text = message;
+    dialog.Kind = FXDialogKind::Error;
+    dialog.ButtonDynamicSizing = true;
+    dialog.AddButton(u"Close", u"", true, 0);
+    dialog.AddButton(u"Copy", u"\uE8C8", false, 1);
+    if (ExceptionDisplayHalt) dialog.AddButton(u"Halt", u"\uECE4", false, 2);
+    ::MessageBeep(MB_ICONHAND);
+    const int index = dialog.Execute();
+    if (index == 1) {
+      CopyToClipboard(message);
+    } else if (index == 2) {
+      FXModalDialog ask;
+      ask.Parent = ActiveToolkitForm();
+      ask.Title = u"Are you sure?";
+      ask.Text = u"Are you sure you want to halt the application? Data may be lost or corrupted.";
+      ask.Buttons = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+      if (ask.Execute() == mrYes) tvr::Halt(0);
+    }
+  } catch (const std::exception& second) {
+    const std::u16string text = u"Could not display error.\r\n" + tvr::Utf8ToUtf16(second.what());
+    ::MessageBoxW(nullptr, tvr::W(text), L"Error", MB_OK | MB_ICONERROR);
+  }
+}
+
+void HandleEventException(std::exception_ptr error) {
+  const std::u16string message = MessageOf(error);
+  // An exception inside the error dialog itself must not show another one.
+  static bool showing = false;
+  if (showing || !ThemeManager().HandleApplicationExceptions) {
+    ::MessageBoxW(nullptr, tvr::W(message), L"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+  showing = true;
+  ThemeManager().ShowException(message);
+  showing = false;
+}
+
+}  // namespace vexa

@@ -1,0 +1,398 @@
+#include "ui/Forms.h"
+
+#include <windowsx.h>
+
+#include "system/WinText_win.h"
+#include "ui/SystemTheme.h"
+
+namespace vexa {
+
+// The black alpha-blended overlay that dims a form under a modal dialog.
+class FXSmoke {
+ public:
+  explicit FXSmoke(HWND form) : form_(form) {
+    static bool registered = [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &::DefWindowProcW;
+      wc.hInstance = ::GetModuleHandleW(nullptr);
+      wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+      wc.lpszClassName = L"FXSmoke";
+      return ::RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd_ = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"FXSmoke", L"", WS_POPUP, 0, 0, 0,
+                              0, form, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  }
+  ~FXSmoke() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+  }
+  bool Visible() const { return visible_; }
+
+  // Synchronous linear fades: 10 steps 10 ms apart on, 30 steps off.
+  void Set(bool on) {
+    if (!hwnd_ || on == visible_) return;
+    if (on) {
+      RECT r;
+      ::GetWindowRect(form_, &r);
+      Alpha(0);
+      ::SetWindowPos(hwnd_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      visible_ = true;
+      for (int s = 1; s <= 10; ++s) Step(150 * s / 10);
+    } else {
+      for (int s = 29; s >= 0; --s) Step(150 * s / 30);
+      ::ShowWindow(hwnd_, SW_HIDE);
+      visible_ = false;
+    }
+  }
+  void Follow() {
+    if (!visible_) return;
+    RECT r;
+    ::GetWindowRect(form_, &r);
+    ::SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOACTIVATE | SWP_NOZORDER);
+  }
+
+ private:
+  void Alpha(int a) { ::SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(a), LWA_ALPHA); }
+  void Step(int a) {
+    Alpha(a);
+    ::UpdateWindow(hwnd_);
+    ::Sleep(10);
+  }
+  HWND form_;
+  HWND hwnd_ = nullptr;
+  bool visible_ = false;
+};
+
+FXCustomForm::FXCustomForm(const wchar_t* className, const FXFormCreateArgs& args) : FXControl(TopLevelTag{}) {
+  owner_ = args.OwnerForm ? args.OwnerForm->Handle() : args.Owner;
+  ownerForm_ = args.OwnerForm;
+  titleBarHeight_ = args.TitleBarHeight;
+  TitleBarClose = args.TitleBarClose;
+  TitleBarMinimize = args.TitleBarMinimize;
+  TitleBarCaption = args.TitleBarCaption;
+  DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | (TitleBarMinimize ? WS_MINIMIZEBOX : 0);
+  DWORD exStyle = WS_EX_CONTROLPARENT | (args.AppWindow ? WS_EX_APPWINDOW : 0);
+  CreateTopLevel(owner_, className, style, exStyle, args.ClientWidth, args.ClientHeight);
+  Padding.Top = titleBarHeight_;
+  // Size for the window's DPI now that it exists.
+  SetBounds(0, 0, args.ClientWidth, args.ClientHeight);
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, S(args.ClientWidth), S(args.ClientHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  smoke_ = std::make_unique<FXSmoke>(hwnd_);
+  SetRoundedCorners(hwnd_);
+  SetDarkTitleBar(hwnd_, ThemeManager().DarkTheme());
+  ThemeManager().RegisterForm(this);
+}
+
+FXCustomForm::~FXCustomForm() {
+  ThemeManager().UnregisterForm(this);
+  smoke_.reset();
+}
+
+void FXCustomForm::SetTitleBarHeight(int height) {
+  titleBarHeight_ = height;
+  Padding.Top = height;
+  Realign();
+  Invalidate();
+}
+
+void FXCustomForm::SyncTopLevelSize() {
+  RECT rc;
+  ::GetClientRect(hwnd_, &rc);
+  const int dpi = static_cast<int>(Dpi());
+  // The logical size follows the window; keep it when the window is minimised.
+  if (rc.right > 0 && rc.bottom > 0) {
+    FXControl::width_ = MulDiv(rc.right, 96, dpi);
+    FXControl::height_ = MulDiv(rc.bottom, 96, dpi);
+  }
+}
+
+void FXCustomForm::Show() {
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::UpdateWindow(hwnd_);
+}
+
+void FXCustomForm::Hide() { ::ShowWindow(hwnd_, SW_HIDE); }
+
+void FXCustomForm::CenterOnScreen() {
+  RECT wr;
+  ::GetWindowRect(hwnd_, &wr);
+  HMONITOR mon = ::MonitorFromWindow(owner_ ? owner_ : hwnd_, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO mi{sizeof(mi)};
+  ::GetMonitorInfoW(mon, &mi);
+  const RECT& a = mi.rcWork;
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  ::SetWindowPos(hwnd_, nullptr, a.left + (a.right - a.left - w) / 2, a.top + (a.bottom - a.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FXCustomForm::CenterOver(HWND other) {
+  RECT pr, wr;
+  ::GetWindowRect(other, &pr);
+  ::GetWindowRect(hwnd_, &wr);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  ::SetWindowPos(hwnd_, nullptr, pr.left + (pr.right - pr.left - w) / 2, pr.top + (pr.bottom - pr.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TModalResult FXCustomForm::ShowModal() {
+  ModalResult = mrNone;
+  modal_ = true;
+  const bool ownerWasEnabled = owner_ && ::IsWindowEnabled(owner_);
+  if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::SetForegroundWindow(hwnd_);
+  ::SetActiveWindow(hwnd_);
+  // Focus the first tab stop, or the form itself.
+  if (HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
+  else ::SetFocus(hwnd_);
+
+  MSG msg;
+  bool quit = false;
+  int quitCode = 0;
+  while (ModalResult == mrNone && hwnd_ && ::IsWindow(hwnd_)) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      quit = true;
+      quitCode = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (!PreTranslateToolkitMessage(msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  // Re-enable the owner before hiding, so the system activates it and not another program.
+  if (ownerWasEnabled) ::EnableWindow(owner_, TRUE);
+  if (hwnd_) ::ShowWindow(hwnd_, SW_HIDE);
+  if (owner_ && ownerWasEnabled) ::SetActiveWindow(owner_);
+  modal_ = false;
+  if (quit) ::PostQuitMessage(quitCode);
+  return ModalResult;
+}
+
+void FXCustomForm::Close() {
+  if (closing_) return;
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  if (modal_) {
+    if (ModalResult == mrNone) ModalResult = mrCancel;
+    return;
+  }
+  closing_ = true;
+  if (OnClose) OnClose(this);
+  Hide();
+  if (auto* main = dynamic_cast<FXForm*>(this); main && main->QuitOnClose) ::PostQuitMessage(0);
+  closing_ = false;
+}
+
+void FXCustomForm::SetSmoke(bool on) {
+  if (smoke_) smoke_->Set(on);
+}
+
+bool FXCustomForm::SmokeVisible() const { return smoke_ && smoke_->Visible(); }
+
+void FXCustomForm::ApplyTheme(FXThemeType type) {
+  SetDarkTitleBar(hwnd_, ThemeManager().DarkTheme());
+  ThemeChanged();
+  if (hwnd_) ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (OnThemeChange) OnThemeChange(this, type);
+}
+
+FXColor FXCustomForm::BackgroundColor() const { return CurrentColors().background; }
+
+RECT FXCustomForm::CloseBoxRect() const {
+  RECT rc;
+  ::GetClientRect(hwnd_, &rc);
+  const int h = S(titleBarHeight_);
+  const int w = S(46);
+  return RECT{rc.right - w, 0, rc.right, h};
+}
+
+RECT FXCustomForm::MinimizeBoxRect() const {
+  RECT r = CloseBoxRect();
+  const int w = r.right - r.left;
+  if (!TitleBarClose) return RECT{r.left, r.top, r.right, r.bottom};
+  return RECT{r.left - w, r.top, r.left, r.bottom};
+}
+
+bool FXCustomForm::IsDragArea(POINT client) const { return client.y < S(titleBarHeight_); }
+
+void FXCustomForm::Paint(FXCanvas& c) {
+  const FXColorSet& colors = CurrentColors();
+  c.Clear(colors.background);
+  if (titleBarHeight_ > 0) {
+    const int h = c.S(titleBarHeight_);
+    if (TitleBarCaption) {
+      RECT tr{c.S(12), 0, c.Width() - c.S(100), h};
+      FXFont f{ThemeManager().FormFont, 12, FW_NORMAL};
+      c.Text(Text(), tr, f, colors.foreground, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
+    const FXFont glyphs{ThemeManager().IconFont, 10};
+    auto box = [&](RECT r, int id, bool hot) {
+      if (hot) c.FillRect(r, id == 1 ? 0x2311E8 : BlendColor(colors.background, colors.foreground, 0.1));
+      const FXColor ink = hot && id == 1 ? 0xFFFFFF : colors.foreground;
+      const float cx = (r.left + r.right) / 2.0f, cy = (r.top + r.bottom) / 2.0f, k = c.Sf(5);
+      // Drawn as lines, so the boxes need no icon font.
+      if (id == 1) {
+        c.Line(cx - k, cy - k, cx + k, cy + k, ink, c.Sf(1));
+        c.Line(cx - k, cy + k, cx + k, cy - k, ink, c.Sf(1));
+      } else {
+        c.Line(cx - k, cy, cx + k, cy, ink, c.Sf(1));
+      }
+      (void)glyphs;
+    };
+    if (TitleBarClose) box(CloseBoxRect(), 1, hotBox_ == 1);
+    if (TitleBarMinimize) box(MinimizeBoxRect(), 2, hotBox_ == 2);
+  }
+  // A hairline frame: the window has no system border.
+  RECT rc{0, 0, c.Width(), c.Height()};
+  HBRUSH frame = ::CreateSolidBrush(IsDarkTheme() ? 0x404040 : 0xC8C8C8);
+  ::FrameRect(c.DC(), &rc, frame);
+  ::DeleteObject(frame);
+}
+
+LRESULT FXCustomForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCHITTEST: {
+      const LRESULT hit = ::DefWindowProcW(hwnd_, msg, wp, lp);
+      if (hit != HTCLIENT) return hit;
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ::ScreenToClient(hwnd_, &p);
+      RECT close = CloseBoxRect(), minimize = MinimizeBoxRect();
+      if ((TitleBarClose && ::PtInRect(&close, p)) || (TitleBarMinimize && ::PtInRect(&minimize, p))) return HTCLIENT;
+      return IsDragArea(p) ? HTCAPTION : HTCLIENT;
+    }
+    case WM_MOUSEMOVE: {
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      RECT close = CloseBoxRect(), minimize = MinimizeBoxRect();
+      const int hot = TitleBarClose && ::PtInRect(&close, p) ? 1 : TitleBarMinimize && ::PtInRect(&minimize, p) ? 2 : 0;
+      if (hot != hotBox_) {
+        hotBox_ = hot;
+        RECT strip{0, 0, 0x7FFF, S(titleBarHeight_)};
+        ::InvalidateRect(hwnd_, &strip, FALSE);
+      }
+      break;
+    }
+    case WM_MOUSELEAVE:
+      hotBox_ = 0;
+      break;
+    case WM_LBUTTONUP: {
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      RECT close = CloseBoxRect(), minimize = MinimizeBoxRect();
+      const bool wasPressed = Pressed();
+      FXControl::HandleMessage(msg, wp, lp);
+      if (wasPressed && TitleBarClose && ::PtInRect(&close, p)) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      else if (wasPressed && TitleBarMinimize && ::PtInRect(&minimize, p)) ::ShowWindow(hwnd_, SW_MINIMIZE);
+      return 0;
+    }
+    case WM_CLOSE:
+      // Without a close box the window is left through its buttons only.
+      if (TitleBarClose || !modal_) Close();
+      return 0;
+    case WM_MOVE:
+      if (smoke_) smoke_->Follow();
+      Moved();
+      break;
+    case WM_ACTIVATE:
+      // While dimmed, the modal dialog above keeps the focus.
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK && DefaultButton && DefaultButton->Enabled()) {
+        ::SendMessageW(DefaultButton->Handle(), BM_CLICK, 0, 0);
+        return 0;
+      }
+      if (LOWORD(wp) == IDCANCEL && CancelButton && CancelButton->Enabled()) {
+        ::SendMessageW(CancelButton->Handle(), BM_CLICK, 0, 0);
+        return 0;
+      }
+      break;
+    case DM_GETDEFID:
+      return DefaultButton ? MAKELRESULT(::GetDlgCtrlID(DefaultButton->Handle()), DC_HASDEFID) : 0;
+    case WM_DPICHANGED: {
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      const int w = width_, h = height_;
+      ::SetWindowPos(hwnd_, nullptr, r->left, r->top, S(w), S(h), SWP_NOZORDER | SWP_NOACTIVATE);
+      width_ = w;
+      height_ = h;
+      ApplyBounds(true);
+      return 0;
+    }
+  }
+  return FXControl::HandleMessage(msg, wp, lp);
+}
+
+FXForm::FXForm(const FXFormCreateArgs& args)
+    : FXCustomForm(L"FXForm", [&] {
+        FXFormCreateArgs a = args;
+        a.AppWindow = true;
+        return a;
+      }()) {}
+
+FXDialogForm::FXDialogForm(const FXFormCreateArgs& args) : FXCustomForm(L"FXDialogForm", args) {
+  if (args.OwnerForm) AutoCenter = AutoSmoke = AutoMoveParent = true;
+}
+
+TModalResult FXDialogForm::ShowModal() {
+  FXCustomForm* parent = ownerForm_;
+  const bool parentShown = parent && ::IsWindowVisible(parent->Handle());
+  if (AutoCenter && parentShown) CenterOver(parent->Handle());
+  else CenterOnScreen();
+  const bool smoke = AutoSmoke && parentShown;
+  if (smoke) parent->SetSmoke(true);
+  TModalResult result = mrNone;
+  try {
+    result = FXCustomForm::ShowModal();
+  } catch (...) {
+    if (smoke) parent->SetSmoke(false);
+    throw;
+  }
+  if (smoke) parent->SetSmoke(false);
+  return result;
+}
+
+bool FXDialogForm::IsDragArea(POINT client) const {
+  RECT close = CloseBoxRect();
+  return !(TitleBarClose && ::PtInRect(&close, client));
+}
+
+void FXDialogForm::Moved() {
+  FXCustomForm* parent = ownerForm_;
+  if (!AutoMoveParent || !parent || !IsModal() || !::IsWindowVisible(hwnd_)) return;
+  HWND p = parent->Handle();
+  RECT pr, wr;
+  ::GetWindowRect(p, &pr);
+  ::GetWindowRect(hwnd_, &wr);
+  if (::IsZoomed(p) || ::IsIconic(p)) {
+    CenterOver(p);
+    return;
+  }
+  const int cx = (wr.left + wr.right) / 2, cy = (wr.top + wr.bottom) / 2;
+  const int pw = pr.right - pr.left, ph = pr.bottom - pr.top;
+  ::SetWindowPos(p, nullptr, cx - pw / 2, cy - ph / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool PreTranslateToolkitMessage(MSG& msg) {
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+  HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+  if (!root) return false;
+  // Text areas keep Enter and Tab for themselves.
+  return ::IsDialogMessageW(root, &msg) != FALSE;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!PreTranslateToolkitMessage(msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace vexa

@@ -1,0 +1,197 @@
+#include "ui/Graphics.h"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "system/WinText_win.h"
+
+namespace vexa {
+
+void EnsureGdiPlus() {
+  static ULONG_PTR token = 0;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  });
+}
+
+namespace {
+struct FontKey {
+  std::u16string name;
+  int height, weight;
+  bool italic;
+  UINT dpi;
+  bool operator<(const FontKey& o) const {
+    return std::tie(name, height, weight, italic, dpi) < std::tie(o.name, o.height, o.weight, o.italic, o.dpi);
+  }
+};
+struct FontCache {
+  std::map<FontKey, HFONT> fonts;
+  ~FontCache() {
+    for (auto& [k, f] : fonts) ::DeleteObject(f);
+  }
+};
+FontCache& Fonts() {
+  static FontCache cache;
+  return cache;
+}
+}  // namespace
+
+HFONT GetFont(const FXFont& font, UINT dpi) {
+  FontKey key{font.Name, font.Height, font.Weight, font.Italic, dpi};
+  auto& cache = Fonts().fonts;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(font.Height, static_cast<int>(dpi), 96);
+  lf.lfWeight = font.Weight;
+  lf.lfItalic = font.Italic;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lstrcpynW(lf.lfFaceName, tvr::W(font.Name), LF_FACESIZE);
+  HFONT f = ::CreateFontIndirectW(&lf);
+  cache[key] = f;
+  return f;
+}
+
+FXCanvas::FXCanvas(HDC target, const RECT& area, UINT dpi)
+    : target_(target), area_(area), dpi_(dpi ? dpi : 96), width_(area.right - area.left), height_(area.bottom - area.top) {
+  EnsureGdiPlus();
+  if (width_ < 1) width_ = 1;
+  if (height_ < 1) height_ = 1;
+  memDC_ = ::CreateCompatibleDC(target);
+  bitmap_ = ::CreateCompatibleBitmap(target, width_, height_);
+  oldBitmap_ = ::SelectObject(memDC_, bitmap_);
+  ::SetBkMode(memDC_, TRANSPARENT);
+  ::SetViewportOrgEx(memDC_, -area.left, -area.top, nullptr);
+  graphics_ = std::make_unique<Gdiplus::Graphics>(memDC_);
+  graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  graphics_->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+}
+
+void FXCanvas::ReleaseGraphics() { graphics_.reset(); }
+
+FXCanvas::~FXCanvas() {
+  ReleaseGraphics();
+  ::SetViewportOrgEx(memDC_, 0, 0, nullptr);
+  ::BitBlt(target_, area_.left, area_.top, width_, height_, memDC_, 0, 0, SRCCOPY);
+  ::SelectObject(memDC_, oldBitmap_);
+  ::DeleteObject(bitmap_);
+  ::DeleteDC(memDC_);
+}
+
+void FXCanvas::Clear(FXColor color) { FillRect(area_, color); }
+
+void FXCanvas::FillRect(const RECT& r, FXColor color) {
+  HBRUSH b = ::CreateSolidBrush(color & 0xFFFFFF);
+  ::FillRect(memDC_, &r, b);
+  ::DeleteObject(b);
+}
+
+namespace {
+void RoundPath(Gdiplus::GraphicsPath& path, Gdiplus::RectF r, float radius) {
+  float d = std::min(radius * 2, std::min(r.Width, r.Height));
+  if (d <= 0.5f) {
+    path.AddRectangle(r);
+    return;
+  }
+  path.AddArc(r.X, r.Y, d, d, 180, 90);
+  path.AddArc(r.X + r.Width - d, r.Y, d, d, 270, 90);
+  path.AddArc(r.X + r.Width - d, r.Y + r.Height - d, d, d, 0, 90);
+  path.AddArc(r.X, r.Y + r.Height - d, d, d, 90, 90);
+  path.CloseFigure();
+}
+}  // namespace
+
+void FXCanvas::FillRound(Gdiplus::RectF r, float radius, FXColor color, BYTE alpha) {
+  Gdiplus::GraphicsPath path;
+  RoundPath(path, r, radius);
+  Gdiplus::SolidBrush brush(ToGdip(color, alpha));
+  graphics_->FillPath(&brush, &path);
+}
+
+void FXCanvas::StrokeRound(Gdiplus::RectF r, float radius, FXColor color, float width, BYTE alpha) {
+  Gdiplus::GraphicsPath path;
+  RoundPath(path, r, radius);
+  Gdiplus::Pen pen(ToGdip(color, alpha), width);
+  graphics_->DrawPath(&pen, &path);
+}
+
+void FXCanvas::FillEllipse(Gdiplus::RectF r, FXColor color) {
+  Gdiplus::SolidBrush brush(ToGdip(color));
+  graphics_->FillEllipse(&brush, r);
+}
+
+void FXCanvas::StrokeEllipse(Gdiplus::RectF r, FXColor color, float width) {
+  Gdiplus::Pen pen(ToGdip(color), width);
+  graphics_->DrawEllipse(&pen, r);
+}
+
+void FXCanvas::Line(float x1, float y1, float x2, float y2, FXColor color, float width) {
+  Gdiplus::Pen pen(ToGdip(color), width);
+  pen.SetStartCap(Gdiplus::LineCapRound);
+  pen.SetEndCap(Gdiplus::LineCapRound);
+  graphics_->DrawLine(&pen, x1, y1, x2, y2);
+}
+
+void FXCanvas::Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags) {
+  if (text.empty()) return;
+  // GDI+ may hold the DC; flush so both draw in order.
+  graphics_->Flush(Gdiplus::FlushIntentionSync);
+  HGDIOBJ old = ::SelectObject(memDC_, GetFont(font, dpi_));
+  ::SetTextColor(memDC_, color & 0xFFFFFF);
+  ::DrawTextW(memDC_, tvr::W(text), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
+  ::SelectObject(memDC_, old);
+}
+
+SIZE FXCanvas::MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth) {
+  return MeasureTextAt(text, font, dpi_, wrapWidth);
+}
+
+SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, GetFont(font, dpi));
+  RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
+  UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  const std::u16string measured = text.empty() ? u" " : text;
+  ::DrawTextW(dc, tvr::W(measured), static_cast<int>(measured.size()), &r, flags);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  SIZE s{r.right - r.left, r.bottom - r.top};
+  if (text.empty()) s.cx = 0;
+  return s;
+}
+
+Gdiplus::RectF RectFOf(const RECT& r) {
+  return Gdiplus::RectF(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - r.left),
+                        static_cast<float>(r.bottom - r.top));
+}
+
+Gdiplus::RectF Inflate(Gdiplus::RectF r, float dx, float dy) {
+  return Gdiplus::RectF(r.X - dx, r.Y - dy, r.Width + 2 * dx, r.Height + 2 * dy);
+}
+
+}  // namespace vexa
+
+#include "ui/ThemeManager.h"
+
+namespace vexa {
+
+void DrawGlyphs(FXCanvas& c, const std::u16string& glyphs, const RECT& r, FXColor color, const FXColor* secondary) {
+  if (glyphs.empty()) return;
+  const int box = std::min(r.right - r.left, r.bottom - r.top);
+  if (box <= 0) return;
+  // Icon fonts fill about their em square: the character height is the box (in device pixels).
+  FXFont f{ThemeManager().IconFont, MulDiv(box, 96, static_cast<int>(c.Dpi()))};
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    std::u16string one(1, glyphs[i]);
+    // Surrogate pairs stay together.
+    if (glyphs[i] >= 0xD800 && glyphs[i] < 0xDC00 && i + 1 < glyphs.size()) one.push_back(glyphs[++i]);
+    const FXColor ink = (i > 0 && secondary) ? *secondary : color;
+    c.Text(one, r, f, ink, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+}
+
+}  // namespace vexa

@@ -1,0 +1,98 @@
+#pragma once
+// Drawing helpers of the toolkit: fonts cached per DPI, a double-buffered canvas that draws
+// anti-aliased shapes with GDI+ and text with GDI.
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/logic/ThemeColors.h"
+
+namespace vexa {
+
+// Starts GDI+ once for the process; later calls do nothing.
+void EnsureGdiPlus();
+
+struct FXFont {
+  std::u16string Name = u"Segoe UI";
+  int Height = 15;  // character height in pixels at 96 DPI
+  int Weight = FW_NORMAL;
+  bool Italic = false;
+  bool operator==(const FXFont&) const = default;
+};
+
+// A GDI font for the face at the DPI; owned by a process-wide cache.
+HFONT GetFont(const FXFont& font, UINT dpi);
+
+inline Gdiplus::Color ToGdip(FXColor c, BYTE alpha = 255) {
+  return Gdiplus::Color(alpha, ColorR(c), ColorG(c), ColorB(c));
+}
+
+// Paints into an off-screen bitmap and copies it to the window in one go (no flicker).
+class FXCanvas {
+ public:
+  FXCanvas(HDC target, const RECT& area, UINT dpi);
+  ~FXCanvas();
+  FXCanvas(const FXCanvas&) = delete;
+  FXCanvas& operator=(const FXCanvas&) = delete;
+
+  HDC DC() const { return memDC_; }
+  Gdiplus::Graphics& G() { return *graphics_; }
+  UINT Dpi() const { return dpi_; }
+  // Logical (96 DPI) length to device pixels.
+  int S(int v) const { return MulDiv(v, static_cast<int>(dpi_), 96); }
+  float Sf(float v) const { return v * static_cast<float>(dpi_) / 96.0f; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  void Clear(FXColor color);
+  void FillRect(const RECT& r, FXColor color);
+  void FillRound(Gdiplus::RectF r, float radius, FXColor color, BYTE alpha = 255);
+  void StrokeRound(Gdiplus::RectF r, float radius, FXColor color, float width, BYTE alpha = 255);
+  void FillEllipse(Gdiplus::RectF r, FXColor color);
+  void StrokeEllipse(Gdiplus::RectF r, FXColor color, float width);
+  void Line(float x1, float y1, float x2, float y2, FXColor color, float width);
+  // GDI text; flags are DrawText's.
+  void Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags);
+  SIZE MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth = 0);
+
+ private:
+  void ReleaseGraphics();
+  HDC target_;
+  RECT area_;
+  UINT dpi_;
+  int width_, height_;
+  HDC memDC_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ oldBitmap_ = nullptr;
+  std::unique_ptr<Gdiplus::Graphics> graphics_;
+};
+
+// Text measuring outside painting (dialog sizing, auto-sized buttons), in device pixels.
+SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth = 0);
+
+Gdiplus::RectF RectFOf(const RECT& r);
+Gdiplus::RectF Inflate(Gdiplus::RectF r, float dx, float dy);
+
+}  // namespace vexa
+
+namespace vexa {
+
+// An image made of icon-font glyphs ("SelectSegoe"): each glyph is drawn centred into the same
+// rectangle, so several glyphs lie over each other.
+struct FXIconSelect {
+  std::u16string Glyphs;
+  void SelectSegoe(const std::u16string& glyphs) { Glyphs = glyphs; }
+  void SelectNone() { Glyphs.clear(); }
+  bool Enabled() const { return !Glyphs.empty(); }
+};
+
+// Draws the glyphs of the icon font centred in r; the font size fits the first glyph to r.
+// colors[i] (when given) paints glyph i, else color.
+void DrawGlyphs(FXCanvas& canvas, const std::u16string& glyphs, const RECT& r, FXColor color,
+                const FXColor* secondary = nullptr);
+
+}  // namespace vexa

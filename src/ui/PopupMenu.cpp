@@ -1,0 +1,117 @@
+#include "ui/PopupMenu.h"
+
+#include "system/WinText_win.h"
+#include "ui/Controls.h"
+#include "ui/Graphics.h"
+#include "ui/ThemeManager.h"
+
+namespace vexa {
+
+FXPopupItem* FXPopupItems::AddNew() {
+  items_.push_back(std::make_unique<FXPopupItem>());
+  return items_.back().get();
+}
+
+namespace {
+// Owner-drawn items need their menu while the system measures and draws them.
+FXPopupMenu* g_openMenu = nullptr;
+int g_openDpi = 96;
+
+LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MEASUREITEM && g_openMenu) {
+    auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (mi->CtlType != ODT_MENU) return FALSE;
+    const int index = static_cast<int>(mi->itemID) - 1;
+    const FXFont font{ThemeManager().FormFont, 14};
+    const SIZE s = MeasureTextAt(index >= 0 && index < g_openMenu->Items.Count() ? g_openMenu->Items[index]->Text : u"",
+                                 font, static_cast<UINT>(g_openDpi));
+    const int minWidth = MulDiv(g_openMenu->MinimumWidth, g_openDpi, 96);
+    mi->itemWidth = static_cast<UINT>(std::max<int>(s.cx + MulDiv(64, g_openDpi, 96), minWidth));
+    mi->itemHeight = static_cast<UINT>(MulDiv(34, g_openDpi, 96));
+    return TRUE;
+  }
+  if (msg == WM_DRAWITEM && g_openMenu) {
+    auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+    if (di->CtlType != ODT_MENU) return FALSE;
+    const int index = static_cast<int>(di->itemID) - 1;
+    if (index < 0 || index >= g_openMenu->Items.Count()) return TRUE;
+    const FXPopupItem* item = g_openMenu->Items[index];
+    const FXColorSet& colors = CurrentColors();
+    FXCanvas c(di->hDC, di->rcItem, static_cast<UINT>(g_openDpi));
+    const FXColor back = colors.backgroundInterior;
+    c.Clear(back);
+    const bool hot = (di->itemState & ODS_SELECTED) != 0;
+    Gdiplus::RectF r = RectFOf(di->rcItem);
+    if (hot) c.FillRound(Inflate(r, -c.Sf(4), -c.Sf(2)), c.Sf(4), BlendColor(back, colors.foreground, 0.08));
+    if (item->Checked) {
+      // An accent pill at the left, like the system's selection marker.
+      Gdiplus::RectF pill(r.X + c.Sf(6), r.Y + r.Height / 2 - c.Sf(8), c.Sf(3), c.Sf(16));
+      c.FillRound(pill, c.Sf(1.5f), colors.accent);
+    }
+    RECT tr = di->rcItem;
+    tr.left += c.S(20);
+    tr.right -= c.S(12);
+    if (!item->Glyph.empty()) {
+      RECT gr{tr.left, tr.top + c.S(9), tr.left + c.S(16), tr.bottom - c.S(9)};
+      DrawGlyphs(c, item->Glyph, gr, colors.foreground);
+      tr.left += c.S(26);
+    }
+    FXColor ink = item->Enabled ? colors.foreground : BlendColor(colors.foreground, back, 0.5);
+    c.Text(item->Text, tr, FXFont{ThemeManager().FormFont, 14, item->Checked ? FW_SEMIBOLD : FW_NORMAL}, ink,
+           DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    return TRUE;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND MenuHost() {
+  static HWND host = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &MenuHostProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"FXPopupMenuHost";
+    ::RegisterClassExW(&wc);
+    return ::CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  }();
+  return host;
+}
+}  // namespace
+
+void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
+  bool canPopup = true;
+  if (OnBeforePopup) OnBeforePopup(this, canPopup, screen);
+  if (!canPopup) return;
+  HMENU menu = ::CreatePopupMenu();
+  for (int i = 0; i < Items.Count(); ++i) {
+    const FXPopupItem* item = Items[i];
+    // The item text is kept for screen readers; drawing is ours.
+    UINT flags = MF_STRING | MF_OWNERDRAW | (item->Checked ? MF_CHECKED : 0) | (item->Enabled ? 0 : MF_GRAYED);
+    ::AppendMenuW(menu, flags, static_cast<UINT_PTR>(i + 1), reinterpret_cast<LPCWSTR>(item));
+  }
+  MENUINFO info{sizeof(info)};
+  info.fMask = MIM_BACKGROUND;
+  info.hbrBack = ::CreateSolidBrush(CurrentColors().backgroundInterior & 0xFFFFFF);
+  ::SetMenuInfo(menu, &info);
+  HWND host = MenuHost();
+  g_openMenu = this;
+  g_openDpi = static_cast<int>(owner ? ::GetDpiForWindow(owner) : 96);
+  if (g_openDpi <= 0) g_openDpi = 96;
+  ::SetForegroundWindow(owner ? ::GetAncestor(owner, GA_ROOT) : host);
+  const int chosen = static_cast<int>(
+      ::TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, screen.x, screen.y, host,
+                         nullptr));
+  g_openMenu = nullptr;
+  ::DestroyMenu(menu);
+  ::DeleteObject(info.hbrBack);
+  if (chosen > 0) ClickItem(chosen - 1);
+}
+
+void FXPopupMenu::ClickItem(int index) {
+  if (index < 0 || index >= Items.Count()) return;
+  FXPopupItem* item = Items[index];
+  if (item->Enabled && item->OnClick) item->OnClick(item);
+}
+
+}  // namespace vexa

@@ -1,0 +1,40 @@
+#pragma once
+// Static text: headings and paragraphs. Window class "FXTextBox"; the window text is the text.
+// Mouse input passes through to the window below, so a dialog can be dragged by its text.
+
+#include <optional>
+
+#include "ui/Controls.h"
+
+namespace vexa {
+
+enum class FXLayout3 : uint8_t { Beginning, Center, Ending };
+
+class FXTextBox : public FXControl {
+ public:
+  explicit FXTextBox(FXControl* parent, const std::u16string& text = {});
+
+  FXFont Font;
+  bool WordWrap = false;
+  FXLayout3 LayoutHorizontal = FXLayout3::Beginning;
+  FXLayout3 LayoutVertical = FXLayout3::Beginning;
+  bool AutoSize = false;  // height follows the text
+  bool Elipsis = false;
+  int InnerMargin = 0;
+  std::optional<FXColor> FontColor;  // custom colour; the theme's foreground otherwise
+
+  void SetFont(const FXFont& font) {
+    Font = font;
+    Changed();
+  }
+  // Re-measures (AutoSize) and repaints after a property change.
+  void Changed();
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(FXCanvas& canvas) override;
+  void TextChanged() override { Changed(); }
+  void Resized() override;
+};
+
+}  // namespace vexa

@@ -1,0 +1,56 @@
+#include "ui/logic/ThemeColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa {
+
+FXColorSet BasePalette(bool dark) {
+  if (dark) return {DefaultAccentColor, 0x202020, 0xFFFFFF, 0x2B2B2B};
+  return {DefaultAccentColor, 0xF3F3F3, 0x1B1B1A, 0xFBFBFB};
+}
+
+FXColorSet CurrentColorSet(bool dark, FXColor accent) {
+  FXColorSet set = BasePalette(dark);
+  set.accent = accent;
+  return set;
+}
+
+bool DarkFromAppsUseLightTheme(std::optional<uint32_t> value) { return value.has_value() && *value != 1; }
+
+FXColor AccentFromRegistry(std::optional<uint32_t> value) {
+  if (!value) return SystemAccentFallback;
+  return *value % 0xFF000000u;
+}
+
+FXColor ChangeColorLight(FXColor color, int delta) {
+  auto ch = [delta](int v) { return std::clamp(v + delta, 0, 255); };
+  return (color & 0xFF000000u) | MakeColor(ch(ColorR(color)), ch(ColorG(color)), ch(ColorB(color)));
+}
+
+FXColor AutoAccent(FXColor systemAccent) { return ChangeColorLight(systemAccent, 50); }
+
+FXColor BlendColor(FXColor a, FXColor b, double amount) {
+  amount = std::clamp(amount, 0.0, 1.0);
+  auto mix = [amount](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * amount)); };
+  return MakeColor(mix(ColorR(a), ColorR(b)), mix(ColorG(a), ColorG(b)), mix(ColorB(a), ColorB(b)));
+}
+
+namespace {
+double Luminance(FXColor c) {
+  auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(ColorR(c)) + 0.7152 * lin(ColorG(c)) + 0.0722 * lin(ColorB(c));
+}
+}  // namespace
+
+FXColor ContrastText(FXColor background) {
+  // Whichever of black and white has the higher contrast ratio.
+  const double l = Luminance(background);
+  const double withWhite = 1.05 / (l + 0.05), withBlack = (l + 0.05) / 0.05;
+  return withBlack > withWhite ? 0x000000 : 0xFFFFFF;
+}
+
+}  // namespace vexa

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "ui/logic/ThemeColors.h"
+
+using namespace vexa;
+
+namespace {
+
+TEST(ThemeColors, DarkModeFromAppsUseLightTheme) {
+  EXPECT_FALSE(DarkFromAppsUseLightTheme(std::nullopt));
+  EXPECT_FALSE(DarkFromAppsUseLightTheme(1u));
+  EXPECT_TRUE(DarkFromAppsUseLightTheme(0u));
+  EXPECT_TRUE(DarkFromAppsUseLightTheme(2u));
+}
+
+TEST(ThemeColors, AccentWithOrWithoutAlphaByteIsTheSame) {
+  EXPECT_EQ(AccentFromRegistry(0xFFD47800u), 0x00D47800u);
+  EXPECT_EQ(AccentFromRegistry(0x00D47800u), 0x00D47800u);
+  EXPECT_EQ(AccentFromRegistry(std::nullopt), 0xD77800u);
+  EXPECT_EQ(AccentFromRegistry(0xFFFFFFFFu), 0x00FFFFFFu);
+}
+
+TEST(ThemeColors, ChannelArithmeticCapsEachChannel) {
+  struct Case {
+    FXColor in;
+    FXColor autoAccent, hover, pressed;
+  };
+  const Case cases[] = {
+      {0xD47800, 0xFFAA32, 0xED9119, 0xBB5F00},  // blue 0xD4+50 caps at 0xFF, red 0 floors on press
+      {0x000000, 0x323232, 0x191919, 0x000000},
+      {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xE6E6E6},
+      {0x10E0F0, 0x42FFFF, 0x29F9FF, 0x00C7D7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AutoAccent(c.in), c.autoAccent) << std::hex << c.in;
+    EXPECT_EQ(AccentHover(c.in), c.hover) << std::hex << c.in;
+    EXPECT_EQ(AccentPressed(c.in), c.pressed) << std::hex << c.in;
+  }
+}
+
+TEST(ThemeColors, PaletteHalvesWithTheAccentReplaced) {
+  const FXColorSet light = CurrentColorSet(false, 0x123456);
+  EXPECT_EQ(light.background, 0xF3F3F3u);
+  EXPECT_EQ(light.foreground, 0x1B1B1Au);
+  EXPECT_EQ(light.backgroundInterior, 0xFBFBFBu);
+  EXPECT_EQ(light.accent, 0x123456u);
+  const FXColorSet dark = CurrentColorSet(true, 0x123456);
+  EXPECT_EQ(dark.background, 0x202020u);
+  EXPECT_EQ(dark.foreground, 0xFFFFFFu);
+  EXPECT_EQ(dark.backgroundInterior, 0x2B2B2Bu);
+  EXPECT_EQ(BasePalette(true).accent, 0xD47800u);
+}
+
+}  // namespace
+
+namespace {
+TEST(ThemeColors, TextOnAccentPicksTheBetterContrast) {
+  EXPECT_EQ(ContrastText(0x000000), 0xFFFFFFu);
+  EXPECT_EQ(ContrastText(0xFFFFFF), 0x000000u);
+  EXPECT_EQ(ContrastText(0x8B3A00), 0xFFFFFFu);  // dark blue accent
+  EXPECT_EQ(ContrastText(0xFFAA32), 0x000000u);  // the light automatic accent
+}
+}  // namespace
