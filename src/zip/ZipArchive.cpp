@@ -73,7 +73,6 @@ bool ZipEntry::IsFolder() const { return !name.empty() && (name.back() == u'/' |
 struct EntryDecoder::State {
   z_stream stream{};
   bool initialised = false;
-  std::vector<uint8_t> input;
   // Not zero-filled: every byte is written by inflate before it is read.
   std::unique_ptr<uint8_t[]> output{new uint8_t[kOutputChunk]};
 
@@ -104,10 +103,9 @@ ZipArchive ZipArchive::OpenMemory(std::span<const uint8_t> bytes) {
 ZipArchive ZipArchive::OpenFile(const std::u16string& path) { return ZipArchive(OpenFileSource(path)); }
 
 ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(source)) {
-  std::vector<uint8_t> scratch;
   const uint64_t size = source_->Size();
   if (size < kEndRecordSize) {
-    const auto head = source_->Read(0, static_cast<size_t>(size), scratch);
+    const auto head = source_->Read(0, static_cast<size_t>(size));
     Fail(LooksLikeZipStart(head) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
   }
 
@@ -115,7 +113,7 @@ ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(so
   // exactly at the end of the source, so a comment that happens to hold the signature cannot fool us.
   const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
   const uint64_t tailStart = size - tailSize;
-  const auto tail = source_->Read(tailStart, tailSize, scratch);
+  const auto tail = source_->Read(tailStart, tailSize);
   size_t found = SIZE_MAX;
   size_t overlong = SIZE_MAX;
   for (size_t pos = tailSize - kEndRecordSize + 1; pos-- > 0;) {
@@ -131,8 +129,7 @@ ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(so
   }
   if (found == SIZE_MAX) {
     if (overlong != SIZE_MAX) Fail(ZipErrorKind::Truncated);
-    std::vector<uint8_t> headScratch;
-    Fail(LooksLikeZipStart(source_->Read(0, 4, headScratch)) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
+    Fail(LooksLikeZipStart(source_->Read(0, 4)) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
   }
 
   const uint8_t* end = &tail[found];
@@ -152,7 +149,8 @@ ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(so
   if (uint64_t{directoryOffset} + directorySize > endOffset) Fail(ZipErrorKind::Truncated);
   centralDirectoryOffset_ = directoryOffset;
 
-  const auto directory = source_->Read(directoryOffset, directorySize, scratch);
+  // Last use of tail above: the next read may replace it.
+  const auto directory = source_->Read(directoryOffset, directorySize);
   entries_.reserve(std::min<size_t>(entryCount, directorySize / kCentralHeaderSize));
   size_t pos = 0;
   for (size_t i = 0; i < entryCount; ++i) {
@@ -203,8 +201,7 @@ uint64_t ZipArchive::CheckEntry(const ZipEntry& entry) const {
   const uint64_t limit = centralDirectoryOffset_;
   const uint64_t headerOffset = entry.localHeaderOffset;
   if (headerOffset + kLocalHeaderSize + entry.storedName.size() > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
-  std::vector<uint8_t> scratch;
-  const auto h = source_->Read(headerOffset, kLocalHeaderSize + entry.storedName.size(), scratch);
+  const auto h = source_->Read(headerOffset, kLocalHeaderSize + entry.storedName.size());
   if (U32(h.data()) != kLocalHeaderSignature) Fail(ZipErrorKind::Corrupt, &entry);
   const uint16_t flags = U16(&h[6]);
   const uint16_t method = U16(&h[8]);
@@ -244,7 +241,7 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& de
   if (entry.method == kMethodStored) {
     while (remaining > 0) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kOutputChunk));
-      const auto piece = source_->Read(position, n, state.input);
+      const auto piece = source_->Read(position, n);
       crc = crc32(crc, piece.data(), static_cast<uInt>(n));
       sink.Write(piece);
       position += n;
@@ -258,7 +255,7 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& de
     while (true) {
       if (z.avail_in == 0 && remaining > 0) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kInputChunk));
-        const auto piece = source_->Read(position, n, state.input);
+        const auto piece = source_->Read(position, n);
         z.next_in = const_cast<Bytef*>(piece.data());
         z.avail_in = static_cast<uInt>(n);
         position += n;

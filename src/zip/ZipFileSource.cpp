@@ -11,30 +11,30 @@
 namespace tvr::zip {
 namespace {
 
-class StreamFileSource final : public ZipSource {
+class StreamFileSource final : public WindowedFileSource {
  public:
-  StreamFileSource(std::ifstream file, uint64_t size) : file_(std::move(file)), size_(size) {}
-  uint64_t Size() const override { return size_; }
-  std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& scratch) const override {
-    if (offset > size_ || length > size_ - offset) throw ZipError(ZipErrorKind::Truncated);
-    if (scratch.size() < length) scratch.resize(length);
+  StreamFileSource(std::ifstream file, uint64_t size) : WindowedFileSource(size), file_(std::move(file)) {
+}
+
+ protected:
+  void ReadAt(uint64_t offset, uint8_t* destination, size_t length) const override {
     file_.clear();
     file_.seekg(static_cast<std::streamoff>(offset));
-    file_.read(reinterpret_cast<char*>(scratch.data()), static_cast<std::streamsize>(length));
+    file_.read(reinterpret_cast<char*>(destination), static_cast<std::streamsize>(length));
     if (static_cast<size_t>(file_.gcount()) != length) throw ZipError(ZipErrorKind::Truncated);
-    return {scratch.data(), length};
   }
 
  private:
   mutable std::ifstream file_;
-  uint64_t size_;
 };
 
 }  // namespace
 
 std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
   const std::filesystem::path native(ReplaceAll(path, u"\\", u"/"));
-  std::ifstream file(native, std::ios::binary);
+  std::ifstream file;
+  file.rdbuf()->pubsetbuf(nullptr, 0);  // the window is our buffer; the stream's would add a copy
+  file.open(native, std::ios::binary);
   std::error_code ec;
   const auto size = std::filesystem::file_size(native, ec);
   if (!file || ec) throw ZipError(ZipErrorKind::OpenFailed, path);

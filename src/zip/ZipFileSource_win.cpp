@@ -10,13 +10,12 @@
 namespace tvr::zip {
 namespace {
 
-class Win32FileSource final : public ZipSource {
+class Win32FileSource final : public WindowedFileSource {
  public:
-  Win32FileSource(UniqueFileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
-  uint64_t Size() const override { return size_; }
-  std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& scratch) const override {
-    if (offset > size_ || length > size_ - offset) throw ZipError(ZipErrorKind::Truncated);
-    if (scratch.size() < length) scratch.resize(length);
+  Win32FileSource(UniqueFileHandle file, uint64_t size) : WindowedFileSource(size), file_(std::move(file)) {}
+
+ protected:
+  void ReadAt(uint64_t offset, uint8_t* destination, size_t length) const override {
     size_t done = 0;
     while (done < length) {
       // Positioned reads: the handle keeps no shared file pointer state between calls.
@@ -26,17 +25,15 @@ class Win32FileSource final : public ZipSource {
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
       const DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(file_.get(), scratch.data() + done, want, &got, &at) || got == 0) {
+      if (!ReadFile(file_.get(), destination + done, want, &got, &at) || got == 0) {
         throw ZipError(ZipErrorKind::Truncated);
       }
       done += got;
     }
-    return {scratch.data(), length};
   }
 
  private:
   UniqueFileHandle file_;
-  uint64_t size_;
 };
 
 }  // namespace

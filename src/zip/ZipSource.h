@@ -13,10 +13,9 @@ class ZipSource {
  public:
   virtual ~ZipSource() = default;
   virtual uint64_t Size() const = 0;
-  // Bytes [offset, offset + length): a view into memory when the source has one, otherwise read
-  // into scratch (resized as needed). The view is valid until the next call with the same scratch.
-  // Raises Truncated when the range is not wholly inside the source.
-  virtual std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& scratch) const = 0;
+  // Bytes [offset, offset + length), valid until the next Read on this source (so a source serves
+  // one reader at a time). Raises Truncated when the range is not wholly inside the source.
+  virtual std::span<const uint8_t> Read(uint64_t offset, size_t length) const = 0;
 };
 
 // Over bytes the caller keeps alive (a resource mapped into the process).
@@ -24,10 +23,28 @@ class MemorySource final : public ZipSource {
  public:
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   uint64_t Size() const override { return bytes_.size(); }
-  std::span<const uint8_t> Read(uint64_t offset, size_t length, std::vector<uint8_t>& scratch) const override;
+  std::span<const uint8_t> Read(uint64_t offset, size_t length) const override;
 
  private:
   std::span<const uint8_t> bytes_;
+};
+
+// A file read through a window: many small entries sit in one window, so reading a local header and
+// the data after it costs one read of the file, not two seeks and two reads.
+class WindowedFileSource : public ZipSource {
+ public:
+  explicit WindowedFileSource(uint64_t size) : size_(size) {}
+  uint64_t Size() const override { return size_; }
+  std::span<const uint8_t> Read(uint64_t offset, size_t length) const override;
+
+ protected:
+  // Reads exactly length bytes at offset or raises Truncated.
+  virtual void ReadAt(uint64_t offset, uint8_t* destination, size_t length) const = 0;
+
+ private:
+  uint64_t size_;
+  mutable std::vector<uint8_t> window_;
+  mutable uint64_t windowOffset_ = 0;
 };
 
 // Over a file, read in pieces. Windows paths use "\"; raises OpenFailed when the file cannot be opened.

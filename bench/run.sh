@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# ZIP extraction benchmark: our extractor against unzip, bsdtar and the decoder and file-system floors,
+# natively and (extraction against a bare create-write-close loop) under Wine. Not part of the tests.
+#   bench/run.sh [--no-wine] [--keep]
+# Data lives in $ZIP_BENCH_DIR (default /tmp/tavs-zip-bench) and is deleted at the end unless --keep.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work=${ZIP_BENCH_DIR:-/tmp/tavs-zip-bench}
+build=${ZIP_BENCH_BUILD:-$root/build/zip-bench}
+winbuild=${ZIP_BENCH_WIN_BUILD:-$root/build/zip-bench-win}
+runs=5
+wine=1
+keep=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-wine) wine=0 ;;
+    --keep) keep=1 ;;
+    *) echo "usage: bench/run.sh [--no-wine] [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target zip_bench -j2 >/dev/null
+bench="$build/bin/zip_bench"
+
+mkdir -p "$work"
+cd "$work"
+cleanup() {
+  rm -rf "$work/out"
+  if ((keep == 0)); then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+for payload in small large; do
+  [[ -f $payload.zip ]] || "$bench" generate "$payload" "$payload.zip" 1
+  [[ -f ${payload}3.zip ]] || "$bench" generate "$payload" "${payload}3.zip" 3
+done
+
+calc() { awk "BEGIN { printf \"%.6g\", $* }"; }
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# run <label> <payload> <needs-out> <command...>: a warm-up, then $runs timed runs on an empty output
+# folder after sync. Records wall (internal seconds= when the program prints it, else external),
+# external wall, CPU (user + system) and peak RSS; prints medians.
+declare -A wall ext cpu rss
+run() {
+  local label=$1 payload=$2 needs_out=$3
+  shift 3
+  local walls=() exts=() cpus=() rsss=()
+  for i in $(seq 0 "$runs"); do
+    rm -rf out
+    ((needs_out)) && mkdir -p out
+    sync
+    /usr/bin/time -f "%e %U %S %M" -o time.txt "$@" >stdout.txt 2>stderr.txt || {
+      cat stderr.txt >&2
+      echo "bench: $label failed" >&2
+      exit 1
+    }
+    ((i == 0)) && continue  # warm-up
+    read -r e u s m <time.txt
+    local inner
+    inner=$(grep -o 'seconds=[0-9.]*' stdout.txt | head -1 | cut -d= -f2 || true)
+    walls+=("${inner:-$e}")
+    exts+=("$e")
+    cpus+=("$(calc "$u + $s")")
+    rsss+=("$m")
+  done
+  wall[$label.$payload]=$(printf '%s\n' "${walls[@]}" | median)
+  ext[$label.$payload]=$(printf '%s\n' "${exts[@]}" | median)
+  cpu[$label.$payload]=$(printf '%s\n' "${cpus[@]}" | median)
+  rss[$label.$payload]=$(printf '%s\n' "${rsss[@]}" | median)
+  printf '%-8s %-6s wall %7.3f s  external %7.3f s  cpu %7.3f s  peak %6d KiB\n' "$label" "$payload" \
+    "${wall[$label.$payload]}" "${ext[$label.$payload]}" "${cpu[$label.$payload]}" "${rss[$label.$payload]}"
+}
+
+declare -A bytes files crcshare
+for payload in small large; do
+  zip=$payload.zip
+  run ours "$payload" 0 "$bench" extract "$zip" out
+  run unzip "$payload" 1 unzip -q -o "$zip" -d out
+  run bsdtar "$payload" 1 bsdtar -xf "$zip" -C out
+  run decode "$payload" 0 "$bench" decode "$zip"
+  run write "$payload" 0 "$bench" write "$zip" out
+  line=$("$bench" decode "$zip")
+  bytes[$payload]=$(grep -o 'bytes=[0-9]*' <<<"$line" | cut -d= -f2)
+  files[$payload]=$(grep -o 'files=[0-9]*' <<<"$line" | cut -d= -f2)
+  inflate=$(grep -o 'inflate=[0-9.]*' <<<"$line" | cut -d= -f2)
+  crc=$(grep -o 'crc=[0-9.]*' <<<"$line" | cut -d= -f2)
+  crcshare[$payload]=$(awk "BEGIN { printf \"%.1f\", 100 * $crc / $inflate }")
+done
+
+# Peak memory of our extractor, payload and three times larger.
+declare -A peak
+for payload in small large small3 large3; do
+  rm -rf out
+  /usr/bin/time -f "%M" -o time.txt "$bench" extract "$payload.zip" out >/dev/null
+  peak[$payload]=$(cat time.txt)
+done
+rm -rf out
+
+# Under Wine: our extractor against a bare create-write-close loop of the same files (internal times).
+declare -A wwall
+if ((wine)) && command -v wine >/dev/null; then
+  cmake --preset windows -B "$winbuild" -DTAVS_HOST_BIN_DIR="$build/bin" >/dev/null
+  cmake --build "$winbuild" --target zip_bench -j2 >/dev/null
+  # shellcheck source=../scripts/wine-env
+  source "$root/scripts/wine-env"
+  TAVS_KEEP_DISPLAY=1 tavs_wine_start "$winbuild"
+  trap 'tavs_wine_stop; cleanup' EXIT
+  exe="$winbuild/bin/zip_bench.exe"
+  winwork="Z:${work//\//\\}"
+  for payload in small large; do
+    for mode in extract write; do
+      times=()
+      for i in $(seq 0 "$runs"); do
+        rm -rf out
+        sync
+        t=$(wine "$exe" "$mode" "$winwork\\$payload.zip" "$winwork\\out" | grep -o 'seconds=[0-9.]*' | cut -d= -f2)
+        ((i == 0)) || times+=("$t")
+      done
+      wwall[$mode.$payload]=$(printf '%s\n' "${times[@]}" | median)
+      printf 'wine %-7s %-6s %7.3f s\n' "$mode" "$payload" "${wwall[$mode.$payload]}"
+    done
+  done
+fi
+
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+{
+  echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  for payload in small large; do
+    mb=$(awk "BEGIN { printf \"%.1f\", ${bytes[$payload]} / 1000000 }")
+    printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
+      "$(calc "${bytes[$payload]} / 1000000 / ${wall[ours.$payload]}")" \
+      "$(calc "1000000 * ${wall[ours.$payload]} / ${files[$payload]}")" \
+      "$(ratio "${ext[unzip.$payload]}" "${ext[ours.$payload]}")" \
+      "$(ratio "${ext[bsdtar.$payload]}" "${ext[ours.$payload]}")" \
+      "$(ratio "${wall[ours.$payload]}" "$(calc "${wall[decode.$payload]} + ${wall[write.$payload]}")")" \
+      "${crcshare[$payload]}" "${peak[$payload]}" "${peak[${payload}3]}"
+  done
+  echo
+  echo "| payload | CPU s: ours | unzip | bsdtar | decode floor | write floor | wall s: ours | unzip | bsdtar | decode floor | write floor |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  for payload in small large; do
+    echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
+  done
+  if ((${#wwall[@]})); then
+    echo
+    echo "| Wine | ours s | create-write-close s | ours / loop |"
+    echo "|---|---|---|---|"
+    for payload in small large; do
+      echo "| $payload | ${wwall[extract.$payload]} | ${wwall[write.$payload]} | $(ratio "${wwall[extract.$payload]}" "${wwall[write.$payload]}") |"
+    done
+  fi
+} | tee "$work/../tavs-zip-bench-results.md"
