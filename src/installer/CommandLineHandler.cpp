@@ -1,0 +1,115 @@
+#include <windows.h>
+
+#include <span>
+
+#include "installer/Finish.h"
+#include "installer/InstallSteps.h"
+#include "installer/Startup.h"
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/HelpText.h"
+#include "installer/logic/InstallerConfig.h"
+#include "installer/logic/StartSwitches.h"
+#include "installer/PreviousInstall.h"
+#include "system/CommandLine.h"
+#include "system/Console_win.h"
+#include "system/Files_win.h"
+#include "system/PathTemplates.h"
+#include "system/ProcessExit.h"
+#include "system/Random_win.h"
+#include "system/Resources_win.h"
+#include "system/RunningInstances_win.h"
+#include "system/Shell_win.h"
+#include "system/Text.h"
+#include "ui/Dialogs.h"
+
+namespace installer {
+namespace {
+
+[[noreturn]] void ShowHelp() {
+  if (tvr::sysconsole::ConsoleCalled()) {
+    for (const auto& line : tvr::Split(HelpText, u'\r')) tvr::sysconsole::QuickOutput(line);
+    tvr::sysconsole::Disconnect();
+  } else {
+    vexa::ShowMessageDialog(u"Help", std::u16string(HelpText), {vexa::TMsgDlgBtn::mbOK});
+  }
+  tvr::Halt(0);
+}
+
+[[noreturn]] void HandOverToUninstaller() {
+  if (!AppInfo.EnableUninstaller) {
+    ConsoleLog(u"(!) Uninstaller is not configured correctly.");
+    tvr::Halt(0);
+  }
+  std::span<const uint8_t> bytes;
+  try {
+    bytes = tvr::ResourceBytes(std::u16string(config::UninstallerResource));
+  } catch (const std::exception&) {
+    ConsoleLog(u"(!) Invalid configuration.");
+    tvr::Halt(12);
+  }
+  const std::u16string tmp = tvr::ExpandPathVariables(u"%TEMP%\\");
+  const std::u16string file = tmp + u"uninstaller_temp_i_" +
+                              tvr::RandomString(8, tvr::RandomUpper | tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  try {
+    tvr::SaveResourceToFile(std::u16string(config::UninstallerResource), file);
+  } catch (const std::exception& e) {
+    vexa::FatalError(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
+  }
+  tvr::ShellRun(file, true, u"--auto-delete " + tvr::GetParametersLine(), false, tmp);
+  ::Sleep(500);
+  tvr::Halt(0);
+}
+
+std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcesses; }
+
+[[noreturn]] void RunSilent() {
+  ConsoleLog(u"(!) Installation type: silent");
+  for (int n = 1; tvr::AppIsRunning(WatchedProcesses()); ++n) {
+    ConsoleLog(u"Waiting for program to quit (" + tvr::IntToText(n) + u")...");
+    ::Sleep(1000);
+  }
+  for (int step = 1; step <= 5; ++step) DoInstallStep(step);
+  if (!InstallError.empty()) {
+    ConsoleLog(u"ERROR: " + InstallError);
+    ConsoleLog(u"(!) Installation has failed");
+  } else {
+    ConsoleLog(u"(!) Installation successfull");
+  }
+  if (FinishAction == 0) FinishAction = 1;
+  RunFinishAction();
+  tvr::Halt(InstallError.empty() ? 0 : 2);  // not reached: the finish action ends the process
+}
+
+}  // namespace
+
+void HandleCommandLine() {
+  NoteConsoleCalled();
+  if (tvr::HasParameter(u"help")) ShowHelp();
+
+  SwitchContext context;
+  context.previousInstallExists = PreviousInstall.Exists;
+  context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
+  context.consoleLog = ConsoleLog;
+  const SwitchResult result = ApplyStartSwitches(context);
+  if (result.verdict == SwitchVerdict::InvalidInstallPath) {
+    vexa::FatalError(u"The provided instalation path is invalid!", 11);
+  }
+  // Before any restart: the restarted process carries --force.
+  const std::u16string refusal = NonEmptyInstallPathRefusal(result.mode == RunMode::Silent, tvr::HasParameter(u"installpath"),
+                                                            PreviousInstall.Exists, Forced, AppInfo.InstallPath, FolderHasEntries);
+  if (!refusal.empty()) vexa::FatalError(refusal, 11);
+  if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(u"--alluser", true);
+
+  if (tvr::HasParameter(u"uninstall")) HandOverToUninstaller();
+
+  if (AppInfo.InstallPath.empty()) AppInfo.FetchInstallPath();
+
+  if (result.mode == RunMode::Normal) {
+    ConsoleLog(u"(!) Installation type: normal");
+    StartPage = 7;
+    return;
+  }
+  if (result.mode == RunMode::Silent) RunSilent();
+}
+
+}  // namespace installer

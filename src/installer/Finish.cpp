@@ -1,0 +1,85 @@
+#include "installer/Finish.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "installer/logic/AppInfo.h"
+#include "system/CommandLine.h"
+#include "system/Console_win.h"
+#include "system/Files_win.h"
+#include "system/PathTemplates.h"
+#include "system/ProcessExit.h"
+#include "system/Shell_win.h"
+#include "system/Text.h"
+#include "system/WinText_win.h"
+
+namespace installer {
+namespace {
+
+bool g_consoleCalled = false;
+HWND g_mainWindow = nullptr;
+
+std::u16string OwnExecutable() { return tvr::GetParameterAt(0); }
+
+}  // namespace
+
+void NoteConsoleCalled() { g_consoleCalled = tvr::sysconsole::ConsoleCalled(); }
+
+void ConsoleLog(const std::u16string& text) {
+  if (g_consoleCalled) tvr::sysconsole::QuickOutput(text);
+}
+
+void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
+
+void RestartInstaller(std::u16string prefix, bool elevated) {
+  if (!prefix.empty()) prefix += u' ';
+  const std::u16string parameters = prefix + u"--force " + tvr::GetParametersLine();
+  tvr::ShellRun(OwnExecutable(), true, parameters, elevated, u"");
+  ::Sleep(500);
+  tvr::Halt(elevated ? 3 : 4);
+}
+
+void OpenThroughExplorer(const std::u16string& path) {
+  const std::u16string quoted = u"\"" + path + u"\"";
+  ::ShellExecuteW(nullptr, L"open", L"explorer.exe", tvr::W(quoted), nullptr, SW_SHOWNORMAL);
+}
+
+void RunFinishAction() {
+  if (FinishAction == 1) {
+    ExitInstaller();
+  } else if (FinishAction == 2) {
+    const std::u16string exe = AppInfo.Calculate_RunURI();
+    if (!exe.empty()) {
+      const std::u16string dir = tvr::FileExists(exe) ? tvr::ExtractFileDir(exe) : u"";
+      if (IsAdmin) {
+        OpenThroughExplorer(exe);
+      } else {
+        tvr::ShellRun(exe, true, u"", false, dir);
+      }
+      ::Sleep(500);
+    }
+    ExitInstaller();
+  }
+}
+
+std::u16string SelfDeleteParameters(const std::u16string& file) {
+  // "/k" keeps the hidden interpreter; the path is quoted so spaces and & ^ ( ) change nothing.
+  return u"/k \"timeout /t 3 && del \"" + file + u"\"\"";
+}
+
+void ExitInstaller() {
+  ExitStarted = true;
+  if (AutoDelete) {
+    tvr::ShellRun(u"cmd", false, SelfDeleteParameters(OwnExecutable()), false,
+                  tvr::ExpandPathVariables(u"%SYSTEMROOT%"));
+  }
+  const int code = InstallError.empty() ? 0 : 2;
+  if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {
+    ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
+    ::PostQuitMessage(code);
+    return;
+  }
+  tvr::Halt(code);
+}
+
+}  // namespace installer

@@ -1,0 +1,15 @@
+#include <windows.h>
+#include <objbase.h>
+
+#include "installer/Startup.h"
+#include "system/ProcessExit.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A setup program runs from folders such as Downloads that may hold planted DLLs: load
+  // DLLs from the system folder only, before anything else can load one.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const int code = installer::RunInstaller();
+  tvr::RunFinalisers();
+  return code;
+}

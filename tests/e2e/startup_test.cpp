@@ -1,0 +1,129 @@
+// The installer's start-up as a user at a command prompt sees it.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "Harness.h"
+
+using namespace e2e;
+
+namespace {
+
+class InstallerStartup : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSystemState(); }
+  void TearDown() override { ResetSystemState(); }
+
+  static std::wstring InstallerTemp() { return TempFolder() + L"\\tavrinsoft\\installer"; }
+};
+
+const std::vector<std::wstring> kHelpLines = {
+    L"Avalabile Parameters:",
+    L"",
+    L"------------------------",
+    L"--help -- Shows this information",
+    L"--language <id> -- Select language",
+    L"--silent -- Installs the program in the background with no GUI",
+    L"--start -- Starts the GUI install immediately",
+    L"--force -- Permit multiple instances of the installer and bypass dialog confirmations",
+    L"--auto-delete -- Auto-delete installer when closed",
+    L"",
+    L"--auto-execute -- Close installer and execute the app after installation",
+    L"--auto-close -- Close the installer after installation",
+    L"",
+    L"--user -- Install application for this user",
+    L"--alluser -- Install application for all users",
+    L"--installpath <PATH> -- Set the install path",
+    L"--option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value",
+    L"",
+    L"--bypass-registry -- Force bypass registry",
+    L"--bypass-uninstaller -- Force bypass uninstaller",
+    L"--no-shortcuts -- Disable standard shortcut creation",
+    L"--no-desktop-shortcut -- Disable desktop shortcut creation",
+    L"--no-startmenu-shortcut -- Disable start menu shortcut creation",
+    L"",
+    L"--uninstall -- Runs uninstaller instead",
+    L"",
+};
+
+}  // namespace
+
+TEST_F(InstallerStartup, HelpPrintsTheTwentySixLines) {
+  for (const wchar_t* spelling : {L"--help", L"--HELP", L"/-help"}) {
+    const RunResult r = RunThroughCmd(InstallerExe(), spelling);
+    EXPECT_EQ(r.exitCode, 0u) << spelling;
+    EXPECT_EQ(r.lines, kHelpLines) << spelling;
+  }
+}
+
+TEST_F(InstallerStartup, InstallPathWithMissingParentEndsWithEleven) {
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --installpath C:\\NoSuchParent\\Peli");
+  EXPECT_EQ(r.exitCode, 11u);
+  EXPECT_NE(r.output.find(L"The provided instalation path is invalid!"), std::wstring::npos) << r.output;
+  EXPECT_FALSE(DirectoryExists(L"C:\\NoSuchParent"));
+
+  const RunResult noValue = RunThroughCmd(InstallerExe(), L"--silent --installpath");
+  EXPECT_EQ(noValue.exitCode, 11u);
+}
+
+TEST_F(InstallerStartup, UninstallRefusedWhenTheUninstallerIsBypassed) {
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--uninstall --bypass-uninstaller");
+  EXPECT_EQ(r.exitCode, 0u);
+  const std::vector<std::wstring> expected = {L"", L"(!) Uninstaller is not configured correctly."};
+  EXPECT_EQ(r.lines, expected);
+  for (const auto& name : ListFolder(TempFolder())) EXPECT_NE(name.rfind(L"uninstaller_temp_", 0), 0u) << name;
+}
+
+TEST_F(InstallerStartup, UninstallWritesAndStartsATemporaryUninstallerCopy) {
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--uninstall");
+  EXPECT_EQ(r.exitCode, 0u);
+  std::vector<std::wstring> copies;
+  const std::wregex pattern(L"uninstaller_temp_i_[A-Za-z0-9]{8}\\.exe");
+  for (const auto& name : ListFolder(TempFolder())) {
+    if (std::regex_match(name, pattern)) copies.push_back(name);
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(TempFolder() + L"\\" + copies[0]), ReadFileBytes(UninstallerExe()));
+}
+
+TEST_F(InstallerStartup, EachRunHasItsOwnTemporaryFolderRemovedAtExit) {
+  // While the application runs, a silent install waits: both runs are alive at the same time.
+  Process app(AppExe(), L"");
+  const std::wstring base = TempFolder() + L"\\peli-tests";
+  ::CreateDirectoryW(base.c_str(), nullptr);
+  Process first(InstallerExe(), L"--silent --force --installpath \"" + base + L"\\one\"");
+  Process second(InstallerExe(), L"--silent --force --installpath \"" + base + L"\\two\"");
+  ASSERT_TRUE(WaitFor([&] { return ListFolder(InstallerTemp()).size() == 2; }, std::chrono::seconds(20)));
+  const auto folders = ListFolder(InstallerTemp());
+  const std::wregex guid(L"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  for (const auto& f : folders) EXPECT_TRUE(std::regex_match(f, guid)) << f;
+  EXPECT_NE(folders[0], folders[1]);
+
+  ASSERT_TRUE(app.Close());
+  first.Wait();
+  second.Wait();
+  EXPECT_FALSE(first.Running());
+  EXPECT_FALSE(second.Running());
+  EXPECT_TRUE(ListFolder(InstallerTemp()).empty());
+  RemoveTree(base);
+}
+
+TEST_F(InstallerStartup, SecondInstanceEndsWithFiveUnlessForced) {
+  Process app(AppExe(), L"");
+  const std::wstring base = TempFolder() + L"\\peli-guard";
+  ::CreateDirectoryW(base.c_str(), nullptr);
+  Process first(InstallerExe(), L"--silent --installpath \"" + base + L"\\one\"");
+  ASSERT_TRUE(WaitFor([&] { return ListFolder(InstallerTemp()).size() == 1; }, std::chrono::seconds(20)));
+
+  const RunResult refused = RunThroughCmd(InstallerExe(), L"--help");
+  EXPECT_EQ(refused.exitCode, 5u);
+  EXPECT_NE(refused.output.find(L"Another instance of the installer is already running"), std::wstring::npos);
+
+  const RunResult forced = RunThroughCmd(InstallerExe(), L"--help --force");
+  EXPECT_EQ(forced.exitCode, 0u);
+  EXPECT_EQ(forced.lines, kHelpLines);
+
+  ASSERT_TRUE(app.Close());
+  first.Wait();
+  RemoveTree(base);
+}
