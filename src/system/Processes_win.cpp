@@ -31,7 +31,12 @@ UniqueHandle OpenProcessByID(TProcessID id, DWORD access) {
 }
 
 bool TerminateProcessByID(TProcessID id, uint32_t exitCode) {
-  UniqueHandle process = OpenProcessByID(id, PROCESS_TERMINATE);
+  // The object of an ended process can outlive it for a moment, and ending it again "succeeds"
+  // on some systems: with the wait right the ended one is told apart. Without that right the
+  // terminate right alone is tried.
+  UniqueHandle process = OpenProcessByID(id, PROCESS_TERMINATE | SYNCHRONIZE);
+  if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return false;
+  if (!process) process = OpenProcessByID(id, PROCESS_TERMINATE);
   if (!process) return false;
   return ::TerminateProcess(process.get(), exitCode) != FALSE;
 }

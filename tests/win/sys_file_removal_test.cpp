@@ -1,0 +1,237 @@
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "sys_support.h"
+#include "system/FileRemoval.h"
+#include "system/FileRemoval_win.h"
+#include "system/PathTemplates_win.h"
+
+namespace {
+
+using systest::Exists;
+using systest::WriteFileText;
+
+// Mount-point reparse data (the documented layout; the struct lives in the driver kit headers).
+struct MountPointBuffer {
+  DWORD ReparseTag;
+  WORD ReparseDataLength;
+  WORD Reserved;
+  WORD SubstituteNameOffset;
+  WORD SubstituteNameLength;
+  WORD PrintNameOffset;
+  WORD PrintNameLength;
+  WCHAR PathBuffer[1];
+};
+
+// A junction at link pointing to the existing folder target.
+bool MakeJunction(const std::u16string& link, const std::u16string& target) {
+  if (!::CreateDirectoryW(W(link), nullptr)) return false;
+  const std::u16string substitute = u"\\??\\" + target;
+  const size_t pathBytes = (substitute.size() + 1 + target.size() + 1) * sizeof(WCHAR);
+  std::vector<uint8_t> buffer(offsetof(MountPointBuffer, PathBuffer) + pathBytes, 0);
+  auto* data = reinterpret_cast<MountPointBuffer*>(buffer.data());
+  data->ReparseTag = IO_REPARSE_TAG_MOUNT_POINT;
+  data->ReparseDataLength = static_cast<WORD>(buffer.size() - 8);
+  data->SubstituteNameOffset = 0;
+  data->SubstituteNameLength = static_cast<WORD>(substitute.size() * sizeof(WCHAR));
+  data->PrintNameOffset = static_cast<WORD>((substitute.size() + 1) * sizeof(WCHAR));
+  data->PrintNameLength = static_cast<WORD>(target.size() * sizeof(WCHAR));
+  std::memcpy(data->PathBuffer, substitute.c_str(), substitute.size() * sizeof(WCHAR));
+  std::memcpy(data->PathBuffer + substitute.size() + 1, target.c_str(), target.size() * sizeof(WCHAR));
+  tvr::UniqueFileHandle handle(::CreateFileW(W(link), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  DWORD returned = 0;
+  const bool made = handle && ::DeviceIoControl(handle.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                                static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+  handle.reset();
+  if (!made) ::RemoveDirectoryW(W(link));
+  return made;
+}
+
+bool IsLink(const std::u16string& path) {
+  const DWORD attributes = ::GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Under Wine 8 neither CreateSymbolicLinkW (reports success, makes nothing) nor
+// FSCTL_SET_REPARSE_POINT works; a symbolic link of the host file system shows as a linked
+// folder there, so it is made with the host's ln, which Wine can start.
+bool MakeHostLink(const std::u16string& link, const std::u16string& target) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName =
+      reinterpret_cast<UnixName>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (!unixName || !systest::Exists(u"Z:\\bin\\ln")) return false;
+  auto unix = [&](const std::u16string& path) {
+    char* name = unixName(W(path));
+    std::string text = name ? name : "";
+    if (name) ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+  };
+  const std::string parent = unix(tvr::ExtractFileDir(link));
+  const std::string to = unix(target);
+  if (parent.empty() || to.empty()) return false;
+  const std::u16string command =
+      tvr::Utf8ToUtf16("ln -s \"" + to + "\" \"" + parent + "/" + tvr::Utf16ToUtf8(tvr::ExtractFileName(link)) + "\"");
+  systest::Start(u"Z:\\bin\\ln", command.substr(3));
+  return systest::WaitFor([&] { return IsLink(link); }, 5000);
+}
+
+// Wine 8 cannot remove a host link through any Win32 call: the tests remove it with rm.
+void RemoveHostLink(const std::u16string& link) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(W(link)) : nullptr;
+  if (!name) return;
+  systest::Start(u"Z:\\bin\\rm", tvr::Utf8ToUtf16(std::string("\"") + name + "\""));
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  systest::WaitFor([&] { return !Exists(link); }, 5000);
+}
+
+// Checks a removal of a tree that holds the linked folder link: on Windows all is gone; a host
+// link under Wine cannot be removed, so there it must be reported first, with everything else
+// that could go gone.
+void ExpectRemovedOrLinkReported(const tvr::TRemovalResult& result, const std::string& kind,
+                                 const std::u16string& link, const std::u16string& tree) {
+  EXPECT_FALSE(result.refused);
+  if (kind != "host symbolic link") {
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_FALSE(Exists(tree));
+    return;
+  }
+  ASSERT_FALSE(result.failed.empty());
+  EXPECT_TRUE(tvr::EqualsNoCaseAscii(result.failed.front(), link)) << tvr::Utf16ToUtf8(result.failed.front());
+  RemoveHostLink(link);
+  EXPECT_TRUE(tvr::RemoveFolderTree(tree).Succeeded());
+  EXPECT_FALSE(Exists(tree));
+}
+
+// Some kind of linked folder at link, pointing to target; names the kind made, or empty.
+std::string MakeLinkedFolder(const std::u16string& link, const std::u16string& target) {
+  if (::CreateSymbolicLinkW(W(link), W(target), SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      IsLink(link))
+    return "symbolic link";
+  if (MakeJunction(link, target) && IsLink(link)) return "junction";
+  if (MakeHostLink(link, target)) return "host symbolic link";
+  return {};
+}
+
+class RemoveFolderTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = systest::NewTempFolder(u"removal");
+    sentinel_ = base_ + u"\\sentinel";
+    ASSERT_TRUE(::CreateDirectoryW(W(sentinel_), nullptr));
+    ASSERT_TRUE(WriteFileText(sentinel_ + u"\\keep.txt", "keep"));
+    tree_ = base_ + u"\\tree";
+    ASSERT_TRUE(::CreateDirectoryW(W(tree_), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(W(tree_ + u"\\sub"), nullptr));
+    ASSERT_TRUE(WriteFileText(tree_ + u"\\a.txt", "a"));
+    ASSERT_TRUE(WriteFileText(tree_ + u"\\sub\\b.txt", "b"));
+  }
+  void TearDown() override {
+    // Plain clean-up of what a failing test left; the sentinel is checked, not assumed.
+    tvr::RemoveFolderTree(base_);
+  }
+  std::u16string base_, sentinel_, tree_;
+};
+
+TEST_F(RemoveFolderTreeTest, RemovesReadOnlyFilesAndFolders) {
+  ASSERT_TRUE(::SetFileAttributesW(W(tree_ + u"\\a.txt"), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(W(tree_ + u"\\sub\\b.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesW(W(tree_ + u"\\sub"), FILE_ATTRIBUTE_READONLY));
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(tree_ + u"\\");
+  EXPECT_TRUE(result.Succeeded()) << tvr::Utf16ToUtf8(result.reason);
+  EXPECT_FALSE(Exists(tree_));
+  // Removing what is gone succeeds.
+  EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
+}
+
+TEST_F(RemoveFolderTreeTest, KeepsGoingPastAFileInUseAndReportsIt) {
+  const std::u16string busy = tree_ + u"\\sub\\b.txt";
+  tvr::UniqueFileHandle held(::CreateFileW(W(busy), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(tree_);
+  EXPECT_FALSE(result.refused);
+  EXPECT_FALSE(result.Succeeded());
+  ASSERT_FALSE(result.failed.empty());
+  EXPECT_TRUE(tvr::EqualsNoCaseAscii(result.failed.front(), busy)) << tvr::Utf16ToUtf8(result.failed.front());
+  EXPECT_FALSE(Exists(tree_ + u"\\a.txt")) << "the rest was removed";
+  held.reset();
+  EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
+}
+
+TEST_F(RemoveFolderTreeTest, NeverFollowsAJunction) {
+  if (!MakeJunction(tree_ + u"\\junction", sentinel_)) GTEST_SKIP() << "junctions cannot be made here";
+  ASSERT_TRUE(IsLink(tree_ + u"\\junction"));
+  ASSERT_TRUE(Exists(tree_ + u"\\junction\\keep.txt")) << "the junction leads to the sentinel";
+  EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
+  EXPECT_FALSE(Exists(tree_));
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+}
+
+TEST_F(RemoveFolderTreeTest, NeverFollowsALinkedFolder) {
+  const std::string kind = MakeLinkedFolder(tree_ + u"\\sub\\link", sentinel_);
+  if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  std::cout << "[   NOTE   ] linked folder made as a " << kind << "\n";
+  ASSERT_TRUE(Exists(tree_ + u"\\sub\\link\\keep.txt")) << "the link leads to the sentinel";
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(tree_);
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+  EXPECT_FALSE(Exists(tree_ + u"\\a.txt"));
+  EXPECT_FALSE(Exists(tree_ + u"\\sub\\b.txt"));
+  ExpectRemovedOrLinkReported(result, kind, tree_ + u"\\sub\\link", tree_);
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+}
+
+TEST_F(RemoveFolderTreeTest, ALinkGivenAsTheFolderIsRemovedAsALink) {
+  const std::u16string link = base_ + u"\\link";
+  const std::string kind = MakeLinkedFolder(link, sentinel_);
+  if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(link);
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+  ExpectRemovedOrLinkReported(result, kind, link, link);
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+}
+
+TEST(RemoveFolderTree, RefusesSystemFoldersWithoutTouchingThem) {
+  const std::u16string windows = tvr::ExpandEnvironmentNames(u"%SystemRoot%", true);
+  const std::u16string profile = tvr::ExpandEnvironmentNames(u"%USERPROFILE%", true);
+  const std::u16string programs = tvr::ExpandEnvironmentNames(u"%ProgramFiles%", true);
+  for (const std::u16string& folder :
+       {windows, windows + u"\\", profile, tvr::ExtractFileDir(profile), programs, programs.substr(0, 3),
+        tvr::LowerAscii(programs) + u"\\."}) {
+    const tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
+    EXPECT_TRUE(result.refused) << tvr::Utf16ToUtf8(folder);
+    EXPECT_FALSE(result.reason.empty());
+  }
+  EXPECT_TRUE(Exists(windows + u"\\system32"));
+  EXPECT_TRUE(Exists(profile));
+}
+
+TEST(RemoveFolderTree, RefusesAProtectedFolderReachedThroughALinkedParent) {
+  const std::u16string base = systest::NewTempFolder(u"removal-parent");
+  const std::u16string windows = tvr::ExpandEnvironmentNames(u"%SystemRoot%", true);
+  // base\drive -> the Windows folder's drive root; base\drive\<windows name> is the Windows folder.
+  const std::string kind = MakeLinkedFolder(base + u"\\drive", windows.substr(0, 3));
+  if (kind.empty()) {
+    ::RemoveDirectoryW(W(base));
+    GTEST_SKIP() << "no linked folder can be made here";
+  }
+  // Asked through the decision only: a fault here must not cost the Windows folder.
+  const std::u16string throughLink = base + u"\\drive\\" + tvr::ExtractFileName(windows);
+  EXPECT_FALSE(tvr::WhyRemovalRefused(throughLink, tvr::ProtectedFolders()).has_value())
+      << "the spelling alone names no protected folder";
+  EXPECT_FALSE(tvr::WhyFolderRemovalRefused(throughLink).empty());
+  EXPECT_TRUE(Exists(windows + u"\\system32"));
+  ExpectRemovedOrLinkReported(tvr::RemoveFolderTree(base), kind, base + u"\\drive", base);
+  EXPECT_TRUE(Exists(windows + u"\\system32"));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sys_support.h"
+#include "system/Registry_win.h"
+
+namespace {
+
+const std::u16string kRoot = u"Software\\TavsTests\\Registry";
+
+TEST(RegistryKey, ValuesRoundTripAndEnumerateInOrder) {
+  ASSERT_TRUE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, kRoot));
+  EXPECT_FALSE(tvr::RegistryKey::Open(HKEY_CURRENT_USER, kRoot));
+  {
+    tvr::RegistryKey key = tvr::RegistryKey::Create(HKEY_CURRENT_USER, kRoot + u"\\Sub\\Deeper");
+    ASSERT_TRUE(key);
+  }
+  tvr::RegistryKey key = tvr::RegistryKey::Open(HKEY_CURRENT_USER, kRoot, KEY_READ | KEY_WRITE);
+  ASSERT_TRUE(key);
+  EXPECT_TRUE(key.WriteString(u"Zeta", u"Ünïcode ✓"));
+  EXPECT_TRUE(key.WriteString(u"Alpha", u""));
+  EXPECT_TRUE(key.WriteExpandString(u"Path", u"%USERPROFILE%\\x"));
+  EXPECT_TRUE(key.WriteDword(u"Count", 0xFFFFFFFEu));
+  EXPECT_EQ(key.ReadString(u"Zeta"), u"Ünïcode ✓");
+  EXPECT_EQ(key.ReadString(u"Alpha"), u"");
+  EXPECT_EQ(key.ReadString(u"Path"), u"%USERPROFILE%\\x") << "read without expanding";
+  EXPECT_EQ(key.ReadDword(u"Count"), 0xFFFFFFFEu);
+  EXPECT_FALSE(key.ReadString(u"Count").has_value()) << "a number is not a string";
+  EXPECT_FALSE(key.ReadDword(u"Zeta").has_value());
+  EXPECT_FALSE(key.ReadString(u"Missing").has_value());
+  // The registry's own order (creation order on Windows, sorted under Wine): compare as sets.
+  std::vector<std::u16string> names = key.ValueNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"Count", u"Path", u"Zeta"}));
+  EXPECT_EQ(key.SubKeyNames(), std::vector<std::u16string>{u"Sub"});
+
+  // A stored string without its terminator reads back whole.
+  const wchar_t raw[] = {L'a', L'b', L'c'};
+  ASSERT_EQ(::RegSetValueExW(key.get(), L"Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), sizeof(raw)),
+            ERROR_SUCCESS);
+  EXPECT_EQ(key.ReadString(u"Raw"), u"abc");
+
+  EXPECT_TRUE(key.DeleteValue(u"Alpha"));
+  EXPECT_FALSE(key.ValueExists(u"Alpha"));
+  EXPECT_TRUE(key.DeleteValue(u"Alpha")) << "an absent value counts as deleted";
+
+  EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, kRoot));
+  EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_CURRENT_USER, kRoot));
+  EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, kRoot));
+  EXPECT_FALSE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, u""));
+}
+
+TEST(RegistryKey, SixtyFourBitView) {
+  const std::u16string path = u"Software\\TavsTests\\View64";
+  {
+    tvr::RegistryKey key =
+        tvr::RegistryKey::Create(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WRITE, tvr::RegistryView::Force64);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key.WriteString(u"Where", u"64"));
+  }
+  // The 32-bit view of HKLM\Software is a different key.
+  EXPECT_FALSE(tvr::RegistryKey::Open(HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_WOW64_32KEY));
+  EXPECT_EQ(tvr::RegistryKey::Open(HKEY_LOCAL_MACHINE, path, KEY_READ, tvr::RegistryView::Force64).ReadString(u"Where"),
+            u"64");
+  EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64));
+  EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64));
+}
+
+}  // namespace
