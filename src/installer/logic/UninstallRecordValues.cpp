@@ -1,0 +1,54 @@
+#include "installer/logic/UninstallRecordValues.h"
+
+#include <limits>
+
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallerConfig.h"
+
+namespace installer {
+namespace {
+
+TRecordValue Text(std::u16string_view name, std::u16string_view text) {
+  return {std::u16string(name), TRecordValue::Type::String, std::u16string(text), 0};
+}
+
+TRecordValue Number(std::u16string_view name, uint32_t number) {
+  return {std::u16string(name), TRecordValue::Type::Dword, {}, number};
+}
+
+}  // namespace
+
+std::u16string UninstallKeyPath(std::u16string_view keyName) {
+  return std::u16string(kUninstallRoot) + std::u16string(keyName);
+}
+
+uint32_t EstimatedSizeKiB(int64_t bytes) {
+  if (bytes <= 0) return 0;
+  const int64_t kib = bytes / 1024;
+  constexpr int64_t cap = std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(kib > cap ? cap : kib);
+}
+
+std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment) {
+  std::vector<TRecordValue> values;
+  std::u16string icon = info.Calculate_IconPathString();
+  if (icon.empty()) {
+    const std::u16string exe = info.Calculate_RunURI();
+    if (environment.fileExists(exe)) icon = exe;
+  }
+  if (!icon.empty()) values.push_back(Text(u"DisplayIcon", icon));
+  values.push_back(Text(u"DisplayName", config::CompleteName));
+  values.push_back(Text(u"DisplayVersion", config::AppVersion.ToString()));
+  values.push_back(Number(u"EstimatedSize", EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
+  values.push_back(Text(u"InstallLocation", info.InstallPath));
+  values.push_back(Number(u"NoModify", 1));
+  values.push_back(Number(u"NoRepair", 1));
+  values.push_back(Text(u"Publisher", config::PublisherName));
+  values.push_back(Text(u"UninstallString", info.Calculate_UninstallString()));
+  values.push_back(Text(u"URLInfoAbout", config::HelpLink));
+  values.push_back(Text(u"HelpLink", config::SupportLink));
+  values.push_back(Text(u"URLUpdateInfo", config::UpdateLink));
+  return values;
+}
+
+}  // namespace installer
