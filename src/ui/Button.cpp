@@ -136,10 +136,14 @@ void FXButton::Paint(FXCanvas& c) {
 
   const float radius = c.Sf(static_cast<float>(Roundness) / 2.0f);
   Gdiplus::RectF box(0.5f, 0.5f, c.Width() - 1.0f, c.Height() - 1.0f);
+  // Keyboard focus: a ring at the edge with a gap to the button inside it.
+  const bool focusRing = Focused() && !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+  if (focusRing) {
+    c.StrokeRound(Inflate(box, -c.Sf(0.5f), -c.Sf(0.5f)), radius, colors.foreground, c.Sf(2));
+    box = Inflate(box, -c.Sf(3), -c.Sf(3));
+  }
   if (drawFill) c.FillRound(box, radius, fill);
   if (drawBorder) c.StrokeRound(box, radius, border, 1.0f);
-  if (Focused() && !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
-    c.StrokeRound(Inflate(box, -c.Sf(1.5f), -c.Sf(1.5f)), radius - c.Sf(1), colors.foreground, c.Sf(2));
 
   const std::u16string text = stateShown_ && !StateText.empty() ? StateText : Text();
   const FXIconSelect& image = stateShown_ && StateImage.Enabled() ? StateImage : Image;

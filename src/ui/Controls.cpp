@@ -331,6 +331,11 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
       Invalidate();
       return 0;
+    case WM_UPDATEUISTATE: {
+      const LRESULT r = ::DefWindowProcW(hwnd_, msg, wp, lp);
+      Invalidate();
+      return r;
+    }
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }

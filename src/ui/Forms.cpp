@@ -73,7 +73,9 @@ FXCustomForm::FXCustomForm(const wchar_t* className, const FXFormCreateArgs& arg
   TitleBarClose = args.TitleBarClose;
   TitleBarMinimize = args.TitleBarMinimize;
   TitleBarCaption = args.TitleBarCaption;
-  DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | (TitleBarMinimize ? WS_MINIMIZEBOX : 0);
+  // No system menu without a close box: Alt+F4 and the taskbar's Close then have nothing to do.
+  DWORD style = WS_POPUP | WS_CLIPCHILDREN | (TitleBarClose || args.AppWindow ? WS_SYSMENU : 0) |
+                (TitleBarMinimize ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (args.AppWindow ? WS_EX_APPWINDOW : 0);
   CreateTopLevel(owner_, className, style, exStyle, args.ClientWidth, args.ClientHeight);
   Padding.Top = titleBarHeight_;
@@ -111,6 +113,7 @@ void FXCustomForm::SyncTopLevelSize() {
 }
 
 void FXCustomForm::Show() {
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   ::ShowWindow(hwnd_, SW_SHOW);
   ::UpdateWindow(hwnd_);
 }
@@ -143,6 +146,8 @@ TModalResult FXCustomForm::ShowModal() {
   modal_ = true;
   const bool ownerWasEnabled = owner_ && ::IsWindowEnabled(owner_);
   if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
+  // Focus cues stay hidden until the keyboard is used, as in system dialogs.
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   ::ShowWindow(hwnd_, SW_SHOW);
   ::SetForegroundWindow(hwnd_);
   ::SetActiveWindow(hwnd_);

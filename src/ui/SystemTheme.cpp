@@ -58,3 +58,14 @@ void EnableDpiAwareness() {
 }
 
 }  // namespace vexa
+
+namespace vexa {
+void SetControlTheme(HWND hwnd, bool dark) {
+  static HMODULE uxtheme = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!uxtheme || !hwnd) return;
+  using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static auto fn =
+      reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(::GetProcAddress(uxtheme, "SetWindowTheme")));
+  if (fn) fn(hwnd, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
+}
+}  // namespace vexa

@@ -16,3 +16,8 @@ void SetPreferredAppDarkMode(bool dark);
 void EnableDpiAwareness();
 
 }  // namespace vexa
+
+namespace vexa {
+// Dark or light scroll bars and edit frames of a system control (uxtheme SetWindowTheme).
+void SetControlTheme(HWND hwnd, bool dark);
+}  // namespace vexa

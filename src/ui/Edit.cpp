@@ -1,0 +1,230 @@
+#include "ui/Edit.h"
+
+#include <stdexcept>
+
+#include "system/Text.h"
+#include "system/WinText_win.h"
+#include "ui/SystemTheme.h"
+#include "ui/ThemeManager.h"
+#include "ui/logic/TextLines.h"
+
+namespace vexa {
+
+FXEditBase::FXEditBase(FXControl* parent, const wchar_t* className, DWORD editStyle)
+    : FXControl(parent, className, 0, WS_EX_CONTROLPARENT) {
+  Font = FXFont{ThemeManager().FormFont, 15};
+  CreateEdit(editStyle);
+}
+
+FXEditBase::~FXEditBase() {
+  if (brush_) ::DeleteObject(brush_);
+}
+
+void FXEditBase::CreateEdit(DWORD editStyle) {
+  std::u16string text;
+  if (edit_) {
+    text = Text();
+    ::DestroyWindow(edit_);
+  }
+  edit_ = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | editStyle, 0, 0, 10, 10, Handle(),
+                            nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  // Subclassed by hand: comctl32 is not among the DLLs the programs import.
+  ::SetPropW(edit_, L"FXEditOwner", this);
+  originalEditProc_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FXEditBase::EditProc)));
+  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Font, Dpi())), FALSE);
+  ::SetWindowTextW(edit_, tvr::W(text));
+  SetControlTheme(edit_, IsDarkTheme());
+  Resized();
+}
+
+LRESULT CALLBACK FXEditBase::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = static_cast<FXEditBase*>(::GetPropW(hwnd, L"FXEditOwner"));
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  const WNDPROC original = self->originalEditProc_;
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+    self->editFocused_ = msg == WM_SETFOCUS;
+    self->Invalidate();
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+  } else if (msg == WM_NCDESTROY) {
+    ::RemovePropW(hwnd, L"FXEditOwner");
+    ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+  return ::CallWindowProcW(original, hwnd, msg, wp, lp);
+}
+
+void FXEditBase::SetFont(const FXFont& font) {
+  Font = font;
+  if (edit_) ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Font, Dpi())), TRUE);
+  Resized();
+}
+
+int FXEditBase::SelStart() const {
+  DWORD start = 0, end = 0;
+  ::SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int FXEditBase::SelLength() const {
+  DWORD start = 0, end = 0;
+  ::SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+void FXEditBase::SetSelStart(int start) {
+  ::SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start));
+  ::SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
+
+void FXEditBase::SetSelLength(int length) {
+  const int start = SelStart();
+  ::SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+}
+
+FXColor FXEditBase::BackgroundColor() const {
+  return editFocused_ ? (IsDarkTheme() ? 0x1F1F1F : 0xFFFFFF) : CurrentColors().backgroundInterior;
+}
+
+void FXEditBase::ThemeChanged() {
+  SetControlTheme(edit_, IsDarkTheme());
+  FXControl::ThemeChanged();
+  if (edit_) ::InvalidateRect(edit_, nullptr, TRUE);
+}
+
+RECT FXEditBase::EditRect() const {
+  RECT rc;
+  ::GetClientRect(Handle(), &rc);
+  return RECT{S(MarginX), S(MarginY), rc.right - S(MarginX) / 2, rc.bottom - S(MarginY)};
+}
+
+void FXEditBase::Resized() {
+  FXControl::Resized();
+  if (!edit_) return;
+  ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Font, Dpi())), FALSE);
+  const RECT r = EditRect();
+  ::SetWindowPos(edit_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    // The caption is the edit's text.
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      return edit_ ? ::SendMessageW(edit_, msg, wp, lp) : 0;
+    case WM_SETFOCUS:
+      if (edit_) ::SetFocus(edit_);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (edit_) ::SetFocus(edit_);
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lp) == edit_ && HIWORD(wp) == EN_CHANGE && OnChange) OnChange(this);
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      const FXColor back = BackgroundColor();
+      const FXColor ink = FontColor ? *FontColor : CurrentColors().foreground;
+      ::SetTextColor(dc, ink & 0xFFFFFF);
+      ::SetBkColor(dc, back & 0xFFFFFF);
+      if (brush_) ::DeleteObject(brush_);
+      brush_ = ::CreateSolidBrush(back & 0xFFFFFF);
+      return reinterpret_cast<LRESULT>(brush_);
+    }
+  }
+  return FXControl::HandleMessage(msg, wp, lp);
+}
+
+void FXEditBase::Paint(FXCanvas& c) {
+  const FXColorSet& colors = CurrentColors();
+  const FXColor outer = Parent() ? Parent()->BackgroundColor() : colors.background;
+  c.Clear(outer);
+  const FXColor fill = BackgroundColor();
+  Gdiplus::RectF box(0.5f, 0.5f, c.Width() - 1.0f, c.Height() - 1.0f);
+  const float radius = c.Sf(4);
+  c.FillRound(box, radius, Hovered() && !editFocused_ ? BlendColor(fill, colors.foreground, 0.03) : fill);
+  c.StrokeRound(box, radius, IsDarkTheme() ? 0x3A3A3A : 0xE3E3E3, 1.0f);
+  // The bottom line: accent and thicker while typing.
+  const float y = c.Height() - (editFocused_ ? c.Sf(1) : 0.5f);
+  const FXColor line = editFocused_ ? colors.accent : BlendColor(fill, colors.foreground, 0.45);
+  c.Line(radius, y, c.Width() - radius, y, line, editFocused_ ? c.Sf(2) : 1.0f);
+}
+
+FXEdit::FXEdit(FXControl* parent, const std::u16string& text) : FXEditBase(parent, L"FXEdit", ES_AUTOHSCROLL) {
+  SetBounds(0, 0, 250, 34);
+  SetText(text);
+}
+
+RECT FXEdit::EditRect() const {
+  RECT rc;
+  ::GetClientRect(Handle(), &rc);
+  // One line, centred vertically.
+  const int line = MeasureTextAt(u"Ag", Font, Dpi()).cy;
+  const int top = (rc.bottom - line) / 2;
+  return RECT{S(MarginX), top, rc.right - S(MarginX), top + line};
+}
+
+FXTextArea::FXTextArea(FXControl* parent) : FXEditBase(parent, L"FXTextArea", 0) {
+  MarginX = 8;
+  MarginY = 6;
+  Recreate();
+  SetBounds(0, 0, 300, 150);
+}
+
+void FXTextArea::Recreate() {
+  DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | WS_VSCROLL;
+  if (!wordWrap_) style |= ES_AUTOHSCROLL | WS_HSCROLL;
+  if (readOnly_) style |= ES_READONLY;
+  CreateEdit(style);
+}
+
+void FXTextArea::SetReadOnly(bool value) {
+  readOnly_ = value;
+  ::SendMessageW(EditHandle(), EM_SETREADONLY, value, 0);
+  Invalidate();
+}
+
+void FXTextArea::SetWordWrap(bool value) {
+  if (value == wordWrap_) return;
+  wordWrap_ = value;
+  Recreate();
+}
+
+void FXTextArea::SetTextMargins(int x, int y) {
+  MarginX = x;
+  MarginY = y;
+  Resized();
+}
+
+std::vector<std::u16string> FXTextArea::Lines() const { return SplitTextLines(Text()); }
+
+void FXTextArea::SetLines(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (const auto& l : lines) text += l + u"\r\n";
+  SetText(DropOneTrailingLineBreak(text));
+}
+
+void FXTextArea::AddLine(const std::u16string& line) {
+  std::u16string text = Text();
+  text = text.empty() ? line : text + u"\r\n" + line;
+  SetText(text);
+}
+
+void FXTextArea::ClearLines() { SetText(u""); }
+
+void FXTextArea::LoadFromStream(const std::vector<uint8_t>& bytes, FXTextEncoding encoding) {
+  std::u16string text;
+  if (encoding == FXTextEncoding::UTF16LE) {
+    size_t start = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
+    if ((bytes.size() - start) % 2 != 0) throw std::runtime_error("Invalid UTF-16 text length.");
+    for (size_t i = start; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  } else {
+    size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    text = tvr::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start));
+  }
+  SetText(DropOneTrailingLineBreak(text));
+}
+
+}  // namespace vexa

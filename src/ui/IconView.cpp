@@ -1,0 +1,23 @@
+#include "ui/IconView.h"
+
+namespace vexa {
+
+FXIconView::FXIconView(FXControl* parent, const std::u16string& glyphs) : FXControl(parent, L"FXIconView") {
+  SetBounds(0, 0, 45, 45);
+  SetText(glyphs);
+}
+
+LRESULT FXIconView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+  return FXControl::HandleMessage(msg, wp, lp);
+}
+
+void FXIconView::Paint(FXCanvas& c) {
+  c.Clear(BackgroundColor());
+  RECT r{0, 0, c.Width(), c.Height()};
+  const FXColor ink = IconColor ? *IconColor : CurrentColors().foreground;
+  const FXColor second = SecondaryColor ? *SecondaryColor : CurrentColors().accent;
+  DrawGlyphs(c, Text(), r, Enabled() ? ink : BlendColor(ink, BackgroundColor(), 0.5), &second);
+}
+
+}  // namespace vexa
