@@ -1,0 +1,39 @@
+#include "installer/PreviousInstall.h"
+
+#include "installer/Finish.h"
+#include "installer/UninstallRecord.h"
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallerConfig.h"
+#include "system/Files_win.h"
+#include "system/ProcessExit.h"
+#include "ui/Dialogs.h"
+
+namespace installer {
+
+TPreviousInstall PreviousInstall;
+
+void AdoptPreviousInstall() {
+  // Start-up reaches this before the command line; the lines below may go to the console.
+  NoteConsoleCalled();
+  PreviousInstall = ReadPreviousInstall(config::ProgramName, AppInfo.InstallSupport, ConsoleLog);
+
+  AdoptContext context;
+  context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
+  context.confirmOlderVersion = [] {
+    const int answer = vexa::ShowMessageDialog(
+        u"Installed version is newer",
+        u"The version of this application you are installing is older than the present version on this computer. "
+        u"Continue anyways?",
+        {vexa::TMsgDlgBtn::mbYes, vexa::TMsgDlgBtn::mbNo});
+    return answer == vexa::mrYes;  // a dialog closed without an answer installs nothing
+  };
+  context.consoleLog = ConsoleLog;
+
+  switch (AdoptPreviousInstallInto(PreviousInstall, context)) {
+    case AdoptVerdict::Declined: tvr::Halt(4);
+    case AdoptVerdict::RestartElevated: RestartInstaller(u"--alluser", true);
+    case AdoptVerdict::Continue: break;
+  }
+}
+
+}  // namespace installer

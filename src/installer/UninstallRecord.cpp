@@ -1,0 +1,68 @@
+#include "installer/UninstallRecord.h"
+
+#include <stdexcept>
+
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallerConfig.h"
+#include "system/Files_win.h"
+#include "system/Registry_win.h"
+#include "system/Text.h"
+
+namespace installer {
+
+HKEY UninstallRootKey(bool perUser) { return perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
+TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSupport hives, const TConsoleLogFn& log) {
+  const std::u16string path = UninstallKeyPath(keyName);
+  TUninstallRecordRead read;
+  if (hives != TInstallSupport::AllUser &&
+      tvr::RegistryKeyExists(HKEY_CURRENT_USER, path, tvr::RegistryView::Force64)) {
+    read.found = true;
+    read.kind = TInstallSupport::ThisUser;
+  }
+  if (!read.found && hives != TInstallSupport::ThisUser &&
+      tvr::RegistryKeyExists(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64)) {
+    read.found = true;
+    read.kind = TInstallSupport::AllUser;
+  }
+  if (read.found) {
+    // Full access on purpose: without administrator rights the all-users record does not open,
+    // and the run learns only that such an installation exists (it restarts elevated).
+    const tvr::RegistryKey key = tvr::RegistryKey::Open(UninstallRootKey(read.kind == TInstallSupport::ThisUser),
+                                                        path, KEY_ALL_ACCESS, tvr::RegistryView::Force64);
+    if (key) {
+      read.installLocation = key.ReadString(u"InstallLocation");
+      read.displayVersion = key.ReadString(u"DisplayVersion");
+    }
+  }
+  return PreviousInstallFromRecord(read, log);
+}
+
+void WriteUninstallRecord() {
+  TRecordEnvironment environment;
+  environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
+  environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
+
+  const std::u16string path = UninstallKeyPath(config::ProgramName);
+  tvr::RegistryKey key = tvr::RegistryKey::Create(UninstallRootKey(AppInfo.InstallPick == TInstallPick::User), path,
+                                                  KEY_ALL_ACCESS, tvr::RegistryView::Force64);
+  if (!key) throw std::runtime_error("Cannot open the uninstall record " + tvr::Utf16ToUtf8(path));
+  for (const TRecordValue& value : UninstallRecordValues(AppInfo, environment)) {
+    const bool written = value.type == TRecordValue::Type::Dword ? key.WriteDword(value.name, value.number)
+                                                                   : key.WriteString(value.name, value.text);
+    if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
+  }
+}
+
+void RemoveUninstallRecord(bool perUser) {
+  const std::u16string path = UninstallKeyPath(config::ProgramName);
+  const HKEY root = UninstallRootKey(perUser);
+  if (!tvr::RegistryKeyExists(root, path, tvr::RegistryView::Force64)) return;
+  if (!tvr::DeleteRegistryTree(root, path, tvr::RegistryView::Force64)) {
+    throw std::runtime_error("Cannot delete the uninstall record " + tvr::Utf16ToUtf8(path));
+  }
+}
+
+void RemoveUninstallRecord() { RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }
+
+}  // namespace installer
