@@ -6,6 +6,8 @@
 #include "installer/PreviousInstall.h"
 #include "installer/TempFolder.h"
 #include "installer/logic/AppInfo.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "localization/LanguageStartup_win.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
 #include "system/ProcessExit.h"
@@ -15,8 +17,12 @@
 namespace installer {
 
 int RunInstaller() {
-  // Unit initialisation: this run's temporary folder.
+  // Unit initialisation: the user-interface language, then this run's temporary folder.
+  tvr::languages::InitializeLanguage();
   CreateTempFolder();
+
+  vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
+  vexa::FatalErrorTitle = [] { return tvr::languages::Translate(u"error", u"DIALOGS"); };
 
   IsAdmin = tvr::IsAdministrator();
   Forced = tvr::HasParameter(u"force");

@@ -1,15 +1,25 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <exception>
+
 #include "installer/Startup.h"
 #include "system/ProcessExit.h"
+#include "system/Text.h"
+#include "ui/Dialogs.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // A setup program runs from folders such as Downloads that may hold planted DLLs: load
   // DLLs from the system folder only, before anything else can load one.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const int code = installer::RunInstaller();
+  int code = 1;
+  try {
+    code = installer::RunInstaller();
+  } catch (const std::exception& e) {
+    // A start-up failure nothing else handled (for example a missing language resource).
+    vexa::FatalError(tvr::Utf8ToUtf16(e.what()), 1);
+  }
   tvr::RunFinalisers();
   return code;
 }
