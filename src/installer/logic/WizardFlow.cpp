@@ -1,0 +1,159 @@
+#include "installer/logic/WizardFlow.h"
+
+#include "installer/logic/InstallerConfig.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "system/Files.h"
+#include "system/Text.h"
+
+namespace installer {
+namespace {
+
+constexpr std::u16string_view kDialogs = u"DIALOGS";
+
+std::u16string Dialogs(std::u16string_view key) { return tvr::languages::Translate(key, kDialogs); }
+
+uint8_t ExistingFolderQuestion(TWizardContext& c) {
+  const std::u16string path = c.host.PathText();
+  const std::u16string sub = tvr::SafeFileName(config::ProgramName);
+  if (c.previousExists || !c.host.DirectoryExists(tvr::LowerAscii(path))) return PageReady;
+  const int answer = c.host.ShowMessage(Dialogs(u"direxists_title"), FormatOne(Dialogs(u"direxists_text"), sub),
+                                        TMessageButtons::YesNoCancel);
+  if (answer == kMessageCancel) return PageNone;
+  if (answer == kMessageYes) {
+    // Stay, so the user sees the new path before going on.
+    c.host.SetPathText(tvr::IncludeTrailingPathDelimiter(path) + sub);
+    return PageNone;
+  }
+  return PageReady;
+}
+
+}  // namespace
+
+std::u16string FormatOne(std::u16string_view text, std::u16string_view value) {
+  std::u16string out(text);
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] == u'%' && (out[i + 1] == u's' || out[i + 1] == u'S')) {
+      out.replace(i, 2, value);
+      break;
+    }
+  }
+  return out;
+}
+
+bool PageShown(uint8_t page, const TAppInfo& app, bool hasAdditionalOptions) {
+  if (page == PageLicense) return app.HasEULA;
+  if (page == PageSettings) return app.AllowCustomPath || hasAdditionalOptions || app.AllowCreateShortcut;
+  return true;
+}
+
+uint8_t NextPage(uint8_t page, TWizardContext& c) {
+  switch (page) {
+    case PageInstallPick:
+      if (c.app.InstallPick == TInstallPick::AllUser && !c.isAdmin) {
+        c.host.RestartElevated();
+        return PageNone;
+      }
+      if (c.app.InstallPick != TInstallPick::Unset) {
+        if (c.app.InstallPath.empty()) c.app.FetchInstallPath();
+        return PageWelcome;
+      }
+      c.host.ShowMessage(Dialogs(u"installtype_title"), Dialogs(u"installtype_text"), TMessageButtons::OK);
+      return PageNone;
+    case PageWelcome:
+    case PageProcesses: {
+      const std::vector<std::u16string> running = c.host.RunningProcesses();
+      if (running.empty()) return PageLicense;
+      c.host.ShowProcessNames(running);
+      return page == PageWelcome ? PageProcesses : PageNone;
+    }
+    case PageLicense:
+      if (c.host.LicenceAgreed() || !c.app.HasEULA) return PageSettings;
+      c.host.ShowMessage(Dialogs(u"licenseagree_title"), Dialogs(u"licenseagree_text"), TMessageButtons::OK);
+      return PageNone;
+    case PageSettings:
+      return ExistingFolderQuestion(c);
+    case PageReady:
+      return PageInstalling;
+    case PageSuccess:
+    case PageError:
+      c.finishAction = 1;
+      c.host.RunFinishAction();
+      return PageNone;
+    default:
+      return static_cast<uint8_t>(page + 1);
+  }
+}
+
+uint8_t PreviousPage(uint8_t page) {
+  if (page == PageNone || page == PageWelcome) return PageNone;
+  // The processes page is never reached backwards.
+  if (page == PageLicense) return PageWelcome;
+  return static_cast<uint8_t>(page - 1);
+}
+
+uint8_t WalkForward(uint8_t current, TWizardContext& c) {
+  uint8_t p = current;
+  do {
+    p = NextPage(p, c);
+  } while (p != PageNone && !PageShown(p, c.app, c.hasAdditionalOptions));
+  return p;
+}
+
+uint8_t WalkBackward(uint8_t current, TWizardContext& c) {
+  uint8_t p = current;
+  do {
+    p = PreviousPage(p);
+  } while (p != PageNone && !PageShown(p, c.app, c.hasAdditionalOptions));
+  return p;
+}
+
+std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, const std::u16string& programFiles,
+                                const std::u16string& systemRoot, TWizardHost& host) {
+  const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(pathText));
+  // An empty folder part (empty path, bare name) cannot be created: invalid.
+  if (parent.empty()) return u"cantinstall_txt_invalid";
+  if (!host.DirectoryExists(parent)) {
+    if (!host.CreateFolders(parent) || !host.DirectoryExists(parent)) return u"cantinstall_txt_invalid";
+  }
+  const std::u16string lowered = tvr::LowerAscii(pathText);
+  // An empty expansion would be found in every path; it names no folder to protect.
+  if (!programFiles.empty() && !isAdmin && lowered.find(tvr::LowerAscii(programFiles)) != std::u16string::npos) {
+    return u"cantinstall_txt_adminrequired";
+  }
+  if (!systemRoot.empty() && lowered.find(tvr::LowerAscii(systemRoot)) != std::u16string::npos) {
+    return u"cantinstall_txt_windowswillnotlikethat";
+  }
+  return {};
+}
+
+std::u16string SaveSettingsPage(TWizardContext& c) {
+  c.app.CreateDesktop = c.host.DesktopChecked();
+  c.app.CreateStartMenu = c.host.StartMenuChecked();
+  const std::u16string path = c.host.PathText();
+  std::u16string refusal = CheckInstallPath(path, c.isAdmin, c.programFiles, c.systemRoot, c.host);
+  if (!refusal.empty()) {
+    c.host.ShowMessage(Dialogs(u"cantinstall_title"), Dialogs(refusal), TMessageButtons::OK);
+    return refusal;
+  }
+  c.app.InstallPath = tvr::IncludeTrailingPathDelimiter(path);
+  return {};
+}
+
+TPageButtons ButtonsForPage(uint8_t page) {
+  TPageButtons b;
+  b.language = page == PageInstallPick || page == PageWelcome;
+  b.previous = page >= PageProcesses && page <= PageReady;
+  b.next = page != PageInstalling;
+  if (page == PageSuccess || page == PageError) {
+    b.nextCaptionKey = u"btn_close";
+  } else if (page == PageReady) {
+    b.nextCaptionKey = u"btn_install";
+  } else {
+    b.nextCaptionKey = u"btn_next";
+  }
+  return b;
+}
+
+uint8_t ResultPage(const std::u16string& installError) { return installError.empty() ? PageSuccess : PageError; }
+
+}  // namespace installer

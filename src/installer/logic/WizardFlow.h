@@ -1,0 +1,102 @@
+#pragma once
+// The wizard's page flow as decisions over the run's state: which page Next and Previous lead
+// to, which pages take part, what leaving the Settings page checks. The window supplies what only
+// it (or the system) can answer through TWizardHost; tests pass a fake.
+//
+// Page Tags: 1 install type, 2 welcome, 3 running processes, 4 licence, 5 settings, 6 ready,
+// 7 installing, 8 success, 9 error.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/logic/AppInfo.h"
+
+namespace installer {
+
+enum TWizardPage : uint8_t {
+  PageNone = 0,
+  PageInstallPick = 1,
+  PageWelcome = 2,
+  PageProcesses = 3,
+  PageLicense = 4,
+  PageSettings = 5,
+  PageReady = 6,
+  PageInstalling = 7,
+  PageSuccess = 8,
+  PageError = 9,
+};
+
+enum class TMessageButtons : uint8_t { OK, YesNo, YesNoCancel };
+// Results of a message dialog, as the dialogs number them.
+inline constexpr int kMessageCancel = 2;
+inline constexpr int kMessageYes = 6;
+inline constexpr int kMessageNo = 7;
+
+class TWizardHost {
+ public:
+  virtual ~TWizardHost() = default;
+  virtual int ShowMessage(const std::u16string& title, const std::u16string& text, TMessageButtons buttons) = 0;
+  // RestartInstaller("--alluser", elevated); the real one ends the process.
+  virtual void RestartElevated() = 0;
+  virtual std::vector<std::u16string> RunningProcesses() = 0;
+  virtual void ShowProcessNames(const std::vector<std::u16string>& names) = 0;
+  virtual bool LicenceAgreed() = 0;
+  // The Settings page's path box and check boxes.
+  virtual std::u16string PathText() = 0;
+  virtual void SetPathText(const std::u16string& text) = 0;
+  virtual bool DesktopChecked() = 0;
+  virtual bool StartMenuChecked() = 0;
+  virtual bool DirectoryExists(const std::u16string& folder) = 0;
+  // Creates the folder with all missing levels; false when it cannot.
+  virtual bool CreateFolders(const std::u16string& folder) = 0;
+  virtual void RunFinishAction() = 0;
+};
+
+// The state one decision reads and writes.
+struct TWizardContext {
+  TAppInfo& app;
+  bool isAdmin = false;
+  bool previousExists = false;
+  bool hasAdditionalOptions = false;
+  uint8_t& finishAction;
+  // ExpandPathVariables of "%PROGRAMFILES%" and "%SYSTEMROOT%".
+  std::u16string programFiles;
+  std::u16string systemRoot;
+  TWizardHost& host;
+};
+
+bool PageShown(uint8_t page, const TAppInfo& app, bool hasAdditionalOptions);
+// 0: stay.
+uint8_t NextPage(uint8_t page, TWizardContext& context);
+// 0: none.
+uint8_t PreviousPage(uint8_t page);
+// The Next and Previous buttons: run NextPage (PreviousPage) until a shown page comes out; 0
+// ends the walk at once (stay).
+uint8_t WalkForward(uint8_t current, TWizardContext& context);
+uint8_t WalkBackward(uint8_t current, TWizardContext& context);
+
+// Leaving the Settings page: saves the check boxes, checks the path and saves it. Empty when
+// accepted; otherwise the "DIALOGS" key of the refusal text (the refusal dialog is shown here).
+std::u16string SaveSettingsPage(TWizardContext& context);
+// The path check alone: empty or the refusal key. Creates a missing parent folder.
+std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, const std::u16string& programFiles,
+                                const std::u16string& systemRoot, TWizardHost& host);
+
+// Which buttons of the strip a page shows, and the Next button's caption key on page "mainui".
+struct TPageButtons {
+  bool language = false;
+  bool previous = false;
+  bool next = false;
+  std::u16string_view nextCaptionKey;
+};
+TPageButtons ButtonsForPage(uint8_t page);
+
+// The result page after the install: 9 with an error code, else 8.
+uint8_t ResultPage(const std::u16string& installError);
+
+// text with its first "%s" or "%S" replaced by value (the translated formats take one value).
+std::u16string FormatOne(std::u16string_view text, std::u16string_view value);
+
+}  // namespace installer

@@ -1,0 +1,368 @@
+// The installer wizard's page flow, Settings checks and existing-folder question, over a fake
+// window and file system.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+#include "installer/logic/WizardFlow.h"
+#include "localization/AppLocalizationsGlobal.h"
+
+using namespace installer;
+
+namespace {
+
+struct Message {
+  std::u16string title, text;
+  TMessageButtons buttons;
+};
+
+class FakeHost : public TWizardHost {
+ public:
+  std::vector<Message> messages;
+  std::deque<int> answers;  // dialog results, in order; OK (1) when none is left
+  int restarts = 0;
+  int finishActions = 0;
+  std::deque<std::vector<std::u16string>> running;  // one entry per check; none left: nothing runs
+  std::vector<std::u16string> shownNames;
+  bool agreed = false;
+  std::u16string path;
+  bool desktop = true, startMenu = false;
+  std::set<std::u16string> folders;       // existing folders, lower case
+  std::set<std::u16string> uncreatable;   // CreateFolders fails for these
+  std::vector<std::u16string> created;
+
+  int ShowMessage(const std::u16string& title, const std::u16string& text, TMessageButtons buttons) override {
+    messages.push_back({title, text, buttons});
+    if (answers.empty()) return 1;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void RestartElevated() override { ++restarts; }
+  std::vector<std::u16string> RunningProcesses() override {
+    if (running.empty()) return {};
+    auto r = running.front();
+    running.pop_front();
+    return r;
+  }
+  void ShowProcessNames(const std::vector<std::u16string>& names) override { shownNames = names; }
+  bool LicenceAgreed() override { return agreed; }
+  std::u16string PathText() override { return path; }
+  void SetPathText(const std::u16string& text) override { path = text; }
+  bool DesktopChecked() override { return desktop; }
+  bool StartMenuChecked() override { return startMenu; }
+  bool DirectoryExists(const std::u16string& folder) override { return folders.count(Lower(folder)) > 0; }
+  bool CreateFolders(const std::u16string& folder) override {
+    created.push_back(folder);
+    if (uncreatable.count(Lower(folder))) return false;
+    folders.insert(Lower(folder));
+    return true;
+  }
+  void RunFinishAction() override { ++finishActions; }
+
+  static std::u16string Lower(std::u16string s) {
+    for (auto& c : s)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return s;
+  }
+};
+
+class WizardFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Texts come back as their references, so the tests can name the keys.
+    tvr::languages::GlobalLanguageManager.reset();
+    app.HasEULA = true;
+    app.AllowCustomPath = true;
+    app.AllowCreateShortcut = true;
+    app.InstallPathAll = u"C:\\Program Files\\Tavrin Software\\Pelinor Desktop\\";
+    app.InstallPathUser = u"C:\\Users\\ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\";
+  }
+  TWizardContext Context() {
+    return TWizardContext{app, isAdmin, previousExists, additional, finishAction,
+                          u"C:\\Program Files", u"C:\\windows", host};
+  }
+
+  TAppInfo app;
+  bool isAdmin = false;
+  bool previousExists = false;
+  bool additional = false;
+  uint8_t finishAction = 0;
+  FakeHost host;
+};
+
+TEST_F(WizardFlow, PageShownFollowsLicenceAndSettingsGroups) {
+  struct Case {
+    bool eula, customPath, shortcuts, options;
+    bool licenceShown, settingsShown;
+  };
+  const Case cases[] = {
+      {true, true, true, false, true, true},     {false, true, true, false, false, true},
+      {true, false, false, false, true, false},  {true, false, false, true, true, true},
+      {true, false, true, false, true, true},    {true, true, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    app.HasEULA = c.eula;
+    app.AllowCustomPath = c.customPath;
+    app.AllowCreateShortcut = c.shortcuts;
+    EXPECT_EQ(PageShown(PageLicense, app, c.options), c.licenceShown);
+    EXPECT_EQ(PageShown(PageSettings, app, c.options), c.settingsShown);
+    for (uint8_t p : {0, 1, 2, 3, 6, 7, 8, 9}) EXPECT_TRUE(PageShown(p, app, c.options)) << int(p);
+  }
+}
+
+TEST_F(WizardFlow, PreviousPageNeverLeadsToProcessesOrInstallType) {
+  const std::pair<uint8_t, uint8_t> table[] = {{0, 0}, {1, 0}, {2, 0}, {3, 2}, {4, 2}, {5, 4},
+                                               {6, 5}, {7, 6}, {8, 7}, {9, 8}};
+  for (auto [from, to] : table) EXPECT_EQ(PreviousPage(from), to) << int(from);
+}
+
+TEST_F(WizardFlow, InstallTypePage) {
+  struct Case {
+    TInstallPick pick;
+    bool admin;
+    uint8_t result;
+    int restarts, messages;
+    std::u16string path;  // InstallPath afterwards
+  };
+  const Case cases[] = {
+      {TInstallPick::Unset, false, 0, 0, 1, u""},
+      {TInstallPick::Unset, true, 0, 0, 1, u""},
+      {TInstallPick::AllUser, false, 0, 1, 0, u""},
+      {TInstallPick::AllUser, true, 2, 0, 0, u"C:\\Program Files\\Tavrin Software\\Pelinor Desktop\\"},
+      {TInstallPick::User, false, 2, 0, 0, u"C:\\Users\\ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\"},
+  };
+  for (const Case& c : cases) {
+    app.InstallPick = c.pick;
+    app.InstallPath.clear();
+    isAdmin = c.admin;
+    host = FakeHost{};
+    auto ctx = Context();
+    EXPECT_EQ(NextPage(PageInstallPick, ctx), c.result);
+    EXPECT_EQ(host.restarts, c.restarts);
+    ASSERT_EQ(static_cast<int>(host.messages.size()), c.messages);
+    if (c.messages) {
+      EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@installtype_title]]");
+      EXPECT_EQ(host.messages[0].text, u"[[DIALOGS@installtype_text]]");
+      EXPECT_EQ(host.messages[0].buttons, TMessageButtons::OK);
+    }
+    EXPECT_EQ(app.InstallPath, c.path);
+  }
+  // A path already set (by --installpath) is kept.
+  app.InstallPick = TInstallPick::User;
+  app.InstallPath = u"D:\\Apps\\Peli\\";
+  auto ctx = Context();
+  EXPECT_EQ(NextPage(PageInstallPick, ctx), 2);
+  EXPECT_EQ(app.InstallPath, u"D:\\Apps\\Peli\\");
+}
+
+TEST_F(WizardFlow, WelcomeAndProcessesPages) {
+  // Nothing runs: straight to the licence.
+  auto ctx = Context();
+  EXPECT_EQ(NextPage(PageWelcome, ctx), PageLicense);
+  EXPECT_TRUE(host.shownNames.empty());
+
+  // Running: page 3 with the names; Next there stays (refilled) until none runs.
+  host.running = {{u"PelinorDesktop.exe", u"PelinorDesktop.exe"}, {u"PelinorDesktop.exe"}, {}};
+  EXPECT_EQ(WalkForward(PageWelcome, ctx), PageProcesses);
+  EXPECT_EQ(host.shownNames.size(), 2u);
+  EXPECT_EQ(WalkForward(PageProcesses, ctx), PageNone);
+  EXPECT_EQ(host.shownNames, std::vector<std::u16string>{u"PelinorDesktop.exe"});
+  EXPECT_EQ(WalkForward(PageProcesses, ctx), PageLicense);
+}
+
+TEST_F(WizardFlow, LicencePage) {
+  struct Case {
+    bool eula, agreed;
+    uint8_t result;
+    bool refused;
+  };
+  const Case cases[] = {{true, true, 5, false}, {true, false, 0, true}, {false, false, 5, false}};
+  for (const Case& c : cases) {
+    host = FakeHost{};
+    app.HasEULA = c.eula;
+    host.agreed = c.agreed;
+    auto ctx = Context();
+    EXPECT_EQ(NextPage(PageLicense, ctx), c.result);
+    ASSERT_EQ(host.messages.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@licenseagree_title]]");
+    }
+  }
+}
+
+TEST_F(WizardFlow, WithoutLicenceWelcomeGoesToSettingsAndBack) {
+  app.HasEULA = false;
+  auto ctx = Context();
+  EXPECT_EQ(WalkForward(PageWelcome, ctx), PageSettings);
+  EXPECT_EQ(WalkBackward(PageSettings, ctx), PageWelcome);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(WizardFlow, HiddenSettingsPageIsPassedByItsOwnNext) {
+  app.AllowCustomPath = false;
+  app.AllowCreateShortcut = false;
+  host.agreed = true;
+  auto ctx = Context();
+  EXPECT_EQ(WalkForward(PageLicense, ctx), PageReady);
+  EXPECT_EQ(WalkBackward(PageReady, ctx), PageLicense);
+}
+
+TEST_F(WizardFlow, LaterPages) {
+  auto ctx = Context();
+  EXPECT_EQ(NextPage(PageReady, ctx), PageInstalling);
+  EXPECT_EQ(NextPage(PageInstalling, ctx), PageSuccess);
+  for (uint8_t p : {PageSuccess, PageError}) {
+    finishAction = 0;
+    EXPECT_EQ(NextPage(p, ctx), PageNone);
+    EXPECT_EQ(finishAction, 1);
+  }
+  EXPECT_EQ(host.finishActions, 2);
+  // Install type picked and page left: Next on page 0 gives 1 (nothing is shown).
+  EXPECT_EQ(NextPage(PageNone, ctx), 1);
+}
+
+TEST_F(WizardFlow, ExistingFolderQuestion) {
+  struct Case {
+    bool exists, previous;
+    int answer;
+    uint8_t result;
+    std::u16string pathAfter;
+    bool asked;
+  };
+  const std::u16string path = u"C:\\Apps\\Target";
+  const Case cases[] = {
+      {false, false, 0, 6, path, false},
+      {true, false, kMessageCancel, 0, path, true},
+      {true, false, kMessageYes, 0, path + u"\\Pelinor", true},
+      {true, false, kMessageNo, 6, path, true},
+      {true, true, 0, 6, path, false},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost{};
+    host.path = path;
+    if (c.exists) host.folders.insert(u"c:\\apps\\target");
+    host.answers = {c.answer};
+    previousExists = c.previous;
+    auto ctx = Context();
+    EXPECT_EQ(NextPage(PageSettings, ctx), c.result);
+    EXPECT_EQ(host.path, c.pathAfter);
+    ASSERT_EQ(host.messages.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@direxists_title]]");
+      EXPECT_EQ(host.messages[0].buttons, TMessageButtons::YesNoCancel);
+    }
+  }
+  // Yes on a path that already ends with a separator adds none.
+  host = FakeHost{};
+  previousExists = false;
+  host.path = u"C:\\Apps\\Target\\";
+  host.folders.insert(u"c:\\apps\\target\\");
+  host.answers = {kMessageYes};
+  auto ctx = Context();
+  EXPECT_EQ(NextPage(PageSettings, ctx), 0);
+  EXPECT_EQ(host.path, u"C:\\Apps\\Target\\Pelinor");
+}
+
+TEST_F(WizardFlow, ExistingFolderTextNamesTheSubFolder) {
+  // With a real text format, "%s" becomes the sub-folder name.
+  EXPECT_EQ(FormatOne(u"called \"%s\"? Otherwise", u"Pelinor"), u"called \"Pelinor\"? Otherwise");
+  EXPECT_EQ(FormatOne(u"Welcome to the %S installer", u"Pelinor"), u"Welcome to the Pelinor installer");
+  EXPECT_EQ(FormatOne(u"no format", u"x"), u"no format");
+  EXPECT_EQ(FormatOne(u"%s and %s", u"a"), u"a and %s");
+}
+
+TEST_F(WizardFlow, SettingsPathChecks) {
+  struct Case {
+    std::u16string path;
+    bool admin;
+    std::u16string refusal;
+  };
+  const Case cases[] = {
+      {u"", false, u"cantinstall_txt_invalid"},
+      {u"Pelinor", false, u"cantinstall_txt_invalid"},
+      {u"Pelinor\\", true, u"cantinstall_txt_invalid"},
+      {u"C:\\Apps\\Peli", false, u""},
+      {u"C:\\Apps\\Peli\\", false, u""},
+      {u"C:\\Program Files\\Peli", false, u"cantinstall_txt_adminrequired"},
+      {u"c:\\PROGRAM FILES\\Peli", false, u"cantinstall_txt_adminrequired"},
+      // The 32-bit folder's name begins with the 64-bit one's: a substring test catches it.
+      {u"C:\\Program Files (x86)\\Peli", false, u"cantinstall_txt_adminrequired"},
+      {u"C:\\Program Files\\Peli", true, u""},
+      {u"C:\\Windows\\Peli", false, u"cantinstall_txt_windowswillnotlikethat"},
+      {u"C:\\Windows\\Peli", true, u"cantinstall_txt_windowswillnotlikethat"},
+      {u"D:\\Backup\\c:\\windows\\x", true, u"cantinstall_txt_windowswillnotlikethat"},
+  };
+  for (const Case& c : cases) {
+    host = FakeHost{};
+    for (const char16_t* f : {u"c:\\apps", u"c:\\program files", u"c:\\program files (x86)", u"c:\\windows",
+                              u"d:\\backup\\c:\\windows"}) {
+      host.folders.insert(f);
+    }
+    host.uncreatable.insert(u"");
+    EXPECT_EQ(CheckInstallPath(c.path, c.admin, u"C:\\Program Files", u"C:\\Windows", host), c.refusal)
+        << std::string(c.path.begin(), c.path.end());
+  }
+}
+
+TEST_F(WizardFlow, SettingsCreatesMissingParentEvenWhenRefusedLater) {
+  host.path = u"C:\\Program Files\\New\\Peli";
+  host.folders.insert(u"c:\\program files");
+  auto ctx = Context();
+  EXPECT_EQ(SaveSettingsPage(ctx), u"cantinstall_txt_adminrequired");
+  EXPECT_EQ(host.created, std::vector<std::u16string>{u"C:\\Program Files\\New"});
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@cantinstall_title]]");
+  EXPECT_EQ(host.messages[0].text, u"[[DIALOGS@cantinstall_txt_adminrequired]]");
+  EXPECT_EQ(app.InstallPath, u"") << "a refused path is not saved";
+}
+
+TEST_F(WizardFlow, SettingsParentThatCannotBeCreatedIsInvalid) {
+  host.path = u"Q:\\Nowhere\\Peli";
+  host.uncreatable.insert(u"q:\\nowhere");
+  auto ctx = Context();
+  EXPECT_EQ(SaveSettingsPage(ctx), u"cantinstall_txt_invalid");
+}
+
+TEST_F(WizardFlow, SettingsSavesBoxesAndPathWithSeparator) {
+  host.path = u"C:\\Apps\\Peli";
+  host.folders.insert(u"c:\\apps");
+  host.desktop = false;
+  host.startMenu = true;
+  app.CreateDesktop = true;
+  auto ctx = Context();
+  EXPECT_EQ(SaveSettingsPage(ctx), u"");
+  EXPECT_FALSE(app.CreateDesktop);
+  EXPECT_TRUE(app.CreateStartMenu);
+  EXPECT_EQ(app.InstallPath, u"C:\\Apps\\Peli\\");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.created.empty());
+}
+
+TEST_F(WizardFlow, ButtonStripPerPage) {
+  struct Row {
+    uint8_t page;
+    bool language, previous, next;
+    std::u16string_view caption;
+  };
+  const Row rows[] = {
+      {1, true, false, true, u"btn_next"},   {2, true, false, true, u"btn_next"},
+      {3, false, true, true, u"btn_next"},   {4, false, true, true, u"btn_next"},
+      {5, false, true, true, u"btn_next"},   {6, false, true, true, u"btn_install"},
+      {7, false, false, false, u"btn_next"}, {8, false, false, true, u"btn_close"},
+      {9, false, false, true, u"btn_close"},
+  };
+  for (const Row& r : rows) {
+    const TPageButtons b = ButtonsForPage(r.page);
+    EXPECT_EQ(b.language, r.language) << int(r.page);
+    EXPECT_EQ(b.previous, r.previous) << int(r.page);
+    EXPECT_EQ(b.next, r.next) << int(r.page);
+    EXPECT_EQ(b.nextCaptionKey, r.caption) << int(r.page);
+  }
+  EXPECT_EQ(ResultPage(u""), PageSuccess);
+  EXPECT_EQ(ResultPage(u"UNZIP_INSTALLDIR"), PageError);
+}
+
+}  // namespace
