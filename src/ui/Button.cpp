@@ -81,6 +81,12 @@ void FXButton::Click() {
   if (OnClick) OnClick(this);
 }
 
+std::vector<tvr::languages::TTextProperty> FXButton::TextProperties() {
+  auto props = FXControl::TextProperties();
+  props.push_back({u"StateText", [this] { return StateText; }, [this](const std::u16string& v) { StateText = v; }});
+  return props;
+}
+
 LRESULT FXButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:

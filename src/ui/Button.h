@@ -51,6 +51,7 @@ class FXButton : public FXControl {
 
   // The whole click sequence, as a mouse click runs it.
   void Click() override;
+  std::vector<tvr::languages::TTextProperty> TextProperties() override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;

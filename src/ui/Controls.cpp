@@ -7,11 +7,13 @@
 
 #include "system/WinText_win.h"
 #include "ui/Forms.h"
+#include "ui/Hint.h"
 #include "ui/ThemeManager.h"
 
 namespace vexa {
 
 namespace {
+constexpr UINT_PTR HintTimerId = 0x4854;
 int NextControlId() {
   static int id = 1000;
   return ++id;
@@ -216,6 +218,17 @@ FXColor FXControl::BackgroundColor() const {
   return parent_ ? parent_->BackgroundColor() : CurrentColors().background;
 }
 
+std::vector<tvr::languages::TTextProperty> FXControl::TextProperties() {
+  return {
+      {u"Hint", [this] { return Hint; }, [this](const std::u16string& v) { Hint = v; }},
+      {u"Text", [this] { return Text(); }, [this](const std::u16string& v) { SetText(v); }},
+  };
+}
+
+std::vector<tvr::languages::ITranslatableComponent*> FXControl::ChildControls() {
+  return {children_.begin(), children_.end()};
+}
+
 FXControl* FXControl::FindControl(std::u16string_view name) {
   for (FXControl* c : children_) {
     if (c->Name == name) return c;
@@ -257,15 +270,27 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd_, 0};
         ::TrackMouseEvent(&t);
         Invalidate();
+        if (!Hint.empty()) ::SetTimer(hwnd_, HintTimerId, 600, nullptr);
       }
       break;
     case WM_MOUSELEAVE:
       hover_ = false;
+      ::KillTimer(hwnd_, HintTimerId);
+      HideHint();
       Invalidate();
       return 0;
+    case WM_TIMER:
+      if (wp == HintTimerId) {
+        ::KillTimer(hwnd_, HintTimerId);
+        if (hover_ && !pressed_) ShowHint(hwnd_, Hint);
+        return 0;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Focusable() && enabled_) ::SetFocus(hwnd_);
+      ::KillTimer(hwnd_, HintTimerId);
+      HideHint();
       pressed_ = true;
       ::SetCapture(hwnd_);
       Invalidate();

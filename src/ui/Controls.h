@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "localization/TranslateComponent.h"
 #include "ui/Graphics.h"
 #include "ui/logic/ThemeColors.h"
 
@@ -33,7 +34,7 @@ struct TMargins {
 
 using TNotifyEvent = std::function<void(class FXControl* sender)>;
 
-class FXControl {
+class FXControl : public tvr::languages::ITranslatableComponent {
  public:
   // Creates the window at once. parent null only for top-level forms (see FXCustomForm).
   FXControl(FXControl* parent, const wchar_t* className, DWORD style = 0, DWORD exStyle = 0);
@@ -92,6 +93,10 @@ class FXControl {
   virtual void ThemeChanged();
   // The colour this control's own background shows (its parent's, unless it is a surface).
   virtual FXColor BackgroundColor() const;
+
+  // Translation: the caption ("Text") and the hint; child controls in order.
+  std::vector<tvr::languages::TTextProperty> TextProperties() override;
+  std::vector<tvr::languages::ITranslatableComponent*> ChildControls() override;
 
   // Looks a descendant up by Name.
   FXControl* FindControl(std::u16string_view name);

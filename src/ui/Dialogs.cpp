@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "localization/AppLocalizationsGlobal.h"
 #include "system/Console_win.h"
+#include "system/Text.h"
 #include "system/ProcessExit.h"
 #include "ui/Button.h"
 #include "ui/DialogIcon.h"
@@ -11,7 +13,12 @@
 
 namespace vexa {
 
-std::function<std::u16string()> FatalErrorTitle = [] { return std::u16string(u"Error"); };
+std::function<std::u16string()> FatalErrorTitle = [] {
+  std::u16string title = tvr::languages::Translate(u"error", u"DIALOGS");
+  // Before start-up has loaded a language the reference comes back unresolved.
+  if (title.empty() || tvr::StartsWith(title, u"[[")) title = u"Error";
+  return title;
+};
 
 FXCustomForm* ApplicationMainForm() {
   for (FXCustomForm* f : ThemeManager().Forms())

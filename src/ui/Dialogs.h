@@ -158,7 +158,8 @@ int ShowMessageDialog(const std::u16string& title, const std::u16string& text, T
 // exitCode through the registered finalisers.
 [[noreturn]] void FatalError(const std::u16string& message, int exitCode);
 
-// Title of FatalError's dialog: the translation of "error" on page "DIALOGS".
+// Title of FatalError's dialog: the translation of "error" on page "DIALOGS" ("Error" before a
+// language is loaded).
 extern std::function<std::u16string()> FatalErrorTitle;
 
 }  // namespace vexa

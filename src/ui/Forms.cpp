@@ -113,7 +113,7 @@ void FXCustomForm::SyncTopLevelSize() {
 }
 
 void FXCustomForm::Show() {
-  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   ::ShowWindow(hwnd_, SW_SHOW);
   ::UpdateWindow(hwnd_);
 }
@@ -147,7 +147,7 @@ TModalResult FXCustomForm::ShowModal() {
   const bool ownerWasEnabled = owner_ && ::IsWindowEnabled(owner_);
   if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
   // Focus cues stay hidden until the keyboard is used, as in system dialogs.
-  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   ::ShowWindow(hwnd_, SW_SHOW);
   ::SetForegroundWindow(hwnd_);
   ::SetActiveWindow(hwnd_);

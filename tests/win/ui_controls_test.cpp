@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Forms.h"
+#include "ui/Hint.h"
 #include "ui/Layouts.h"
 #include "ui/Lists.h"
 #include "ui/Progress.h"
@@ -108,6 +109,18 @@ TEST(UiControls, CaptionIsTheWindowText) {
   EXPECT_EQ(uitest::WindowText(edit->EditHandle()), L"D:\\Other\\");
   list->SetItems({u"a.exe", u"b.exe"});
   EXPECT_EQ(uitest::WindowText(list->Handle()), L"a.exe\r\nb.exe");
+}
+
+TEST(UiControls, HintShowsInTheToolkitsTooltipAfterHoverAndHidesOnLeave) {
+  auto form = ShownForm();
+  auto* info = new FXButton(form.get(), u"");
+  info->Hint = u"About this package";
+  ::SendMessageW(info->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  ASSERT_TRUE(uitest::PumpUntil(2000, [] { return HintWindow() && ::IsWindowVisible(HintWindow()); }));
+  EXPECT_EQ(uitest::ClassOf(HintWindow()), L"FXHint");
+  EXPECT_EQ(uitest::WindowText(HintWindow()), L"About this package");
+  ::SendMessageW(info->Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(HintWindow()));
 }
 
 TEST(UiControls, TextAreaLinesDropOneTrailingBreak) {
