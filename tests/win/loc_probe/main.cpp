@@ -1,0 +1,39 @@
+// A program that embeds the installer's translation package as "LOCALIZATIONS" and makes the
+// start-up language choice as the real programs do, then prints what it chose:
+//   locale=<user locale> language=<code> available=<codes> button_yes=<caption>
+// or "error=<message>" with exit code 1.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "localization/AppLocalizationsGlobal.h"
+#include "localization/LanguageStartup.h"
+#include "localization/LanguageStartup_win.h"
+#include "system/Text.h"
+#include "system/WinText_win.h"
+
+int main() {
+  using namespace tvr::languages;
+  try {
+    InitializeLanguage();
+  } catch (const std::exception& e) {
+    std::printf("error=%s\n", e.what());
+    return 1;
+  }
+  wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+  ::GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+  std::u16string available;
+  for (TLanguageISO639 language : AvailableLanguages) {
+    if (!available.empty()) available += u",";
+    available += LanguageCode(language);
+  }
+  const std::string line = "locale=" + tvr::Utf16ToUtf8(tvr::FromW(locale)) +
+                           " language=" + tvr::Utf16ToUtf8(LanguageCode(CurrentLanguage)) +
+                           " available=" + tvr::Utf16ToUtf8(available) +
+                           " button_yes=" + tvr::Utf16ToUtf8(Translate(u"button_yes", u"DIALOGS")) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  return 0;
+}
