@@ -40,49 +40,59 @@ done
 calc() { awk "BEGIN { printf \"%.6g\", $* }"; }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-# run <label> <payload> <needs-out> <command...>: a warm-up, then $runs timed runs on an empty output
-# folder after sync. Records wall (internal seconds= when the program prints it, else external),
-# external wall, CPU (user + system) and peak RSS; prints medians.
+# Each round runs every method once, in turn, so that all of them see the same load on a shared
+# machine; round 0 is the warm-up. Before each run the output folder is emptied and the disk synced.
+# Recorded per run: wall (the program's own seconds= when it prints one, else external), external
+# wall, CPU (user + system) and peak RSS; medians of $runs rounds are kept.
 declare -A wall ext cpu rss
-run() {
-  local label=$1 payload=$2 needs_out=$3
-  shift 3
-  local walls=() exts=() cpus=() rsss=()
+methods=(ours unzip bsdtar decode write)
+command_of() {  # method zip
+  case $1 in
+    ours) echo "$bench extract $2 out" ;;
+    unzip) echo "unzip -q -o $2 -d out" ;;
+    bsdtar) echo "bsdtar -xf $2 -C out" ;;
+    decode) echo "$bench decode $2" ;;
+    write) echo "$bench write $2 out" ;;
+  esac
+}
+measure() {  # payload
+  local payload=$1 i m
+  declare -A walls exts cpus rsss
   for i in $(seq 0 "$runs"); do
-    rm -rf out
-    ((needs_out)) && mkdir -p out
-    sync
-    /usr/bin/time -f "%e %U %S %M" -o time.txt "$@" >stdout.txt 2>stderr.txt || {
-      cat stderr.txt >&2
-      echo "bench: $label failed" >&2
-      exit 1
-    }
-    ((i == 0)) && continue  # warm-up
-    read -r e u s m <time.txt
-    local inner
-    inner=$(grep -o 'seconds=[0-9.]*' stdout.txt | head -1 | cut -d= -f2 || true)
-    walls+=("${inner:-$e}")
-    exts+=("$e")
-    cpus+=("$(calc "$u + $s")")
-    rsss+=("$m")
+    for m in "${methods[@]}"; do
+      rm -rf out
+      mkdir -p out
+      sync
+      # shellcheck disable=SC2046
+      /usr/bin/time -f "%e %U %S %M" -o time.txt $(command_of "$m" "$payload.zip") >stdout.txt 2>stderr.txt || {
+        cat stderr.txt >&2
+        echo "bench: $m on $payload failed" >&2
+        exit 1
+      }
+      ((i == 0)) && continue
+      read -r e u s r <time.txt
+      local inner
+      inner=$(grep -o 'seconds=[0-9.]*' stdout.txt | head -1 | cut -d= -f2 || true)
+      walls[$m]+="${inner:-$e} "
+      exts[$m]+="$e "
+      cpus[$m]+="$(calc "$u + $s") "
+      rsss[$m]+="$r "
+    done
   done
-  wall[$label.$payload]=$(printf '%s\n' "${walls[@]}" | median)
-  ext[$label.$payload]=$(printf '%s\n' "${exts[@]}" | median)
-  cpu[$label.$payload]=$(printf '%s\n' "${cpus[@]}" | median)
-  rss[$label.$payload]=$(printf '%s\n' "${rsss[@]}" | median)
-  printf '%-8s %-6s wall %7.3f s  external %7.3f s  cpu %7.3f s  peak %6d KiB\n' "$label" "$payload" \
-    "${wall[$label.$payload]}" "${ext[$label.$payload]}" "${cpu[$label.$payload]}" "${rss[$label.$payload]}"
+  for m in "${methods[@]}"; do
+    wall[$m.$payload]=$(tr ' ' '\n' <<<"${walls[$m]}" | grep . | median)
+    ext[$m.$payload]=$(tr ' ' '\n' <<<"${exts[$m]}" | grep . | median)
+    cpu[$m.$payload]=$(tr ' ' '\n' <<<"${cpus[$m]}" | grep . | median)
+    rss[$m.$payload]=$(tr ' ' '\n' <<<"${rsss[$m]}" | grep . | median)
+    printf '%-7s %-6s wall %7.3f s  external %7.3f s  cpu %7.3f s  peak %6d KiB\n' "$m" "$payload" \
+      "${wall[$m.$payload]}" "${ext[$m.$payload]}" "${cpu[$m.$payload]}" "${rss[$m.$payload]}"
+  done
 }
 
 declare -A bytes files crcshare
 for payload in small large; do
-  zip=$payload.zip
-  run ours "$payload" 0 "$bench" extract "$zip" out
-  run unzip "$payload" 1 unzip -q -o "$zip" -d out
-  run bsdtar "$payload" 1 bsdtar -xf "$zip" -C out
-  run decode "$payload" 0 "$bench" decode "$zip"
-  run write "$payload" 0 "$bench" write "$zip" out
-  line=$("$bench" decode "$zip")
+  measure "$payload"
+  line=$("$bench" decode "$payload.zip")
   bytes[$payload]=$(grep -o 'bytes=[0-9]*' <<<"$line" | cut -d= -f2)
   files[$payload]=$(grep -o 'files=[0-9]*' <<<"$line" | cut -d= -f2)
   inflate=$(grep -o 'inflate=[0-9.]*' <<<"$line" | cut -d= -f2)
@@ -101,6 +111,7 @@ rm -rf out
 
 # Under Wine: our extractor against a bare create-write-close loop of the same files (internal times).
 declare -A wwall
+wine_done=0
 if ((wine)) && command -v wine >/dev/null; then
   cmake --preset windows -B "$winbuild" -DTAVS_HOST_BIN_DIR="$build/bin" >/dev/null
   cmake --build "$winbuild" --target zip_bench -j2 >/dev/null
@@ -111,18 +122,21 @@ if ((wine)) && command -v wine >/dev/null; then
   exe="$winbuild/bin/zip_bench.exe"
   winwork="Z:${work//\//\\}"
   for payload in small large; do
-    for mode in extract write; do
-      times=()
-      for i in $(seq 0 "$runs"); do
+    declare -A wtimes=()
+    for i in $(seq 0 "$runs"); do
+      for mode in extract write; do
         rm -rf out
         sync
         t=$(wine "$exe" "$mode" "$winwork\\$payload.zip" "$winwork\\out" | grep -o 'seconds=[0-9.]*' | cut -d= -f2)
-        ((i == 0)) || times+=("$t")
+        ((i == 0)) || wtimes[$mode]+="$t "
       done
-      wwall[$mode.$payload]=$(printf '%s\n' "${times[@]}" | median)
+    done
+    for mode in extract write; do
+      wwall[$mode.$payload]=$(tr ' ' '\n' <<<"${wtimes[$mode]}" | grep . | median)
       printf 'wine %-7s %-6s %7.3f s\n' "$mode" "$payload" "${wwall[$mode.$payload]}"
     done
   done
+  wine_done=1
 fi
 
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
@@ -145,7 +159,7 @@ ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
   for payload in small large; do
     echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
   done
-  if ((${#wwall[@]})); then
+  if ((wine_done)); then
     echo
     echo "| Wine | ours s | create-write-close s | ours / loop |"
     echo "|---|---|---|---|"

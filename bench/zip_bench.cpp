@@ -153,34 +153,35 @@ std::string ReadWhole(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The least work any extractor must do: inflate each entry in one call into memory, CRC it.
+// The least work any extractor must do: inflate every entry and CRC it, the archive already in
+// memory, the output going nowhere but through one cache-sized buffer.
 void Decode(const char* zip) {
   const std::string bytes = ReadWhole(zip);
   const auto archive = tvr::zip::ZipArchive::OpenMemory(Bytes(bytes));
-  size_t largest = 0;
-  for (const auto& e : archive.Entries()) largest = std::max<size_t>(largest, e.uncompressedSize);
-  std::vector<uint8_t> out(largest + 1);
+  std::vector<uint8_t> out(256 * 1024);
   z_stream z{};
   inflateInit2(&z, -MAX_WBITS);
   Clock::duration inflateTime{}, crcTime{};
   uint64_t total = 0;
   for (const auto& e : archive.Entries()) {
     const uint64_t offset = archive.CheckEntry(e);
-    const auto t0 = Clock::now();
     inflateReset(&z);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
     z.avail_in = e.compressedSize;
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != e.uncompressedSize) {
-      throw std::runtime_error("inflate failed");
+    uLong crc = crc32(0, nullptr, 0);
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      const auto t0 = Clock::now();
+      result = inflate(&z, Z_NO_FLUSH);
+      const auto t1 = Clock::now();
+      if (result != Z_OK && result != Z_STREAM_END) throw std::runtime_error("inflate failed");
+      crc = crc32(crc, out.data(), static_cast<uInt>(out.size() - z.avail_out));
+      inflateTime += t1 - t0;
+      crcTime += Clock::now() - t1;
     }
-    const auto t1 = Clock::now();
-    const uLong crc = crc32(0, out.data(), e.uncompressedSize);
-    const auto t2 = Clock::now();
-    if (crc != e.crc32) throw std::runtime_error("CRC mismatch");
-    inflateTime += t1 - t0;
-    crcTime += t2 - t1;
+    if (crc != e.crc32 || z.total_out != e.uncompressedSize) throw std::runtime_error("CRC or size mismatch");
     total += e.uncompressedSize;
   }
   inflateEnd(&z);

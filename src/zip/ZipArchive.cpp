@@ -149,19 +149,21 @@ ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(so
   if (uint64_t{directoryOffset} + directorySize > endOffset) Fail(ZipErrorKind::Truncated);
   centralDirectoryOffset_ = directoryOffset;
 
-  // Last use of tail above: the next read may replace it.
-  const auto directory = source_->Read(directoryOffset, directorySize);
+  // The directory is read header by header through the source, never held whole: a file source
+  // serves it from its window, so memory grows only by the parsed entries.
   entries_.reserve(std::min<size_t>(entryCount, directorySize / kCentralHeaderSize));
-  size_t pos = 0;
+  const uint64_t directoryEnd = uint64_t{directoryOffset} + directorySize;
+  uint64_t pos = directoryOffset;
   for (size_t i = 0; i < entryCount; ++i) {
-    if (directory.size() - pos < kCentralHeaderSize) Fail(ZipErrorKind::Corrupt);
-    const uint8_t* h = &directory[pos];
+    if (directoryEnd - pos < kCentralHeaderSize) Fail(ZipErrorKind::Corrupt);
+    const auto header = source_->Read(pos, kCentralHeaderSize);
+    const uint8_t* h = header.data();
     if (U32(h) != kCentralHeaderSignature) Fail(ZipErrorKind::Corrupt);
     const size_t nameSize = U16(h + 28);
     const size_t extraSize = U16(h + 30);
     const size_t commentSize = U16(h + 32);
-    const size_t recordSize = kCentralHeaderSize + nameSize + extraSize + commentSize;
-    if (directory.size() - pos < recordSize) Fail(ZipErrorKind::Corrupt);
+    const uint64_t recordSize = kCentralHeaderSize + nameSize + extraSize + commentSize;
+    if (directoryEnd - pos < recordSize) Fail(ZipErrorKind::Corrupt);
 
     ZipEntry entry;
     entry.flags = U16(h + 8);
@@ -170,17 +172,20 @@ ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(so
     entry.compressedSize = U32(h + 20);
     entry.uncompressedSize = U32(h + 24);
     entry.localHeaderOffset = U32(h + 42);
-    entry.storedName.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), nameSize);
-    entry.name = DecodeEntryName(directory.subspan(pos + kCentralHeaderSize, nameSize), (entry.flags & kFlagUtf8) != 0);
+    entry.storedNameSize = static_cast<uint16_t>(nameSize);
+    const uint16_t startDisk = U16(h + 34);
+    // Last use of header: the next read may replace it.
+    entry.name = DecodeEntryName(source_->Read(pos + kCentralHeaderSize, nameSize), (entry.flags & kFlagUtf8) != 0);
     if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
-        entry.localHeaderOffset == 0xFFFFFFFF || U16(h + 34) == 0xFFFF) {
+        entry.localHeaderOffset == 0xFFFFFFFF || startDisk == 0xFFFF) {
       Fail(ZipErrorKind::Zip64, &entry);
     }
-    if (U16(h + 34) != 0) Fail(ZipErrorKind::Corrupt, &entry);
+    if (startDisk != 0) Fail(ZipErrorKind::Corrupt, &entry);
     entries_.push_back(std::move(entry));
     pos += recordSize;
   }
-  if (pos != directory.size()) Fail(ZipErrorKind::Corrupt);
+  if (pos != directoryEnd) Fail(ZipErrorKind::Corrupt);
+  entries_.shrink_to_fit();
 }
 
 const ZipEntry* ZipArchive::Find(std::u16string_view name) const {
@@ -200,17 +205,17 @@ uint64_t ZipArchive::CheckEntry(const ZipEntry& entry) const {
   // Entries live before the central directory; anything reaching past its start is out of range.
   const uint64_t limit = centralDirectoryOffset_;
   const uint64_t headerOffset = entry.localHeaderOffset;
-  if (headerOffset + kLocalHeaderSize + entry.storedName.size() > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
-  const auto h = source_->Read(headerOffset, kLocalHeaderSize + entry.storedName.size());
+  if (headerOffset + kLocalHeaderSize + entry.storedNameSize > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
+  const auto h = source_->Read(headerOffset, kLocalHeaderSize + entry.storedNameSize);
   if (U32(h.data()) != kLocalHeaderSignature) Fail(ZipErrorKind::Corrupt, &entry);
   const uint16_t flags = U16(&h[6]);
   const uint16_t method = U16(&h[8]);
   const size_t nameSize = U16(&h[26]);
   const size_t extraSize = U16(&h[28]);
   const uint16_t sameFlags = kFlagEncrypted | kFlagStrongEncryption | kFlagUtf8;
-  if (method != entry.method || (flags & sameFlags) != (entry.flags & sameFlags) ||
-      nameSize != entry.storedName.size() ||
-      std::memcmp(&h[kLocalHeaderSize], entry.storedName.data(), nameSize) != 0) {
+  // Same flags that matter, same name bytes (compared decoded: the stored bytes are not kept).
+  if (method != entry.method || (flags & sameFlags) != (entry.flags & sameFlags) || nameSize != entry.storedNameSize ||
+      DecodeEntryName(h.subspan(kLocalHeaderSize, nameSize), (flags & kFlagUtf8) != 0) != entry.name) {
     Fail(ZipErrorKind::Corrupt, &entry);
   }
   if ((flags & kFlagDataDescriptor) == 0) {

@@ -15,8 +15,8 @@
 namespace tvr::zip {
 
 struct ZipEntry {
-  std::u16string name;     // decoded (UTF-8 with bit 11, code page 437 without)
-  std::string storedName;  // the bytes as stored, for the local-header cross-check
+  std::u16string name;  // decoded (UTF-8 with bit 11, code page 437 without)
+  uint16_t storedNameSize = 0;
   uint16_t flags = 0;
   uint16_t method = 0;
   uint32_t crc32 = 0;
