@@ -5,6 +5,7 @@
 
 #include "ui/AnimationComponent.h"
 #include "ui/Button.h"
+#include "ui/Checkbox.h"
 #include "ui/Edit.h"
 #include "ui/Forms.h"
 #include "ui/Hint.h"
@@ -121,6 +122,30 @@ TEST(UiControls, HintShowsInTheToolkitsTooltipAfterHoverAndHidesOnLeave) {
   EXPECT_EQ(uitest::WindowText(HintWindow()), L"About this package");
   ::SendMessageW(info->Handle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_FALSE(::IsWindowVisible(HintWindow()));
+}
+
+TEST(UiControls, TabMovesThroughTheControlsAndSpaceClicks) {
+  auto form = ShownForm();
+  auto* first = new FXButton(form.get(), u"First");
+  auto* group = new FXLayout(form.get());
+  auto* check = new FXCheckBox(group, u"Nested");
+  auto* edit = new FXEdit(form.get(), u"text");
+  ::SetFocus(first->Handle());
+  auto press = [](UINT key) {
+    HWND focus = ::GetFocus();
+    MSG down{focus, WM_KEYDOWN, key, 0, 0, {}};
+    if (!PreTranslateToolkitMessage(down)) ::DispatchMessageW(&down);
+    MSG up{::GetFocus(), WM_KEYUP, key, 0, 0, {}};
+    if (!PreTranslateToolkitMessage(up)) ::DispatchMessageW(&up);
+  };
+  press(VK_TAB);
+  EXPECT_EQ(::GetFocus(), check->Handle());
+  press(VK_SPACE);
+  EXPECT_TRUE(check->Checked());
+  press(VK_TAB);
+  EXPECT_EQ(::GetFocus(), edit->EditHandle());
+  press(VK_TAB);
+  EXPECT_EQ(::GetFocus(), first->Handle());
 }
 
 TEST(UiControls, TextAreaLinesDropOneTrailingBreak) {

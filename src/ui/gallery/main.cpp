@@ -77,9 +77,9 @@ struct Gallery {
                                   u"system's light or dark mode and accent colour.");
     para->SetFont(FXFont{u"Segoe UI", 14});
     para->WordWrap = true;
-    para->SetBounds(20, top + 52, 440, 48);
+    para->SetBounds(20, top + 50, 440, 56);
 
-    Heading(f, u"Buttons", top + 104);
+    Heading(f, u"Buttons", top + 110);
     struct KindRow {
       FXButtonKind kind;
       const char16_t* text;
@@ -89,7 +89,7 @@ struct Gallery {
                              {FXButtonKind::Toggle, u"Toggle", u"\uE977"},   {FXButtonKind::FlatToggle, u"Flat toggle", u""},
                              {FXButtonKind::Dropdown, u"Language", u"\uF2B7"}, {FXButtonKind::Link, u"Link", u""},
                              {FXButtonKind::Flat, u"Flat", u"\uE8C8"}};
-    int x = 20, y = top + 136;
+    int x = 20, y = top + 142;
     for (const KindRow& k : kinds) {
       auto* b = new FXButton(f, k.text, k.kind);
       if (*k.glyph) b->Image.SelectSegoe(k.glyph);
