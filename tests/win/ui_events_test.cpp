@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "ui/Button.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Image.h"
+#include "ui/ThemeManager.h"
+#include "ui_test_support.h"
+
+using namespace vexa;
+using uitest::Descendants;
+using uitest::WindowText;
+
+namespace {
+
+std::unique_ptr<FXForm> ShownForm() {
+  FXFormCreateArgs args;
+  args.ClientWidth = 500;
+  args.ClientHeight = 300;
+  auto form = std::make_unique<FXForm>(args);
+  form->QuitOnClose = false;
+  form->Show();
+  return form;
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(::GlobalLock(h));
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+TEST(UiEvents, ExceptionInAHandlerShowsTheApplicationErrorDialog) {
+  auto form = ShownForm();
+  auto* button = new FXButton(form.get(), u"Fail");
+  button->OnClick = [](FXControl*) { throw std::runtime_error("Could not read the licence."); };
+  for (bool halt : {true, false}) {
+    ThemeManager().ExceptionDisplayHalt = halt;
+    std::vector<std::wstring> captions, texts;
+    uitest::DialogAnswer answer([&](HWND d) {
+      for (HWND b : Descendants(d, L"FXButton")) captions.push_back(WindowText(b));
+      for (HWND t : Descendants(d, L"FXTextBox")) texts.push_back(WindowText(t));
+      for (HWND b : Descendants(d, L"FXButton"))
+        if (WindowText(b) == L"Copy") ::PostMessageW(b, BM_CLICK, 0, 0);
+    });
+    ::SendMessageW(button->Handle(), BM_CLICK, 0, 0);  // returns after the dialog closed
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Application error", L"Could not read the licence."}));
+    if (halt) EXPECT_EQ(captions, (std::vector<std::wstring>{L"Close", L"Copy", L"Halt"}));
+    else EXPECT_EQ(captions, (std::vector<std::wstring>{L"Close", L"Copy"}));
+    EXPECT_EQ(ClipboardText(), L"Could not read the licence.");
+  }
+  ThemeManager().ExceptionDisplayHalt = true;
+}
+
+TEST(UiEvents, DropdownButtonOpensItsMenuBelowItself) {
+  auto form = ShownForm();
+  auto* language = new FXButton(form.get(), u"", FXButtonKind::Dropdown);
+  language->SetBounds(30, 200, 70, 35);
+  FXPopupMenu menu;
+  language->DropDown = &menu;
+  POINT asked{};
+  int opened = 0;
+  menu.OnBeforePopup = [&](FXPopupMenu* m, bool& canPopup, POINT& p) {
+    ++opened;
+    asked = p;
+    canPopup = false;  // the test only looks at where it would open
+    m->Items.Clear();
+    m->Items.AddNew()->Text = u"Deutsch";
+  };
+  ::SendMessageW(language->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(menu.MinimumWidth, 70);
+  RECT r;
+  ::GetWindowRect(language->Handle(), &r);
+  EXPECT_EQ(asked.x, r.left);
+  EXPECT_EQ(asked.y, r.top + language->S(35 + 5));
+  int clicked = -1;
+  menu.Items[0]->Tag = 4;
+  menu.Items[0]->OnClick = [&](FXPopupItem* item) { clicked = static_cast<int>(item->Tag); };
+  menu.ClickItem(0);
+  EXPECT_EQ(clicked, 4);
+}
+
+std::vector<uint8_t> SmallPng() {
+  EnsureGdiPlus();
+  Gdiplus::Bitmap bmp(12, 7, PixelFormat32bppARGB);
+  UINT count = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&count, &size);
+  std::vector<BYTE> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  Gdiplus::GetImageEncoders(count, size, codecs);
+  CLSID png{};
+  for (UINT i = 0; i < count; ++i)
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
+  IStream* stream = nullptr;
+  ::CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  bmp.Save(stream, &png, nullptr);
+  HGLOBAL mem = nullptr;
+  ::GetHGlobalFromStream(stream, &mem);
+  const auto* p = static_cast<const uint8_t*>(::GlobalLock(mem));
+  std::vector<uint8_t> bytes(p, p + ::GlobalSize(mem));
+  ::GlobalUnlock(mem);
+  stream->Release();
+  return bytes;
+}
+
+TEST(UiEvents, PictureLoadsPngAndRefusesOtherBytes) {
+  auto form = ShownForm();
+  auto* logo = new CImage(form.get());
+  logo->LoadFromStream(SmallPng());
+  EXPECT_EQ(logo->PictureWidth(), 12);
+  EXPECT_EQ(logo->PictureHeight(), 7);
+  EXPECT_THROW(logo->LoadFromStream({'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}), std::runtime_error);
+  EXPECT_EQ(logo->PictureWidth(), 12);  // the old picture stays
+  int downs = 0;
+  logo->OnMouseDown = [&](CImage*, int, int) { ++downs; };
+  ::SendMessageW(logo->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageW(logo->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(downs, 1);
+}
+
+}  // namespace
