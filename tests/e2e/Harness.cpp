@@ -32,6 +32,17 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
   return lines;
 }
 
+// Reads what the pipe holds now, without blocking.
+void DrainPipe(HANDLE pipe, std::string& bytes) {
+  DWORD available = 0;
+  while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    char buffer[4096];
+    DWORD got = 0;
+    if (!::ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr) || got == 0) break;
+    bytes.append(buffer, got);
+  }
+}
+
 RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::milliseconds timeout) {
   RunResult result;
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
@@ -62,15 +73,7 @@ RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::millis
   const auto end = std::chrono::steady_clock::now() + timeout;
   if (capture) ::CloseHandle(writeEnd);
   for (;;) {
-    if (capture) {
-      DWORD available = 0;
-      while (::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        char buffer[4096];
-        DWORD got = 0;
-        if (!::ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr) || got == 0) break;
-        bytes.append(buffer, got);
-      }
-    }
+    if (capture) DrainPipe(readEnd, bytes);
     if (::WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
     if (std::chrono::steady_clock::now() > end) {
       result.timedOut = true;
@@ -81,13 +84,7 @@ RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::millis
   }
   if (capture) {
     // Whatever is left once the process is gone (the pipe may still be held by a child it started).
-    DWORD available = 0;
-    while (::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-      char buffer[4096];
-      DWORD got = 0;
-      if (!::ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr) || got == 0) break;
-      bytes.append(buffer, got);
-    }
+    DrainPipe(readEnd, bytes);
     ::CloseHandle(readEnd);
   }
   ::GetExitCodeProcess(pi.hProcess, &result.exitCode);
