@@ -10,11 +10,6 @@ namespace tvr::languages {
 std::vector<TLanguageISO639> AvailableLanguages;
 TLanguageISO639 CurrentLanguage = ISO_xx;
 
-const std::array<std::u16string_view, 12> DialogButtonKeys = {
-    u"button_yes",   u"button_no",  u"button_ok",        u"button_cancel",     u"button_abort", u"button_retry",
-    u"button_ignore", u"button_all", u"button_no_to_all", u"button_yes_to_all", u"button_help",  u"button_close",
-};
-
 TLanguageISO639 ChooseLanguage(const std::vector<TLanguageISO639>& available, TLanguageISO639 userLanguage) {
   const auto has = [&](TLanguageISO639 language) {
     return std::find(available.begin(), available.end(), language) != available.end();
@@ -32,12 +27,6 @@ void InitializeLanguage(std::unique_ptr<TLanguageManagerReader> reader, TLanguag
   AvailableLanguages = reader->GetLanguages();
   CurrentLanguage = ChooseLanguage(AvailableLanguages, userLanguage);
   CreateGlobalLanguageManager(CurrentLanguage, ISO_en, std::move(reader));
-}
-
-std::array<std::u16string, 12> TranslatedDialogButtonCaptions() {
-  std::array<std::u16string, 12> captions;
-  for (size_t i = 0; i < captions.size(); ++i) captions[i] = Translate(DialogButtonKeys[i], u"DIALOGS");
-  return captions;
 }
 
 }  // namespace tvr::languages

@@ -1,7 +1,6 @@
 #pragma once
 // The start-up choice of the user-interface language, made once per process before any window.
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +22,5 @@ TLanguageISO639 ChooseLanguage(const std::vector<TLanguageISO639>& available, TL
 // Sets AvailableLanguages from the reader, CurrentLanguage by ChooseLanguage, and creates the global
 // manager (falling back to English) that owns the reader.
 void InitializeLanguage(std::unique_ptr<TLanguageManagerReader> reader, TLanguageISO639 userLanguage);
-
-// Keys of the twelve message-dialog buttons on page "DIALOGS", in button order (Yes, No, OK, Cancel,
-// Abort, Retry, Ignore, All, No to All, Yes to All, Help, Close).
-extern const std::array<std::u16string_view, 12> DialogButtonKeys;
-// Translate() of each of those keys, in the same order: the captions for the dialog button table.
-std::array<std::u16string, 12> TranslatedDialogButtonCaptions();
 
 }  // namespace tvr::languages

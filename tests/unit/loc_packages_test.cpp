@@ -12,6 +12,7 @@
 #include "localization/LanguageZipReader.h"
 #include "localization/TranslationPackage.h"
 #include "system/CommandLine.h"
+#include "ui/logic/DialogTypes.h"
 #include "loc_fixtures.h"
 
 namespace {
@@ -124,12 +125,14 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
 }
 
 TEST(ShippedPackages, DialogButtonsInGermanAndFrench) {
+  const vexa::TButtonLabelsArray saved = vexa::DialogButtonLabels;  // other tests expect English
   for (const std::string program : {"installer", "uninstaller"}) {
     const auto package = CompiledPackage(program);
     tvr::SetArgumentsSource([] { return tvr::TArguments(u"x.exe", u"x"); });
     InitializeLanguage(std::make_unique<TLanguageManagerMemoryReader>(package), ISO_de);
     EXPECT_EQ(AvailableLanguages, Shipped);
-    const auto german = TranslatedDialogButtonCaptions();
+    vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
+    const auto& german = vexa::DialogButtonLabels;
     EXPECT_EQ(german[0], u"Ja");
     EXPECT_EQ(german[1], u"Nein");
     EXPECT_EQ(german[11], u"Schließen");
@@ -140,6 +143,7 @@ TEST(ShippedPackages, DialogButtonsInGermanAndFrench) {
     tvr::SetArgumentsSource(nullptr);
   }
   GlobalLanguageManager.reset();
+  vexa::DialogButtonLabels = saved;
 }
 
 // ---- the compiler's checks ----

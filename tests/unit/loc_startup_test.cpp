@@ -7,6 +7,7 @@
 #include "localization/LanguageZipReader.h"
 #include "loc_fixtures.h"
 #include "system/CommandLine.h"
+#include "ui/logic/DialogTypes.h"
 
 namespace {
 
@@ -66,12 +67,19 @@ TEST(LanguageStartup, OnlyEnglishPackageAlwaysEnglish) {
   EXPECT_EQ(ChooseLanguage({ISO_en}, ISO_de), ISO_en);
 }
 
+// What both programs do right after the language choice.
+void FillDialogButtons() {
+  vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
+}
+
 TEST(LanguageStartup, InitializeLanguageSetsStateAndButtonCaptions) {
+  const vexa::TButtonLabelsArray saved = vexa::DialogButtonLabels;  // other tests expect English
   std::vector<std::pair<std::u16string, std::vector<uint8_t>>> entries;
   TPage english, german;
-  for (size_t i = 0; i < DialogButtonKeys.size(); ++i) {
-    english.push_back({std::u16string(DialogButtonKeys[i]), u"en" + tvr::IntToText(static_cast<long long>(i))});
-    if (i % 2 == 0) german.push_back({std::u16string(DialogButtonKeys[i]), u"de" + tvr::IntToText(static_cast<long long>(i))});
+  for (size_t i = 0; i < vexa::DialogButtonKeys.size(); ++i) {
+    const std::u16string key = vexa::DialogButtonKeys[i];
+    english.push_back({key, u"en" + tvr::IntToText(static_cast<long long>(i))});
+    if (i % 2 == 0) german.push_back({key, u"de" + tvr::IntToText(static_cast<long long>(i))});
   }
   entries.push_back({u"de.locbin", {}});
   entries.push_back({u"de/DIALOGS.locbin", PageBytes(german)});
@@ -83,7 +91,8 @@ TEST(LanguageStartup, InitializeLanguageSetsStateAndButtonCaptions) {
   InitializeLanguage(std::make_unique<TLanguageManagerMemoryReader>(package), ISO_de);
   EXPECT_EQ(AvailableLanguages, (std::vector<TLanguageISO639>{ISO_de, ISO_en}));
   EXPECT_EQ(CurrentLanguage, ISO_de);
-  const auto captions = TranslatedDialogButtonCaptions();
+  FillDialogButtons();
+  const auto& captions = vexa::DialogButtonLabels;
   for (size_t i = 0; i < captions.size(); ++i) {
     // German where the page has the key, English for the rest.
     EXPECT_EQ(captions[i], (i % 2 == 0 ? u"de" : u"en") + tvr::IntToText(static_cast<long long>(i))) << i;
@@ -92,8 +101,10 @@ TEST(LanguageStartup, InitializeLanguageSetsStateAndButtonCaptions) {
   InitializeLanguage(std::make_unique<TLanguageManagerMemoryReader>(package), ISO_sv);
   EXPECT_EQ(CurrentLanguage, ISO_en);
   EXPECT_EQ(dynamic_cast<TLanguageManagerWithFallback*>(GlobalLanguageManager.get()), nullptr);
-  EXPECT_EQ(TranslatedDialogButtonCaptions()[0], u"en0");
+  FillDialogButtons();
+  EXPECT_EQ(vexa::DialogButtonLabels[0], u"en0");
   GlobalLanguageManager.reset();
+  vexa::DialogButtonLabels = saved;
 }
 
 }  // namespace
