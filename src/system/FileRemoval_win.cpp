@@ -139,7 +139,7 @@ void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& f
 std::vector<std::u16string> ProtectedFolders() {
   std::vector<std::u16string> folders;
   auto add = [&folders](const std::u16string& folder) {
-    if (!folder.empty()) folders.push_back(FoldCase(LongPath(folder)));
+    if (!folder.empty()) folders.push_back(folder);
   };
   wchar_t windows[MAX_PATH + 1];
   const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
@@ -159,7 +159,12 @@ std::vector<std::u16string> ProtectedFolders() {
 }
 
 std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
-  const std::vector<std::u16string> guarded = ProtectedFolders();
+  return WhyFolderRemovalRefused(folder, ProtectedFolders());
+}
+
+std::u16string WhyFolderRemovalRefused(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders) {
+  std::vector<std::u16string> guarded;
+  for (const std::u16string& entry : protectedFolders) guarded.push_back(FoldCase(LongPath(entry)));
   if (const auto why = WhyRemovalRefused(FoldCase(LongPath(folder)), guarded)) return *why;
   const std::u16string resolved = ResolvedLocation(folder);
   if (!resolved.empty()) {
@@ -168,9 +173,11 @@ std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
   return {};
 }
 
-TRemovalResult RemoveFolderTree(const std::u16string& folder) {
+TRemovalResult RemoveFolderTree(const std::u16string& folder) { return RemoveFolderTree(folder, ProtectedFolders()); }
+
+TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders) {
   TRemovalResult result;
-  result.reason = WhyFolderRemovalRefused(folder);
+  result.reason = WhyFolderRemovalRefused(folder, protectedFolders);
   if (!result.reason.empty()) {
     result.refused = true;
     return result;

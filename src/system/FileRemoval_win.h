@@ -20,10 +20,13 @@ struct TRemovalResult {
 std::vector<std::u16string> ProtectedFolders();
 
 // Why folder must not be removed, or empty text when it may be. Short names and linked parent
-// folders are resolved before the check.
+// folders are resolved before the check. Without a list the system's ProtectedFolders() count.
 std::u16string WhyFolderRemovalRefused(const std::u16string& folder);
+std::u16string WhyFolderRemovalRefused(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders);
 
 // Removes folder with everything below it. A folder that does not exist counts as removed.
 TRemovalResult RemoveFolderTree(const std::u16string& folder);
+// The same against a given protected list (tests guard their own folders with it).
+TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders);
 
 }  // namespace tvr

@@ -60,6 +60,18 @@ bool IsLink(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Starts a host program under Wine. Wine fills PROCESS_INFORMATION with junk for a host
+// program (no process handle, a stray thread "handle"), so nothing from it is used or closed:
+// closing the stray value once closed a registry root handle of this process.
+void RunHostProgram(const std::u16string& program, const std::string& arguments) {
+  std::u16string commandLine = tvr::Utf8ToUtf16(tvr::Utf16ToUtf8(tvr::ExtractFileName(program)) + " " + arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION ignored{};
+  ::CreateProcessW(W(program), W(commandLine.data()), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                   &ignored);
+}
+
 // Under Wine 8 neither CreateSymbolicLinkW (reports success, makes nothing) nor
 // FSCTL_SET_REPARSE_POINT works; a symbolic link of the host file system shows as a linked
 // folder there, so it is made with the host's ln, which Wine can start.
@@ -77,9 +89,8 @@ bool MakeHostLink(const std::u16string& link, const std::u16string& target) {
   const std::string parent = unix(tvr::ExtractFileDir(link));
   const std::string to = unix(target);
   if (parent.empty() || to.empty()) return false;
-  const std::u16string command =
-      tvr::Utf8ToUtf16("ln -s \"" + to + "\" \"" + parent + "/" + tvr::Utf16ToUtf8(tvr::ExtractFileName(link)) + "\"");
-  systest::Start(u"Z:\\bin\\ln", command.substr(3));
+  RunHostProgram(u"Z:\\bin\\ln",
+                 "-s \"" + to + "\" \"" + parent + "/" + tvr::Utf16ToUtf8(tvr::ExtractFileName(link)) + "\"");
   return systest::WaitFor([&] { return IsLink(link); }, 5000);
 }
 
@@ -90,7 +101,7 @@ void RemoveHostLink(const std::u16string& link) {
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
   char* name = unixName ? unixName(W(link)) : nullptr;
   if (!name) return;
-  systest::Start(u"Z:\\bin\\rm", tvr::Utf8ToUtf16(std::string("\"") + name + "\""));
+  RunHostProgram(u"Z:\\bin\\rm", std::string("\"") + name + "\"");
   ::HeapFree(::GetProcessHeap(), 0, name);
   systest::WaitFor([&] { return !Exists(link); }, 5000);
 }
@@ -200,38 +211,62 @@ TEST_F(RemoveFolderTreeTest, ALinkGivenAsTheFolderIsRemovedAsALink) {
   EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
 }
 
-TEST(RemoveFolderTree, RefusesSystemFoldersWithoutTouchingThem) {
+// The system folders are only asked about: a fault must never cost the test machine its
+// Windows folder. Refusal by RemoveFolderTree itself is shown on folders of the test's own.
+TEST(RemoveFolderTree, SystemFoldersAreRefused) {
   const std::u16string windows = tvr::ExpandEnvironmentNames(u"%SystemRoot%", true);
   const std::u16string profile = tvr::ExpandEnvironmentNames(u"%USERPROFILE%", true);
   const std::u16string programs = tvr::ExpandEnvironmentNames(u"%ProgramFiles%", true);
   for (const std::u16string& folder :
        {windows, windows + u"\\", profile, tvr::ExtractFileDir(profile), programs, programs.substr(0, 3),
         tvr::LowerAscii(programs) + u"\\."}) {
-    const tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
-    EXPECT_TRUE(result.refused) << tvr::Utf16ToUtf8(folder);
-    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(tvr::WhyFolderRemovalRefused(folder).empty()) << tvr::Utf16ToUtf8(folder);
   }
-  EXPECT_TRUE(Exists(windows + u"\\system32"));
-  EXPECT_TRUE(Exists(profile));
+  EXPECT_TRUE(tvr::WhyFolderRemovalRefused(windows + u"\\Temp\\tavs-not-there").empty());
 }
 
-TEST(RemoveFolderTree, RefusesAProtectedFolderReachedThroughALinkedParent) {
-  const std::u16string base = systest::NewTempFolder(u"removal-parent");
-  const std::u16string windows = tvr::ExpandEnvironmentNames(u"%SystemRoot%", true);
-  // base\drive -> the Windows folder's drive root; base\drive\<windows name> is the Windows folder.
-  const std::string kind = MakeLinkedFolder(base + u"\\drive", windows.substr(0, 3));
-  if (kind.empty()) {
-    ::RemoveDirectoryW(W(base));
-    GTEST_SKIP() << "no linked folder can be made here";
+class GuardedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = systest::NewTempFolder(u"guarded");
+    real_ = base_ + u"\\real";
+    guarded_ = real_ + u"\\guarded";
+    ASSERT_TRUE(::CreateDirectoryW(W(real_), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(W(guarded_), nullptr));
+    ASSERT_TRUE(WriteFileText(guarded_ + u"\\keep.txt", "keep"));
+    ASSERT_TRUE(WriteFileText(real_ + u"\\beside.txt", "beside"));
   }
-  // Asked through the decision only: a fault here must not cost the Windows folder.
-  const std::u16string throughLink = base + u"\\drive\\" + tvr::ExtractFileName(windows);
-  EXPECT_FALSE(tvr::WhyRemovalRefused(throughLink, tvr::ProtectedFolders()).has_value())
-      << "the spelling alone names no protected folder";
-  EXPECT_FALSE(tvr::WhyFolderRemovalRefused(throughLink).empty());
-  EXPECT_TRUE(Exists(windows + u"\\system32"));
-  ExpectRemovedOrLinkReported(tvr::RemoveFolderTree(base), kind, base + u"\\drive", base);
-  EXPECT_TRUE(Exists(windows + u"\\system32"));
+  void TearDown() override { tvr::RemoveFolderTree(base_, {}); }
+  std::u16string base_, real_, guarded_;
+};
+
+TEST_F(GuardedFolderTest, RefusedFolderAndItsParentsAreNotTouched) {
+  for (const std::u16string& folder : {guarded_, real_, real_ + u"\\", base_}) {
+    const tvr::TRemovalResult result = tvr::RemoveFolderTree(folder, {guarded_});
+    EXPECT_TRUE(result.refused) << tvr::Utf16ToUtf8(folder);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_TRUE(result.failed.empty());
+  }
+  EXPECT_TRUE(Exists(guarded_ + u"\\keep.txt"));
+  EXPECT_TRUE(Exists(real_ + u"\\beside.txt"));
+  // A folder beside the guarded one may go.
+  ASSERT_TRUE(::CreateDirectoryW(W(real_ + u"\\other"), nullptr));
+  EXPECT_TRUE(tvr::RemoveFolderTree(real_ + u"\\other", {guarded_}).Succeeded());
+  EXPECT_FALSE(Exists(real_ + u"\\other"));
+}
+
+TEST_F(GuardedFolderTest, GuardedFolderReachedThroughALinkedParentIsRefused) {
+  const std::string kind = MakeLinkedFolder(base_ + u"\\alias", real_);
+  if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  const std::u16string throughLink = base_ + u"\\alias\\guarded";
+  ASSERT_TRUE(Exists(throughLink + u"\\keep.txt"));
+  EXPECT_FALSE(tvr::WhyRemovalRefused(throughLink, {guarded_}).has_value()) << "the spelling alone is not guarded";
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(throughLink, {guarded_});
+  EXPECT_TRUE(result.refused);
+  EXPECT_TRUE(Exists(guarded_ + u"\\keep.txt"));
+  ExpectRemovedOrLinkReported(tvr::RemoveFolderTree(base_ + u"\\alias", {guarded_}), kind, base_ + u"\\alias",
+                              base_ + u"\\alias");
+  EXPECT_TRUE(Exists(guarded_ + u"\\keep.txt"));
 }
 
 }  // namespace

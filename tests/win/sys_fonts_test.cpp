@@ -37,7 +37,9 @@ TEST_P(InstallFontFileTest, InstallsOnceAndLeavesAnInstalledFontAlone) {
   EXPECT_FALSE(tvr::InstallFontFile(source + u".missing", fileName, fontName, allUsers));
   EXPECT_FALSE(systest::Exists(folder + fileName));
 
-  ASSERT_TRUE(tvr::InstallFontFile(source, fileName, fontName, allUsers));
+  ASSERT_TRUE(tvr::InstallFontFile(source, fileName, fontName, allUsers))
+      << "fonts key: " << tvr::RegistryKey::Create(root, kFontsKey, KEY_ALL_ACCESS).status()
+      << ", folder exists: " << systest::Exists(folder);
   EXPECT_TRUE(tvr::FileExists(folder + fileName));
   tvr::RegistryKey key = tvr::RegistryKey::Open(root, kFontsKey, KEY_READ | KEY_WRITE);
   EXPECT_EQ(key.ReadString(fontName), fileName);
