@@ -189,7 +189,9 @@ TEST_F(InstallerRun, InstallPathSwitch) {
     SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
     EXPECT_EQ(r.verdict, c.verdict);
     EXPECT_EQ(AppInfo.InstallPath, c.path);
-    if (c.previous) EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
+    if (c.previous) {
+      EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
+    }
   }
 }
 
