@@ -50,7 +50,13 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool SaveResource(const std::u16string& name, const std::u16string& file) override {
-    return SaveResourceToFile(name, file);
+    try {
+      tvr::SaveResourceToFile(name, file);
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
   }
 
   bool ExtractZip(const std::u16string& zip, const std::u16string& folder) override {

@@ -1,0 +1,148 @@
+#include "install_helpers.h"
+
+#include <objbase.h>
+#include <propkey.h>
+#include <propvarutil.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "system/AppRegistration_win.h"
+#include "system/ComPtr_win.h"
+#include "system/Processes_win.h"
+#include "system/ShellFolders_win.h"
+#include "system/Shortcuts_win.h"
+#include "system/WinText_win.h"
+
+namespace e2e::install {
+namespace {
+
+std::wstring Wide(const std::u16string& s) { return std::wstring(tvr::W(s), s.size()); }
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+std::wstring FromUtf8(const std::string& s) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+}  // namespace
+
+std::wstring UserInstallDir() { return Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
+std::wstring AllUsersInstallDir() { return Env(L"ProgramFiles") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
+std::wstring UserDesktopLink() { return Wide(tvr::GetUserShellFolder(tvr::kUserDesktop)) + L"\\Pelinor.lnk"; }
+std::wstring CommonDesktopLink() { return Wide(tvr::GetCommonShellFolder(tvr::kCommonDesktop)) + L"\\Pelinor.lnk"; }
+std::wstring StartMenuLink(bool allUsers) {
+  return Wide(tvr::TAppRegistration::StartMenuShortcutPath(u"Pelinor", allUsers));
+}
+
+std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer) {
+  std::map<std::wstring, uint64_t> entries;
+  HMODULE module = ::LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return entries;
+  HRSRC info = ::FindResourceW(module, L"R7933DFA03B67439BB12448CD66650D52", MAKEINTRESOURCEW(10));
+  HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
+  const auto* data = loaded ? static_cast<const uint8_t*>(::LockResource(loaded)) : nullptr;
+  const size_t size = info ? ::SizeofResource(module, info) : 0;
+  if (data && size >= 22) {
+    size_t end = size - 22;
+    while (end > 0 && Le32(data + end) != 0x06054b50) --end;
+    const uint16_t count = Le16(data + end + 10);
+    size_t at = Le32(data + end + 16);
+    for (uint16_t i = 0; i < count && at + 46 <= size && Le32(data + at) == 0x02014b50; ++i) {
+      const uint16_t nameLength = Le16(data + at + 28);
+      const std::string name(reinterpret_cast<const char*>(data + at + 46), nameLength);
+      entries[FromUtf8(name)] = Le32(data + at + 24);
+      at += 46 + nameLength + Le16(data + at + 30) + Le16(data + at + 32);
+    }
+  }
+  ::FreeLibrary(module);
+  return entries;
+}
+
+uint64_t FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+uint64_t FolderSize(const std::wstring& folder) {
+  uint64_t total = 0;
+  for (const auto& name : ListFilesRecursive(folder)) total += FileSize(folder + L"\\" + name);
+  return total;
+}
+
+LinkInfo ReadLink(const std::wstring& linkFile) {
+  LinkInfo info;
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  try {
+    tvr::ComPtr<IShellLinkW> link = tvr::CreateShellLink();
+    tvr::ComPtr<IPersistFile> file = link.As<IPersistFile>();
+    if (!file || FAILED(file->Load(linkFile.c_str(), STGM_READ))) return info;
+    wchar_t text[MAX_PATH * 2] = {};
+    if (SUCCEEDED(link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) info.target = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 2))) info.workingDirectory = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetDescription(text, MAX_PATH * 2))) info.description = text;
+    tvr::ComPtr<IPropertyStore> store = link.As<IPropertyStore>();
+    if (store) {
+      PROPVARIANT value;
+      PropVariantInit(&value);
+      const HRESULT hr = store->GetValue(PKEY_AppUserModel_ID, &value);
+      info.propertiesReadable = hr != E_NOTIMPL;
+      if (SUCCEEDED(hr)) {
+        if (value.vt == VT_LPWSTR && value.pwszVal) info.appUserModelId = value.pwszVal;
+        if (value.vt == VT_BSTR && value.bstrVal) info.appUserModelId = value.bstrVal;
+      }
+      PropVariantClear(&value);
+    }
+    info.loaded = true;
+  } catch (...) {
+  }
+  return info;
+}
+
+void WriteRecord(HKEY root, const std::wstring& installLocation, const std::wstring& displayVersion) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(root, kRecordKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  auto put = [key](const wchar_t* name, const std::wstring& text) {
+    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  };
+  put(L"DisplayName", L"Pelinor Desktop");
+  if (!installLocation.empty()) put(L"InstallLocation", installLocation);
+  if (!displayVersion.empty()) put(L"DisplayVersion", displayVersion);
+  ::RegCloseKey(key);
+}
+
+std::vector<DWORD> AppProcesses() {
+  std::vector<DWORD> ids;
+  for (const auto& p : tvr::GetProcessList())
+    if (p.Module == u"PelinorDesktop.exe") ids.push_back(p.PID);
+  return ids;
+}
+
+void EndAppProcesses() {
+  for (DWORD id : AppProcesses()) tvr::TerminateProcessByID(id, 1);
+  WaitFor([] { return AppProcesses().empty(); });
+}
+
+std::vector<std::wstring> InstallerTempEntries() {
+  std::vector<std::wstring> entries = ListFolder(TempFolder() + L"\\tavrinsoft\\installer");
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace e2e::install

@@ -1,0 +1,51 @@
+#pragma once
+// What the installer's whole-program tests read back: the payload inside the installer, the
+// install folders, the uninstall record, shell links and the application's processes.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+
+namespace e2e::install {
+
+inline const std::wstring kRecordKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pelinor";
+inline const std::wstring kModelKey = L"Software\\Classes\\AppUserModelId\\com.tavrinsoft.pelinordesktop";
+inline const std::wstring kModelId = L"com.tavrinsoft.pelinordesktop";
+
+std::wstring UserInstallDir();  // with trailing separator
+std::wstring AllUsersInstallDir();
+std::wstring UserDesktopLink();
+std::wstring CommonDesktopLink();
+std::wstring StartMenuLink(bool allUsers);
+
+// Entry names ("\" separated) and uncompressed sizes of the payload ZIP carried by an installer.
+std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer);
+uint64_t FileSize(const std::wstring& path);
+uint64_t FolderSize(const std::wstring& folder);
+
+struct LinkInfo {
+  bool loaded = false;
+  std::wstring target, workingDirectory, description, appUserModelId;
+  // Wine's shell link takes properties but cannot give them back (GetValue is not implemented).
+  bool propertiesReadable = false;
+};
+LinkInfo ReadLink(const std::wstring& linkFile);
+
+// Writes an uninstall record of our own (64-bit view); an empty value text leaves it out.
+void WriteRecord(HKEY root, const std::wstring& installLocation, const std::wstring& displayVersion);
+
+// Processes of the application, by executable file name.
+std::vector<DWORD> AppProcesses();
+void EndAppProcesses();
+
+// Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer).
+std::vector<std::wstring> InstallerTempEntries();
+
+bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line);
+
+}  // namespace e2e::install

@@ -1,0 +1,330 @@
+// The installer's silent run, end to end under Wine: what a user who types the command in a
+// command prompt sees, and what the system holds afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "Harness.h"
+#include "install_helpers.h"
+
+namespace e2e::install {
+namespace {
+
+const std::vector<std::wstring> kSuccessLines = {L"", L"(!) Installation type: silent", L"(!) Installation successfull"};
+
+class SilentInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSystemState();
+    tempBefore_ = InstallerTempEntries();
+  }
+  void TearDown() override {
+    EndAppProcesses();
+    ResetSystemState();
+  }
+
+  RunResult Install(const std::wstring& arguments) { return RunThroughCmd(InstallerExe(), arguments); }
+
+  // Exactly the payload's files plus the uninstaller, each of the payload's size.
+  void ExpectPayloadIn(const std::wstring& dir, bool withUninstaller = true) {
+    const auto payload = PayloadEntries(InstallerExe());
+    ASSERT_FALSE(payload.empty());
+    std::set<std::wstring> expected;
+    for (const auto& [name, size] : payload) {
+      expected.insert(name);
+      EXPECT_EQ(FileSize(dir + name), size) << name.c_str();
+    }
+    if (withUninstaller) expected.insert(L"Uninstall.exe");
+    const auto found = ListFilesRecursive(dir);
+    EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), expected);
+    EXPECT_EQ(ReadFileBytes(dir + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
+    if (withUninstaller) EXPECT_EQ(ReadFileBytes(dir + L"Uninstall.exe"), ReadFileBytes(UninstallerExe()));
+  }
+
+  void ExpectRecord(HKEY root, const std::wstring& dir, const std::wstring& uninstallString) {
+    ASSERT_TRUE(RegKeyExists(root, kRecordKey));
+    const std::vector<std::wstring> names = {L"DisplayIcon",  L"DisplayName",     L"DisplayVersion", L"EstimatedSize",
+                                             L"InstallLocation", L"NoModify",     L"NoRepair",       L"Publisher",
+                                             L"UninstallString", L"URLInfoAbout", L"HelpLink",       L"URLUpdateInfo"};
+    // The platform enumerates values in its own order (Wine sorts them); the write order is
+    // checked by the host tests.
+    auto found = RegValueNames(root, kRecordKey);
+    auto sortedNames = names;
+    std::sort(found.begin(), found.end());
+    std::sort(sortedNames.begin(), sortedNames.end());
+    EXPECT_EQ(found, sortedNames);
+    const std::vector<std::pair<std::wstring, std::wstring>> texts = {
+        {L"DisplayIcon", dir + L"PelinorDesktop.exe"},
+        {L"DisplayName", L"Pelinor Desktop"},
+        {L"DisplayVersion", L"1.0.4.0"},
+        {L"InstallLocation", dir},
+        {L"Publisher", L"Tavrin Software"},
+        {L"UninstallString", uninstallString},
+        {L"URLInfoAbout", L"https://www.tavrinsoft.com/pelinor"},
+        {L"HelpLink", L"https://www.tavrinsoft.com/contact"},
+        {L"URLUpdateInfo", L"https://www.tavrinsoft.com/pelinor"},
+    };
+    for (const auto& [name, want] : texts) {
+      std::wstring value;
+      EXPECT_TRUE(RegReadString(root, kRecordKey, name, value)) << name.c_str();
+      EXPECT_EQ(value, want) << name.c_str();
+    }
+    DWORD size = 0, noModify = 0, noRepair = 0;
+    EXPECT_TRUE(RegReadDword(root, kRecordKey, L"EstimatedSize", size));
+    EXPECT_EQ(size, FolderSize(dir) / 1024);
+    EXPECT_TRUE(RegReadDword(root, kRecordKey, L"NoModify", noModify));
+    EXPECT_TRUE(RegReadDword(root, kRecordKey, L"NoRepair", noRepair));
+    EXPECT_EQ(noModify, 1u);
+    EXPECT_EQ(noRepair, 1u);
+  }
+
+  void ExpectLink(const std::wstring& link, const std::wstring& dir) {
+    const LinkInfo info = ReadLink(link);
+    ASSERT_TRUE(info.loaded) << link.c_str();
+    EXPECT_EQ(info.target, dir + L"PelinorDesktop.exe");
+    EXPECT_EQ(info.workingDirectory, dir);
+    EXPECT_EQ(info.description, L"Peli Chat for Desktop");
+  }
+
+  void ExpectRegistration(HKEY root, bool allUsers, const std::wstring& dir) {
+    std::wstring name, icon;
+    DWORD show = 0;
+    EXPECT_TRUE(RegReadString(root, kModelKey, L"DisplayName", name));
+    EXPECT_EQ(name, L"Pelinor");
+    EXPECT_TRUE(RegReadString(root, kModelKey, L"IconUri", icon));
+    EXPECT_EQ(icon, dir + L"icon.ico");
+    EXPECT_TRUE(RegReadDword(root, kModelKey, L"ShowInSettings", show));
+    EXPECT_EQ(show, 1u);
+    const LinkInfo start = ReadLink(StartMenuLink(allUsers));
+    ASSERT_TRUE(start.loaded);
+    EXPECT_EQ(start.target, dir + L"PelinorDesktop.exe");
+    EXPECT_EQ(start.workingDirectory, dir);
+    if (start.propertiesReadable) EXPECT_EQ(start.appUserModelId, kModelId);
+  }
+
+  // The run's temporary folder, and with it the payload copy, is gone.
+  void ExpectTempCleared() { EXPECT_EQ(InstallerTempEntries(), tempBefore_); }
+
+  std::vector<std::wstring> tempBefore_;
+};
+
+// A fresh install for the user or for all users: where each thing goes, and that the other
+// type's places stay untouched.
+struct FreshCase {
+  const char* name;
+  const wchar_t* arguments;
+  bool allUsers;
+};
+
+class FreshInstall : public SilentInstall, public ::testing::WithParamInterface<FreshCase> {};
+
+TEST_P(FreshInstall, PutsEverythingInItsPlace) {
+  const bool all = GetParam().allUsers;
+  const HKEY root = all ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const HKEY otherRoot = all ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  const std::wstring dir = all ? AllUsersInstallDir() : UserInstallDir();
+
+  const RunResult r = Install(GetParam().arguments);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(r.lines, kSuccessLines);
+  ExpectPayloadIn(dir);
+  ExpectTempCleared();
+  ExpectRecord(root, dir, dir + L"Uninstall.exe");
+  EXPECT_FALSE(RegKeyExists(otherRoot, kRecordKey));
+  ExpectLink(all ? CommonDesktopLink() : UserDesktopLink(), dir);
+  EXPECT_FALSE(FileExists(all ? UserDesktopLink() : CommonDesktopLink()));
+  ExpectRegistration(root, all, dir);
+  EXPECT_FALSE(RegKeyExists(otherRoot, kModelKey));
+  EXPECT_FALSE(DirectoryExists(all ? UserInstallDir() : AllUsersInstallDir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FreshInstall,
+                         ::testing::Values(FreshCase{"PerUser", L"--silent --user", false},
+                                           FreshCase{"AllUsers", L"--silent --alluser", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SilentInstall, UpdateReplacesTheFilesInThePreviousPlace) {
+  ASSERT_EQ(Install(L"--silent --user").exitCode, 0u);
+  const std::wstring dir = UserInstallDir();
+  WriteFileBytes(dir + L"only-in-first.txt", "old");
+  ::CreateDirectoryW((dir + L"old-folder").c_str(), nullptr);
+  WriteFileBytes(dir + L"old-folder\\old.dat", "old");
+  ASSERT_TRUE(::DeleteFileW(UserDesktopLink().c_str()));
+
+  const std::wstring elsewhere = TempFolder() + L"\\peli-elsewhere";
+  const RunResult r = Install(L"--silent --alluser --installpath \"" + elsewhere + L"\"");
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(r.lines, kSuccessLines);
+  ExpectPayloadIn(dir);
+  EXPECT_FALSE(FileExists(UserDesktopLink())) << "an update does not create the desktop shortcut again";
+  EXPECT_FALSE(FileExists(CommonDesktopLink()));
+  EXPECT_FALSE(DirectoryExists(elsewhere));
+  EXPECT_FALSE(DirectoryExists(AllUsersInstallDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
+  ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+}
+
+TEST_F(SilentInstall, BypassUninstallerLeavesNoUninstallerAndPointsTheRecordAtTheFolder) {
+  ASSERT_EQ(Install(L"--silent --user --bypass-uninstaller").exitCode, 0u);
+  const std::wstring dir = UserInstallDir();
+  ExpectPayloadIn(dir, false);
+  ExpectRecord(HKEY_CURRENT_USER, dir, dir);
+}
+
+TEST_F(SilentInstall, BypassRegistryWritesNoRecordAndTheNextRunIsNoUpdate) {
+  ASSERT_EQ(Install(L"--silent --user --bypass-registry").exitCode, 0u);
+  ExpectPayloadIn(UserInstallDir());
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
+  // No record: an all-users run goes to its own default place, not into the per-user folder.
+  ASSERT_EQ(Install(L"--silent --alluser --bypass-registry").exitCode, 0u);
+  EXPECT_TRUE(FileExists(AllUsersInstallDir() + L"PelinorDesktop.exe"));
+}
+
+TEST_F(SilentInstall, NoShortcutsStillRegistersTheApplication) {
+  ASSERT_EQ(Install(L"--silent --user --no-shortcuts").exitCode, 0u);
+  EXPECT_FALSE(FileExists(UserDesktopLink()));
+  ExpectRegistration(HKEY_CURRENT_USER, false, UserInstallDir());
+}
+
+TEST_F(SilentInstall, AutoExecuteStartsTheInstalledApplication) {
+  const RunResult r = Install(L"--silent --user --auto-execute");
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(r.lines, kSuccessLines);
+  EXPECT_TRUE(WaitFor([] { return !AppProcesses().empty(); }, std::chrono::seconds(20)));
+}
+
+TEST_F(SilentInstall, WaitsWhileTheApplicationRuns) {
+  Process app(AppExe(), L"");
+  ASSERT_TRUE(WaitFor([] { return !AppProcesses().empty(); }, std::chrono::seconds(20)));
+  RunResult r;
+  std::thread run([&] { r = Install(L"--silent --user"); });
+  // Once its temporary folder exists the installer is past start-up and polls once a second.
+  EXPECT_TRUE(WaitFor([this] { return InstallerTempEntries() != tempBefore_; }, std::chrono::seconds(30)));
+  ::Sleep(2600);
+  const bool stillWaiting = !FileExists(UserInstallDir() + L"PelinorDesktop.exe");
+  app.Close();
+  run.join();
+  EXPECT_TRUE(stillWaiting) << "nothing is installed while the application runs";
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_TRUE(Contains(r.lines, L"Waiting for program to quit (1)..."));
+  EXPECT_TRUE(Contains(r.lines, L"Waiting for program to quit (2)..."));
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), L"(!) Installation successfull");
+  ExpectPayloadIn(UserInstallDir());
+}
+
+TEST_F(SilentInstall, NewerInstalledVersionWithForceInstallsWithoutAQuestion) {
+  const std::wstring dir = UserInstallDir();
+  WriteRecord(HKEY_CURRENT_USER, dir, L"1.0.10.0");
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --force", std::chrono::seconds(60));
+  ASSERT_FALSE(r.timedOut) << "a question would wait for an answer";
+  EXPECT_EQ(r.exitCode, 0u);
+  ExpectPayloadIn(dir);
+  ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+}
+
+TEST_F(SilentInstall, RecordWithoutLocationIsANewInstallation) {
+  WriteRecord(HKEY_CURRENT_USER, L"", L"1.0.0.0");
+  const RunResult r = Install(L"--silent --user");
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_TRUE(Contains(r.lines, L"(!) The previous installation names no install location; installing as new."));
+  ExpectPayloadIn(UserInstallDir());
+  ExpectRecord(HKEY_CURRENT_USER, UserInstallDir(), UserInstallDir() + L"Uninstall.exe");
+}
+
+TEST_F(SilentInstall, UnreadableInstalledVersionCountsAsZero) {
+  const std::wstring dir = TempFolder() + L"\\peli-old\\";
+  WriteRecord(HKEY_CURRENT_USER, dir, L"one.two");
+  const RunResult r = Install(L"--silent");
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_TRUE(Contains(r.lines, L"(!) The installed version \"one.two\" cannot be read; taken as 0.0.0.0."));
+  ExpectPayloadIn(dir);
+  ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+  RemoveTree(dir);
+}
+
+TEST_F(SilentInstall, CorruptPayloadFails) {
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerCorrupt.exe", L"--silent --user");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 2u);
+  ASSERT_GE(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[r.lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
+  EXPECT_EQ(r.lines.back(), L"(!) Installation has failed");
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(FileExists(UserInstallDir() + L"Uninstall.exe"));
+  ExpectTempCleared();
+}
+
+TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessForced) {
+  const std::wstring dir = TempFolder() + L"\\peli-data";
+  ::CreateDirectoryW(dir.c_str(), nullptr);
+  WriteFileBytes(dir + L"\\keep.txt", "mine");
+  const RunResult r = Install(L"--silent --user --installpath \"" + dir + L"\"");
+  EXPECT_EQ(r.exitCode, 11u);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_NE(r.lines.back().find(L"not empty"), std::wstring::npos);
+  EXPECT_EQ(ReadFileBytes(dir + L"\\keep.txt"), "mine");
+  EXPECT_EQ(ListFolder(dir).size(), 1u);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ExpectTempCleared();
+
+  // --force is the documented way past confirmations: the folder is replaced.
+  ASSERT_EQ(Install(L"--silent --user --force --installpath \"" + dir + L"\"").exitCode, 0u);
+  EXPECT_FALSE(FileExists(dir + L"\\keep.txt"));
+  ExpectPayloadIn(dir + L"\\");
+  RemoveTree(dir);
+}
+
+// Folders that step 1 must never empty, named by a record or by --installpath (with --force,
+// which passes the non-empty check). Each keeps a file of ours.
+struct RefusedCase {
+  const char* name;
+  std::wstring (*folder)();
+  bool throughRecord;
+};
+
+class RefusedLocation : public SilentInstall, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedLocation, FailsWithCreateDirAndDeletesNothing) {
+  const std::wstring folder = GetParam().folder();
+  const std::wstring sentinel = folder + L"\\peli-sentinel.txt";
+  WriteFileBytes(sentinel, "keep");
+  const size_t entries = ListFolder(folder).size();
+  RunResult r;
+  if (GetParam().throughRecord) {
+    WriteRecord(HKEY_CURRENT_USER, folder + L"\\", L"1.0.0.0");
+    r = Install(L"--silent");
+  } else {
+    r = Install(L"--silent --user --force --installpath \"" + folder + L"\"");
+  }
+  EXPECT_EQ(r.exitCode, 2u);
+  EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR"));
+  EXPECT_EQ(ReadFileBytes(sentinel), "keep");
+  EXPECT_EQ(ListFolder(folder).size(), entries);
+  ::DeleteFileW(sentinel.c_str());
+}
+
+std::wstring DriveRoot() { return Env(L"SystemDrive"); }
+std::wstring WindowsFolder() { return Env(L"SystemRoot"); }
+std::wstring ProgramFiles() { return Env(L"ProgramFiles"); }
+std::wstring Profile() { return Env(L"USERPROFILE"); }
+std::wstring AboveProfile() {
+  const std::wstring p = Env(L"USERPROFILE");
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedLocation,
+                         ::testing::Values(RefusedCase{"RecordDriveRoot", DriveRoot, true},
+                                           RefusedCase{"RecordProfile", Profile, true},
+                                           RefusedCase{"PathWindows", WindowsFolder, false},
+                                           RefusedCase{"PathProgramFiles", ProgramFiles, false},
+                                           RefusedCase{"PathAboveProfile", AboveProfile, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e::install
