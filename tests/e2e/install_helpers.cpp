@@ -123,16 +123,40 @@ void WriteRecord(HKEY root, const std::wstring& installLocation, const std::wstr
   ::RegCloseKey(key);
 }
 
-std::vector<DWORD> AppProcesses() {
+std::vector<DWORD> ProcessesNamed(const std::wstring& name) {
   std::vector<DWORD> ids;
+  const std::u16string wanted = tvr::FromW(name);
   for (const auto& p : tvr::GetProcessList())
-    if (p.Module == u"PelinorDesktop.exe") ids.push_back(p.PID);
+    if (p.Module == wanted) ids.push_back(p.PID);
   return ids;
 }
 
-void EndAppProcesses() {
-  for (DWORD id : AppProcesses()) tvr::TerminateProcessByID(id, 1);
-  WaitFor([] { return AppProcesses().empty(); });
+void EndProcessesNamed(const std::wstring& name) {
+  for (DWORD id : ProcessesNamed(name)) tvr::TerminateProcessByID(id, 1);
+  WaitFor([&] { return ProcessesNamed(name).empty(); });
+}
+
+HWND FindDialogButton(const std::wstring& caption) {
+  struct Search {
+    std::wstring caption;
+    HWND found = nullptr;
+  } search{caption};
+  auto visit = [](HWND window, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    wchar_t className[64] = {}, text[256] = {};
+    ::GetClassNameW(window, className, 64);
+    ::GetWindowTextW(window, text, 256);
+    if (std::wstring(className) == L"FXButton" && s->caption == text) {
+      s->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  };
+  for (HWND dialog = ::FindWindowExW(nullptr, nullptr, L"FXDialogForm", nullptr); dialog && !search.found;
+       dialog = ::FindWindowExW(nullptr, dialog, L"FXDialogForm", nullptr)) {
+    ::EnumChildWindows(dialog, visit, reinterpret_cast<LPARAM>(&search));
+  }
+  return search.found;
 }
 
 std::vector<std::wstring> InstallerTempEntries() {

@@ -39,9 +39,14 @@ LinkInfo ReadLink(const std::wstring& linkFile);
 // Writes an uninstall record of our own (64-bit view); an empty value text leaves it out.
 void WriteRecord(HKEY root, const std::wstring& installLocation, const std::wstring& displayVersion);
 
-// Processes of the application, by executable file name.
-std::vector<DWORD> AppProcesses();
-void EndAppProcesses();
+// Processes by executable file name; ending them is test clean-up only.
+std::vector<DWORD> ProcessesNamed(const std::wstring& name);
+void EndProcessesNamed(const std::wstring& name);
+inline std::vector<DWORD> AppProcesses() { return ProcessesNamed(L"PelinorDesktop.exe"); }
+inline void EndAppProcesses() { EndProcessesNamed(L"PelinorDesktop.exe"); }
+
+// The button with that caption in an open message dialog ("FXDialogForm"), or null.
+HWND FindDialogButton(const std::wstring& caption);
 
 // Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer).
 std::vector<std::wstring> InstallerTempEntries();

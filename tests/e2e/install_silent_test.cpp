@@ -23,6 +23,7 @@ class SilentInstall : public ::testing::Test {
   }
   void TearDown() override {
     EndAppProcesses();
+    EndProcessesNamed(L"TavsInstaller.exe");  // one left waiting for an answer by a failed test
     ResetSystemState();
   }
 
@@ -226,6 +227,24 @@ TEST_F(SilentInstall, NewerInstalledVersionWithForceInstallsWithoutAQuestion) {
   EXPECT_EQ(r.exitCode, 0u);
   ExpectPayloadIn(dir);
   ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+}
+
+TEST_F(SilentInstall, NewerInstalledVersionAsksAndNoEndsWithFour) {
+  const std::wstring dir = TempFolder() + L"\\peli-newer\\";
+  WriteRecord(HKEY_CURRENT_USER, dir, L"1.0.10.0");
+  RunResult r;
+  std::thread run([&] { r = RunThroughCmd(InstallerExe(), L"--silent", std::chrono::seconds(60)); });
+  HWND no = nullptr;
+  const bool asked = WaitFor([&] { return (no = FindDialogButton(L"No")) != nullptr; }, std::chrono::seconds(40));
+  if (asked) ::PostMessageW(no, BM_CLICK, 0, 0);
+  run.join();
+  ASSERT_TRUE(asked) << "the question about the newer version did not show";
+  EXPECT_EQ(r.exitCode, 4u);
+  EXPECT_FALSE(DirectoryExists(dir)) << "nothing is installed";
+  std::wstring version;
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"DisplayVersion", version));
+  EXPECT_EQ(version, L"1.0.10.0");
+  ExpectTempCleared();
 }
 
 TEST_F(SilentInstall, RecordWithoutLocationIsANewInstallation) {
