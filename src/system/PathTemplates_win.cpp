@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "system/Handle_win.h"
 #include "system/PathTemplates_win.h"
+#include "system/Registry_win.h"
 #include "system/WinText_win.h"
 
 namespace tvr {
@@ -19,29 +19,11 @@ std::optional<std::u16string> ReadEnvironment(std::u16string_view name) {
 
 std::vector<std::pair<std::u16string, std::u16string>> ReadShellFolders(bool machine) {
   std::vector<std::pair<std::u16string, std::u16string>> values;
-  UniqueKey key;
-  if (::RegOpenKeyExW(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, KEY_READ,
-                      key.put()) != ERROR_SUCCESS) {
-    return values;
-  }
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[16384];
-    DWORD nameLength = 16384;
-    DWORD type = 0;
-    DWORD dataSize = 0;
-    const LONG rc = ::RegEnumValueW(key.get(), index, name, &nameLength, nullptr, &type, nullptr, &dataSize);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-    std::u16string data(dataSize / sizeof(wchar_t) + 1, u'\0');
-    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    if (::RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS) {
-      continue;
-    }
-    data.resize(size / sizeof(wchar_t));
-    while (!data.empty() && data.back() == u'\0') data.pop_back();
-    values.emplace_back(FromW(name, nameLength), std::move(data));
+  const RegistryKey key = RegistryKey::Open(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                            u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+  if (!key) return values;
+  for (const auto& name : key.ValueNames()) {
+    if (auto value = key.ReadString(name)) values.emplace_back(name, std::move(*value));
   }
   return values;
 }
