@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ZIP extraction benchmark: our extractor against unzip, bsdtar and the decoder and file-system floors,
 # natively and (extraction against a bare create-write-close loop) under Wine. Not part of the tests.
-#   bench/run.sh [--no-wine] [--keep]
+#   bench/run.sh [--no-wine | --wine-only] [--keep]
 # Data lives in $ZIP_BENCH_DIR (default /tmp/tavs-zip-bench) and is deleted at the end unless --keep.
 set -euo pipefail
 
@@ -11,16 +11,18 @@ build=${ZIP_BENCH_BUILD:-$root/build/zip-bench}
 winbuild=${ZIP_BENCH_WIN_BUILD:-$root/build/zip-bench-win}
 runs=5
 wine=1
+native=1
 keep=0
 for arg in "$@"; do
   case "$arg" in
     --no-wine) wine=0 ;;
+    --wine-only) native=0 ;;
     --keep) keep=1 ;;
-    *) echo "usage: bench/run.sh [--no-wine] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--no-wine | --wine-only] [--keep]" >&2; exit 2 ;;
   esac
 done
 
-cmake --preset bench -B "$build" >/dev/null
+(cd "$root" && cmake --preset bench -B "$build" >/dev/null)
 cmake --build "$build" --target zip_bench -j2 >/dev/null
 bench="$build/bin/zip_bench"
 
@@ -89,8 +91,9 @@ measure() {  # payload
   done
 }
 
-declare -A bytes files crcshare
+declare -A bytes files crcshare peak
 for payload in small large; do
+  ((native)) || continue
   measure "$payload"
   line=$("$bench" decode "$payload.zip")
   bytes[$payload]=$(grep -o 'bytes=[0-9]*' <<<"$line" | cut -d= -f2)
@@ -101,8 +104,8 @@ for payload in small large; do
 done
 
 # Peak memory of our extractor, payload and three times larger.
-declare -A peak
 for payload in small large small3 large3; do
+  ((native)) || continue
   rm -rf out
   /usr/bin/time -f "%M" -o time.txt "$bench" extract "$payload.zip" out >/dev/null
   peak[$payload]=$(cat time.txt)
@@ -113,7 +116,7 @@ rm -rf out
 declare -A wwall
 wine_done=0
 if ((wine)) && command -v wine >/dev/null; then
-  cmake --preset windows -B "$winbuild" -DTAVS_HOST_BIN_DIR="$build/bin" >/dev/null
+  (cd "$root" && cmake --preset windows -B "$winbuild" -DTAVS_HOST_BIN_DIR="$build/bin" >/dev/null)
   cmake --build "$winbuild" --target zip_bench -j2 >/dev/null
   # shellcheck source=../scripts/wine-env
   source "$root/scripts/wine-env"
@@ -144,6 +147,7 @@ ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
   echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
   echo "|---|---|---|---|---|---|---|---|---|---|"
   for payload in small large; do
+    ((native)) || continue
     mb=$(awk "BEGIN { printf \"%.1f\", ${bytes[$payload]} / 1000000 }")
     printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
       "$(calc "${bytes[$payload]} / 1000000 / ${wall[ours.$payload]}")" \
@@ -157,6 +161,7 @@ ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
   echo "| payload | CPU s: ours | unzip | bsdtar | decode floor | write floor | wall s: ours | unzip | bsdtar | decode floor | write floor |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
   for payload in small large; do
+    ((native)) || continue
     echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
   done
   if ((wine_done)); then
