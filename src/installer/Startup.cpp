@@ -5,6 +5,7 @@
 #include "installer/Finish.h"
 #include "installer/PreviousInstall.h"
 #include "installer/TempFolder.h"
+#include "installer/UIFormMain.h"
 #include "installer/logic/AppInfo.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
@@ -34,12 +35,11 @@ int RunInstaller() {
   AdoptPreviousInstall();
   HandleCommandLine();
 
-  // The wizard window is not part of this build yet.
-  vexa::ShowMessageDialog(u"Pelinor Desktop",
-                          u"The setup wizard is not available in this build. Run the installer with --silent.",
-                          {vexa::TMsgDlgBtn::mbOK});
+  // The wizard: icon font, window and message loop; the loop ends with the exit code that
+  // ExitInstaller chose.
+  const int code = RunWizardWindow();
   tvr::RunFinalisers();
-  return 0;
+  return code;
 }
 
 }  // namespace installer

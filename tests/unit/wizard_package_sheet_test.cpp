@@ -72,7 +72,7 @@ const std::u16string kTail =
     u"\r\n"
     u"Installer support link: https://www.tavrinsoft.com/installer/docs\r\n"
     u"\r\n"
-    u"Copyright \u00A9 Tavrin Software";
+    u"Copyright (c) 2026 Tavrin Software. All rights reserved.";
 
 class PackageSheet : public ::testing::Test {
  protected:

@@ -13,7 +13,7 @@
 namespace installer {
 
 // The last line of the sheet.
-inline constexpr std::u16string_view InstallerCopyright = u"Copyright \u00A9 Tavrin Software";
+inline constexpr std::u16string_view InstallerCopyright = u"Copyright (c) 2026 Tavrin Software. All rights reserved.";
 
 struct TPackageSheetInput {
   const TAppInfo& app;

@@ -1,0 +1,417 @@
+#include "installer/UIFormMain.h"
+
+#include <shlobj.h>
+
+#include "installer/Finish.h"
+#include "installer/InstallSteps.h"
+#include "installer/PreviousInstall.h"
+#include "installer/UIFormPackage.h"
+#include "installer/UninstallRecord.h"
+#include "installer/logic/InstallTicks.h"
+#include "installer/logic/InstallerConfig.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "system/FileRemoval_win.h"
+#include "system/Files_win.h"
+#include "system/Fonts_win.h"
+#include "system/PathTemplates.h"
+#include "system/Processes_win.h"
+#include "system/RunningInstances_win.h"
+#include "system/WinText_win.h"
+#include "ui/Dialogs.h"
+#include "ui/ThemeManager.h"
+
+namespace installer {
+
+int StepIndex = 0;
+
+namespace {
+
+using namespace vexa;
+
+std::u16string Mainui(std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); }
+std::u16string Dialogs(std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); }
+
+TMsgDlgButtons DialogButtons(TMessageButtons buttons) {
+  switch (buttons) {
+    case TMessageButtons::YesNo:
+      return {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+    case TMessageButtons::YesNoCancel:
+      return {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+    case TMessageButtons::OK:
+      break;
+  }
+  return {TMsgDlgBtn::mbOK};
+}
+
+FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, int top, int width) {
+  auto* label = new FXTextBox(parent, text);
+  label->SetFont(FXFont{u"Segoe UI Semibold", 17, FW_SEMIBOLD});
+  label->SetBounds(left, top, width, 26);
+  return label;
+}
+
+}  // namespace
+
+TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
+  BuildPages();
+  OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
+  OnLanguageChosen = [](const std::u16string& code) { RestartInstaller(u"--language " + code, false); };
+  OnTimer = [this](UINT_PTR id) {
+    if (id == kInstallTick) InstallTickTimer();
+  };
+  OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
+  Navigation_Info->OnClick = [this](FXControl*) { Navigation_InfoClick(); };
+}
+
+TFormMain::~TFormMain() { StopTimer(kInstallTick); }
+
+void TFormMain::BuildPages() {
+  // 1: install type
+  FXLayout* p = AddPage(PageInstallPick, u"Page_InstallPick");
+  AddPageHeader(p, u"\uE97C", u"[[mainui@installtype_title]]", u"[[mainui@installtype_text]]", 60);
+  InstallType_AllUser = new FXButton(p, u"[[mainui@type_alluser]]", FXButtonKind::Toggle);
+  InstallType_AllUser->Name = u"InstallType_AllUser";
+  InstallType_AllUser->SetBounds(10, 140, 245, 60);
+  InstallType_ThisUser = new FXButton(p, u"[[mainui@type_currentuser]]", FXButtonKind::Toggle);
+  InstallType_ThisUser->Name = u"InstallType_ThisUser";
+  InstallType_ThisUser->SetBounds(265, 140, 245, 60);
+  for (FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
+    b->Image.SelectSegoe(u"\uE977");
+    b->OnCheck = [this](FXControl* sender) { InstallType_AllUserCheck(sender); };
+  }
+
+  // 2: welcome
+  p = AddPage(PageWelcome, u"Page_Welcome");
+  Installer_Logo = new CImage(p);
+  Installer_Logo->Name = u"Installer_Logo";
+  Installer_Logo->Stretch = true;
+  Installer_Logo->SetBounds(10, 10, 50, 50);
+  Installer_NewUpdate = new FXTextBox(p, u"\u2B24");
+  Installer_NewUpdate->Name = u"Installer_NewUpdate";
+  Installer_NewUpdate->SetFont(FXFont{ThemeManager().IconFont, 16});
+  Installer_NewUpdate->FontColor = static_cast<FXColor>(0x00FF00);  // lime
+  Installer_NewUpdate->LayoutHorizontal = FXLayout3::Center;
+  Installer_NewUpdate->LayoutVertical = FXLayout3::Center;
+  Installer_NewUpdate->Hint = u"[[mainui@hint_update_version]]";
+  Installer_NewUpdate->SetBounds(44, 44, 26, 26);
+  Program_Title = AddHeading(p, u"[[mainui@welcome_title]]", 72, 15);
+  Program_Title->Name = u"Program_Title";
+  Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 80, 120);
+  Program_Install_Description->Name = u"Program_Install_Description";
+
+  // 3: running processes
+  p = AddPage(PageProcesses, u"Page_Processes");
+  AddPageHeader(p, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 60);
+  Process_Names = new FXLinearStringsList(p);
+  Process_Names->Name = u"Process_Names";
+  Process_Names->ItemWidth = 150;
+  Process_Names->SpacingColumn = 8;
+  Process_Names->SpacingRow = 8;
+  Process_Names->Wrap = true;
+  Process_Names->SetBounds(10, 122, 498, 130);
+  Navigation_Terminate = AddPageButton(p, u"[[mainui@processes_killall]]", u"\uEA39");
+  Navigation_Terminate->Name = u"Navigation_Terminate";
+  Navigation_Terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
+
+  // 4: licence
+  p = AddPage(PageLicense, u"Page_License");
+  AddTitleIcon(p, u"\uE8A6");
+  AddHeading(p, u"[[mainui@license_title]]", 58, 8);
+  EULA = new FXTextArea(p);
+  EULA->Name = u"EULA";
+  EULA->SetWordWrap(true);
+  EULA->SetReadOnly(false);
+  EULA->SetBounds(10, 56, 498, 250);
+  License_Agree = new FXRadioButton(p, u"[[mainui@license_agree]]");
+  License_Agree->Name = u"License_Agree";
+  License_Agree->SetBounds(10, 310, 200, 30);
+  License_Disagree = new FXRadioButton(p, u"[[mainui@license_disagree]]");
+  License_Disagree->Name = u"License_Disagree";
+  License_Disagree->SetBounds(220, 310, 240, 30);
+
+  // 5: settings
+  p = AddPage(PageSettings, u"Page_Settings");
+  BuildSettingsPage(p);
+
+  // 6: ready
+  p = AddPage(PageReady, u"Page_Ready");
+  AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@ready_title]]", u"[[mainui@ready_text]]", 80);
+
+  // 7: installing
+  p = AddPage(PageInstalling, u"Page_Installing");
+  BuildInstallingPage(p);
+
+  // 8: success
+  p = AddPage(PageSuccess, u"Page_Success");
+  AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
+  Navigation_Run = AddPageButton(p, u"[[mainui@success_openapp]]", u"\uE102");
+  Navigation_Run->Name = u"Navigation_Run";
+  Navigation_Run->SetVisible(false);
+  Navigation_Run->OnClick = [this](FXControl*) { Navigation_RunClick(); };
+
+  // 9: error
+  p = AddPage(PageError, u"Page_Error");
+  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 80)->IconColor =
+      static_cast<FXColor>(0x2B1CC4);
+  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
+  ctrl_text_error->Name = u"ctrl_text_error";
+  ctrl_text_error->SetFont(FXFont{u"Segoe UI Semibold", 18, FW_SEMIBOLD});
+  ctrl_text_error->SetBounds(50, 150, 458, 30);
+  FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
+  FXButton1->Name = u"FXButton1";
+  FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
+}
+
+void TFormMain::BuildSettingsPage(FXLayout* p) {
+  AddParagraph(p, u"[[mainui@settings_text]]", 8, 30);
+  Settings_Scroll = new FXScrollLayout(p);
+  Settings_Scroll->Name = u"Settings_Scroll";
+  Settings_Scroll->SetBounds(0, 44, 518, 296);
+
+  Option_Shortcut = new FXLayout(Settings_Scroll);
+  Option_Shortcut->Name = u"Option_Shortcut";
+  Option_Shortcut->SetBounds(0, 0, 500, 100);
+  SmallLabel(Option_Shortcut, u"[[mainui@settings_createshortcut]]", 10, 4, 480);
+  Create_Desktop = new FXCheckBox(Option_Shortcut, u"[[mainui@settings_createshortcut_desktop]]");
+  Create_Desktop->Name = u"Create_Desktop";
+  Create_Desktop->SetBounds(20, 36, 300, 28);
+  Create_StartMenu = new FXCheckBox(Option_Shortcut, u"[[mainui@settings_createshortcut_startmenu]]");
+  Create_StartMenu->Name = u"Create_StartMenu";
+  Create_StartMenu->SetBounds(20, 66, 300, 28);
+
+  Option_Path = new FXLayout(Settings_Scroll);
+  Option_Path->Name = u"Option_Path";
+  Option_Path->SetBounds(0, 100, 500, 80);
+  SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
+  Option_SetPath = new FXEdit(Option_Path);
+  Option_SetPath->Name = u"Option_SetPath";
+  Option_SetPath->SetBounds(20, 36, 470, 34);
+
+  Option_Options = new FXLayout(Settings_Scroll);
+  Option_Options->Name = u"Option_Options";
+  Option_Options->SetBounds(0, 180, 500, 40);
+  SmallLabel(Option_Options, u"[[mainui@settings_options]]", 10, 4, 480);
+}
+
+// Stacks the visible groups from the top, in their order.
+void TFormMain::ArrangeSettingsGroups() {
+  int top = 0;
+  for (FXLayout* group : {Option_Shortcut, Option_Path, Option_Options}) {
+    if (!group->Visible()) continue;
+    group->SetTop(top);
+    top += group->Height();
+  }
+  Settings_Scroll->UpdateScrollBar();
+}
+
+void TFormMain::BuildInstallingPage(FXLayout* p) {
+  auto* icon = new FXIconView(p, u"\uE118");
+  icon->SetBounds(229, 10, 60, 60);
+  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
+  FXTextBox2->Name = u"FXTextBox2";
+  FXTextBox2->SetFont(FXFont{u"Segoe UI Semibold", 22, FW_SEMIBOLD});
+  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
+  FXTextBox2->SetBounds(4, 75, 510, 30);
+  // Five fixed step captions, each after a thin separator.
+  int x = 4;
+  for (int i = 1; i <= kInstallStepCount; ++i) {
+    auto* separator = new FXLayout(p);
+    separator->CustomBackground = static_cast<FXColor>(0x808080);  // reads on both themes
+    separator->SetBounds(x, 155, 1, 22);
+    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"]]");
+    step->SetFont(FXFont{u"Segoe UI", 14});
+    step->LayoutVertical = FXLayout3::Center;
+    step->SetBounds(x + 4, 155, 100, 22);
+    x += 104;
+  }
+  Install_Progress = new FXProgress(p);
+  Install_Progress->Name = u"Install_Progress";
+  Install_Progress->SetBounds(4, 190, 510, 20);
+}
+
+void TFormMain::FormCreate() {
+  ThemeManager().ExceptionDisplayHalt = false;
+  TranslateForm();
+  SetCaption(FormatOne(Mainui(u"caption"), config::CompleteName) + TitleSuffix);
+  Program_Title->SetText(FormatOne(Program_Title->Text(), config::ProgramName));
+  Program_Install_Description->SetText(FormatOne(Program_Install_Description->Text(), config::ProgramName));
+
+  Option_Shortcut->SetVisible(AppInfo.AllowCreateShortcut);
+  Create_StartMenu->SetVisible(!AppInfo.HasAppModelID());
+  Option_Path->SetVisible(AppInfo.AllowCustomPath);
+  Option_Options->SetVisible(!AdditionalOptions.empty());
+  if (Option_Shortcut->Visible()) {
+    Create_Desktop->SetChecked(true);
+    Create_StartMenu->SetChecked(true);
+  }
+  ArrangeSettingsGroups();
+
+  Navigation_Run->SetVisible(true);
+
+  const std::vector<uint8_t> logo = ResourceData(u"applogo");
+  if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
+  Installer_NewUpdate->SetVisible(PreviousInstall.Exists);
+
+  if (AppInfo.HasEULA) {
+    try {
+      EULA->LoadFromStream(ResourceData(std::u16string(config::LicenceResource)), FXTextEncoding::UTF16LE);
+      if (EULA->Text().empty()) throw std::runtime_error("empty licence");
+    } catch (const std::exception&) {
+      InstallError = u"SAVE_EULA";
+    }
+  }
+
+  if (StartPage == PageWelcome && AppInfo.InstallSupport == TInstallSupport::Both &&
+      AppInfo.InstallPick == TInstallPick::Unset) {
+    StartPage = PageInstallPick;
+  }
+  ShowPage(StartPage);
+}
+
+TWizardContext TFormMain::Context() {
+  return TWizardContext{AppInfo,
+                        IsAdmin,
+                        PreviousInstall.Exists,
+                        !AdditionalOptions.empty(),
+                        FinishAction,
+                        tvr::ExpandPathVariables(u"%PROGRAMFILES%"),
+                        tvr::ExpandPathVariables(u"%SYSTEMROOT%"),
+                        *this};
+}
+
+uint8_t TFormMain::NextPage(uint8_t page) {
+  TWizardContext c = Context();
+  return installer::NextPage(page, c);
+}
+uint8_t TFormMain::PreviousPage(uint8_t page) { return installer::PreviousPage(page); }
+bool TFormMain::PageShown(uint8_t page) { return installer::PageShown(page, AppInfo, !AdditionalOptions.empty()); }
+
+void TFormMain::ShowPage(uint8_t tag) {
+  if (tag == PageNone) return;
+  if (tag == PageInstalling) {
+    StepIndex = 0;
+    StartTimer(kInstallTick, 500);
+  }
+  if (tag == PageSettings) {
+    Create_Desktop->SetChecked(AppInfo.CreateDesktop);
+    Create_StartMenu->SetChecked(AppInfo.CreateStartMenu);
+    Option_SetPath->SetText(AppInfo.InstallPath);
+  }
+  if (CurrentPage == PageSettings) {
+    TWizardContext c = Context();
+    // A refused path cancels the page change, in either direction.
+    if (!SaveSettingsPage(c).empty()) return;
+  }
+  const uint8_t old = CurrentPage;
+  CurrentPage = tag;
+  const TPageButtons buttons = ButtonsForPage(tag);
+  SetNavigation(buttons.language, buttons.previous, buttons.next, Mainui(buttons.nextCaptionKey));
+  if (tag == PageError) ctrl_text_error->SetText(InstallError);
+  SwitchToPage(tag, old);
+}
+
+void TFormMain::NavClicker(FXControl* sender) {
+  TWizardContext c = Context();
+  if (sender->Tag == 2) ShowPage(WalkForward(CurrentPage, c));
+  if (sender->Tag == 1) ShowPage(WalkBackward(CurrentPage, c));
+}
+
+void TFormMain::InstallType_AllUserCheck(FXControl* sender) {
+  InstallType_AllUser->SetChecked(false);
+  InstallType_ThisUser->SetChecked(false);
+  static_cast<FXButton*>(sender)->SetChecked(true);
+  AppInfo.InstallPick = InstallType_AllUser->Checked() ? TInstallPick::AllUser : TInstallPick::User;
+}
+
+void TFormMain::FormCloseQuery(bool& canClose) {
+  canClose = true;
+  if (!ExitStarted) ExitInstaller();
+}
+
+void TFormMain::InstallTickTimer() {
+  // A step that opens a dialog runs a modal loop, which would deliver the next tick inside it.
+  if (ticking_) return;
+  ticking_ = true;
+  const TInstallTick tick =
+      InstallTick(StepIndex, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); }, !InstallError.empty());
+  if (tick.waiting) {
+    FXTextBox2->SetText(Mainui(u"installing_waitingforexit"));
+  } else {
+    FXTextBox2->SetText(Mainui(u"installing_title"));
+    Install_Progress->SetValue(tick.progress);
+    if (tick.finish) FinishInstall();
+    DoInstallStep(tick.step);
+  }
+  ticking_ = false;
+}
+
+void TFormMain::FinishInstall() {
+  StopTimer(kInstallTick);
+  if (::IsWindowVisible(Handle())) ShowPage(ResultPage(InstallError));
+  installer::RunFinishAction();
+}
+
+void TFormMain::Navigation_RunClick() {
+  FinishAction = 2;
+  installer::RunFinishAction();
+}
+
+void TFormMain::FXButton1Click() {
+  if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"deletetemp_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
+      kMessageYes) {
+    return;
+  }
+  // Both parts ignore their failures: what can be removed is removed.
+  if (!AppInfo.InstallPath.empty() && tvr::DirectoryExists(AppInfo.InstallPath)) {
+    tvr::RemoveFolderTree(AppInfo.InstallPath);
+  }
+  try {
+    RemoveUninstallRecord();
+  } catch (const std::exception&) {
+  }
+}
+
+void TFormMain::Navigation_TerminateClick() {
+  for (const std::u16string& name : AppInfo.TerminateProcesses) {
+    tvr::TProcessID id = 0;
+    if (tvr::FindProcessByName(name, id)) tvr::TerminateProcessByID(id, 1);
+  }
+}
+
+void TFormMain::Navigation_InfoClick() { ShowPackageInfo(this); }
+
+int TFormMain::ShowMessage(const std::u16string& title, const std::u16string& text, TMessageButtons buttons) {
+  return ShowMessageDialog(title, text, DialogButtons(buttons));
+}
+void TFormMain::RestartElevated() { RestartInstaller(u"--alluser", true); }
+std::vector<std::u16string> TFormMain::RunningProcesses() {
+  return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
+}
+void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) { Process_Names->SetItems(names); }
+bool TFormMain::LicenceAgreed() { return License_Agree->Checked(); }
+std::u16string TFormMain::PathText() { return Option_SetPath->Text(); }
+void TFormMain::SetPathText(const std::u16string& text) { Option_SetPath->SetText(text); }
+bool TFormMain::DesktopChecked() { return Create_Desktop->Checked(); }
+bool TFormMain::StartMenuChecked() { return Create_StartMenu->Checked(); }
+bool TFormMain::DirectoryExists(const std::u16string& folder) { return tvr::DirectoryExists(folder); }
+bool TFormMain::CreateFolders(const std::u16string& folder) {
+  const int result = ::SHCreateDirectoryExW(nullptr, tvr::W(folder), nullptr);
+  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
+}
+void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
+
+int RunWizardWindow() {
+  if (!FontInstalled(u"Segoe Fluent Icons") && tvr::AddResourceFont(u"font_segoe")) {
+    ThemeManager().IconFont = u"Segoe Fluent Icons";
+  }
+  TFormMain form;
+  SetMainWindow(form.Handle());
+  form.FormCreate();
+  form.CenterOnScreen();
+  form.Show();
+  const int code = RunMessageLoop();
+  SetMainWindow(nullptr);
+  return code;
+}
+
+}  // namespace installer

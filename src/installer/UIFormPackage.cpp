@@ -1,0 +1,118 @@
+#include "installer/UIFormPackage.h"
+
+#include <cstring>
+#include <memory>
+
+#include "installer/PreviousInstall.h"
+#include "installer/WizardFrame.h"
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/PackageSheet.h"
+#include "localization/AppLocalizationsGlobal.h"
+
+namespace installer {
+namespace {
+
+using namespace vexa;
+
+FXFormCreateArgs SheetArgs(FXCustomForm* owner) {
+  FXFormCreateArgs args;
+  args.Owner = owner ? owner->Handle() : nullptr;
+  args.OwnerForm = owner;
+  args.ClientWidth = 584;
+  args.ClientHeight = 436;
+  args.TitleBarHeight = 32;
+  args.TitleBarCaption = true;
+  args.TitleBarClose = true;
+  return args;
+}
+
+std::u16string PackageUi(std::u16string_view key) { return tvr::languages::Translate(key, u"packageui"); }
+
+}  // namespace
+
+TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner)) {
+  SetCaption(u"[[packageui@caption]]");
+  FXFont font{u"Segoe UI", 15};
+
+  auto* top = new FXLayout(this);
+  top->SetHeight(40);
+  top->SetAlign(TAlign::Top);
+  FXIconView1 = new FXIconView(top, u"\uF0E3");
+  FXIconView1->Name = u"FXIconView1";
+  FXIconView1->SetWidth(40);
+  FXIconView1->SetAlign(TAlign::Left);
+  FXTextBox1 = new FXTextBox(top, u"[[packageui@title]]");
+  FXTextBox1->Name = u"FXTextBox1";
+  FXTextBox1->SetFont(FXFont{u"Segoe UI Semibold", 20, FW_SEMIBOLD});
+  FXTextBox1->LayoutVertical = FXLayout3::Center;
+  FXTextBox1->Margins.Left = 5;
+  FXTextBox1->SetAlign(TAlign::Client);
+
+  auto* bottom = new FXLayout(this);
+  bottom->SetHeight(41);
+  bottom->SetAlign(TAlign::Bottom);
+  FXButton1 = new FXButton(bottom, u"[[packageui@btn_copy]]");
+  FXButton1->Name = u"FXButton1";
+  FXButton1->Image.SelectSegoe(u"\uE16F");
+  FXButton1->StateText = u"[[packageui@btn_copied]]";
+  FXButton1->StateImage.SelectSegoe(u"\uE73E");
+  FXButton1->AutoStateToggle = true;
+  FXButton1->SetWidth(150);
+  FXButton1->SetAlign(TAlign::Left);
+  FXButton1->OnClick = [this](FXControl*) { Navigation_ExportClick(); };
+  Navigation_Close = new FXButton(bottom, u"[[packageui@btn_close]]");
+  Navigation_Close->Name = u"Navigation_Close";
+  Navigation_Close->Image.SelectSegoe(u"\uE10A");
+  Navigation_Close->ModalResult = mrClose;
+  Navigation_Close->SetWidth(150);
+  Navigation_Close->SetAlign(TAlign::Right);
+
+  DataSheet = new FXTextArea(this);
+  DataSheet->Name = u"DataSheet";
+  DataSheet->SetReadOnly(true);
+  DataSheet->SetTextMargins(5, 5);
+  DataSheet->SetFont(FXFont{u"Segoe UI", 22});
+  DataSheet->MarginsFill(5);
+  DataSheet->SetAlign(TAlign::Client);
+  Realign();
+}
+
+void TPackageInfo::FormCreate() {
+  TranslateControlTree(this);
+  // The copied state's caption is no window text; it is fetched by key.
+  if (tvr::languages::GlobalLanguageManager) FXButton1->StateText = PackageUi(u"btn_copied");
+}
+
+bool CopyTextToClipboard(HWND owner, const std::u16string& text) {
+  if (!::OpenClipboard(owner)) return false;
+  ::EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool ok = false;
+  if (memory) {
+    if (void* p = ::GlobalLock(memory)) {
+      std::memcpy(p, text.c_str(), bytes);
+      ::GlobalUnlock(memory);
+      // The clipboard owns the memory once it accepted it.
+      ok = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    }
+    if (!ok) ::GlobalFree(memory);
+  }
+  ::CloseClipboard();
+  return ok;
+}
+
+void TPackageInfo::Navigation_ExportClick() { CopyTextToClipboard(Handle(), DataSheet->Text()); }
+
+void ShowPackageInfo(FXCustomForm* owner) {
+  auto sheet = std::make_unique<TPackageInfo>(owner);
+  sheet->FormCreate();
+  // The theme's text colour: black on the light theme, readable on the dark one.
+  sheet->DataSheet->SetText(u"");
+  sheet->DataSheet->SetText(PackageSheetText({AppInfo, PreviousInstall, AppInfo.Calculate_RunURI()}));
+  sheet->DataSheet->SetSelStart(0);
+  sheet->DataSheet->SetSelLength(0);
+  sheet->ShowModal();
+}
+
+}  // namespace installer

@@ -1,0 +1,325 @@
+#include "installer/WizardFrame.h"
+
+#include <memory>
+#include <vector>
+
+#include "installer/logic/LanguageMenu.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "localization/LanguageStartup.h"
+#include "localization/TranslateComponent.h"
+#include "system/Resources_win.h"
+
+namespace installer {
+namespace {
+
+using namespace vexa;
+
+constexpr int kSideWidth = 200;
+constexpr int kStripHeight = 40;
+// A page fills Panels_Container: the client height less the strip, the margins and the buttons.
+constexpr int kPageHeight = 436 - kStripHeight - 2 * 3 - 35 - 5;
+
+// A control seen by the translation walk: its text and hint, and its children.
+class ControlTranslation : public tvr::languages::ITranslatableComponent {
+ public:
+  explicit ControlTranslation(FXControl* control) : control_(control) {
+    for (FXControl* child : control->Children()) children_.push_back(std::make_unique<ControlTranslation>(child));
+  }
+  std::vector<tvr::languages::TTextProperty> TextProperties() override {
+    FXControl* c = control_;
+    return {
+        {u"Caption", [c] { return c->Text(); }, [c](const std::u16string& v) { c->SetText(v); }},
+        {u"Hint", [c] { return c->Hint; }, [c](const std::u16string& v) { c->Hint = v; }},
+    };
+  }
+  std::vector<tvr::languages::ITranslatableComponent*> ChildControls() override {
+    std::vector<tvr::languages::ITranslatableComponent*> out;
+    for (auto& child : children_) out.push_back(child.get());
+    return out;
+  }
+
+ private:
+  FXControl* control_;
+  std::vector<std::unique_ptr<ControlTranslation>> children_;
+};
+
+FXFormCreateArgs FrameArgs() {
+  FXFormCreateArgs args;
+  args.ClientWidth = 734;
+  args.ClientHeight = 436;
+  args.TitleBarHeight = kStripHeight;
+  args.TitleBarCaption = false;
+  args.TitleBarClose = true;
+  args.AppWindow = true;
+  return args;
+}
+
+void LoadPicture(CImage* image, const std::u16string& resource) {
+  const std::vector<uint8_t> bytes = ResourceData(resource);
+  if (!bytes.empty()) image->LoadFromStream(bytes);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ResourceData(const std::u16string& name) {
+  try {
+    const std::span<const uint8_t> bytes = tvr::ResourceBytes(name);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+TWizardFrame::TWizardFrame(const std::u16string& caption) : FXForm(FrameArgs()) {
+  SetCaption(caption);
+  // The window ends the program through its owner's exit routine, which chooses the exit code.
+  QuitOnClose = false;
+
+  Image1 = new CImage(this);
+  Image1->Name = u"Image1";
+  Image1->SetBounds(0, 0, kSideWidth, kStripHeight);
+  Image1->Stretch = true;
+  Image2 = new CImage(this);
+  Image2->Name = u"Image2";
+  Image2->SetWidth(kSideWidth);
+  Image2->SetAlign(TAlign::Left);
+  Image2->Stretch = true;
+  Image2->Proportional = false;
+  for (CImage* image : {Image1, Image2}) image->OnMouseDown = [this](CImage*, int, int) { DoMoveOnHold(); };
+
+  Main_Container = new FXLayout(this);
+  Main_Container->Name = u"Main_Container";
+  Main_Container->MarginsFill(3);
+  Main_Container->SetAlign(TAlign::Client);
+
+  Buttons_Container = new FXLayout(Main_Container);
+  Buttons_Container->Name = u"Buttons_Container";
+  Buttons_Container->SetHeight(35);
+  Buttons_Container->Margins.Top = 5;
+  Buttons_Container->SetAlign(TAlign::Bottom);
+
+  Panels_Container = new FXLayout(Main_Container);
+  Panels_Container->Name = u"Panels_Container";
+  Panels_Container->SetAlign(TAlign::Client);
+
+  Navigation_Info = new FXButton(Buttons_Container, u"");
+  Navigation_Info->Name = u"Navigation_Info";
+  Navigation_Info->Image.SelectSegoe(u"\uE946");
+  Navigation_Info->Hint = u"[[mainui@hint_about_package]]";
+  Navigation_Info->SetWidth(40);
+  Navigation_Info->SetAlign(TAlign::Left);
+
+  FXButton2 = new FXButton(Buttons_Container, u"", FXButtonKind::Dropdown);
+  FXButton2->Name = u"FXButton2";
+  FXButton2->Tag = 1;
+  FXButton2->Image.SelectSegoe(u"\uF2B7");
+  FXButton2->SetWidth(70);
+  FXButton2->Margins.Left = 5;
+  FXButton2->Margins.Right = 5;
+  FXButton2->SetAlign(TAlign::Left);
+  FXButton2->DropDown = &PickLang;
+  PickLang.MinimumWidth = 0;
+  PickLang.OnBeforePopup = [this](FXPopupMenu* sender, bool& canPopup, POINT& point) {
+    PickLangBeforePopup(sender, canPopup, point);
+  };
+
+  Navigation_Next = new FXButton(Buttons_Container, u"", FXButtonKind::Accent);
+  Navigation_Next->Name = u"Navigation_Next";
+  Navigation_Next->Tag = 2;
+  Navigation_Next->SetWidth(140);
+  Navigation_Next->SetAlign(TAlign::Right);
+
+  Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
+  Navigation_Previous->Name = u"Navigation_Previous";
+  Navigation_Previous->Tag = 1;
+  Navigation_Previous->SetWidth(140);
+  Navigation_Previous->Margins.Right = 5;
+  Navigation_Previous->SetAlign(TAlign::Right);
+
+  for (FXButton* b : {Navigation_Previous, Navigation_Next}) {
+    b->OnClick = [this](FXControl* sender) {
+      if (OnNavigate) OnNavigate(sender);
+    };
+  }
+
+  PanelAnimate.PropertyName = u"Left";
+  PanelAnimate.StartFromCurrent = true;
+  PanelAnimate.EndValue = 0;
+  PanelAnimate.Duration = 0.25;
+  PanelAnimate.Kind = FXAnimationKind::ReverseExpo;
+  PanelAnimate.LatencyAdjustments = true;
+  PanelAnimate.OnStart = [this](FXIntAnim*) { PanelAnimateStart(); };
+  PanelAnimate.OnFinish = [this](FXIntAnim*) { PanelAnimateFinish(); };
+
+  // Our pictures come in a light and a dark version.
+  OnThemeChange = [this](FXCustomForm*, FXThemeType) { LoadPictures(); };
+  LoadPictures();
+  Realign();
+}
+
+TWizardFrame::~TWizardFrame() { PanelAnimate.Stop(); }
+
+FXLayout* TWizardFrame::AddPage(uint8_t tag, const std::u16string& name) {
+  auto* page = new FXLayout(Panels_Container);
+  page->Tag = tag;
+  page->Name = name;
+  page->SetText(name);
+  page->SetVisible(false);
+  page->SetAlign(TAlign::Client);
+  return page;
+}
+
+FXLayout* TWizardFrame::FindPage(int64_t tag) const {
+  for (FXControl* c : Panels_Container->Children()) {
+    if (c->Tag == tag) return dynamic_cast<FXLayout*>(c);
+  }
+  return nullptr;
+}
+
+FXIconView* TWizardFrame::AddTitleIcon(FXControl* page, const std::u16string& glyphs, int top) {
+  auto* icon = new FXIconView(page, glyphs);
+  icon->SetBounds(10, top, 40, 40);
+  return icon;
+}
+
+FXTextBox* TWizardFrame::AddHeading(FXControl* page, const std::u16string& text, int left, int top) {
+  auto* heading = new FXTextBox(page, text);
+  heading->SetFont(FXFont{u"Segoe UI Semibold", 21, FW_SEMIBOLD});
+  heading->LayoutVertical = FXLayout3::Center;
+  heading->Elipsis = true;
+  heading->SetBounds(left, top, 508 - left, 40);
+  return heading;
+}
+
+FXTextBox* TWizardFrame::AddParagraph(FXControl* page, const std::u16string& text, int top, int height) {
+  auto* para = new FXTextBox(page, text);
+  para->SetFont(FXFont{u"Segoe UI", 17});
+  para->WordWrap = true;
+  para->SetBounds(10, top, 498, height);
+  return para;
+}
+
+FXIconView* TWizardFrame::AddPageHeader(FXControl* page, const std::u16string& glyphs, const std::u16string& title,
+                                        const std::u16string& text, int textHeight) {
+  FXIconView* icon = AddTitleIcon(page, glyphs);
+  AddHeading(page, title, 58, 8);
+  AddParagraph(page, text, 56, textHeight);
+  return icon;
+}
+
+FXButton* TWizardFrame::AddPageButton(FXControl* page, const std::u16string& text, const std::u16string& glyph) {
+  auto* button = new FXButton(page, text);
+  button->Image.SelectSegoe(glyph);
+  // 100 px from the sides of the page (528 wide inside its padding), 50 px above the bottom.
+  button->SetBounds(100, kPageHeight - 50 - 35, 323, 35);
+  return button;
+}
+
+void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {
+  if (tag == 0) return;
+  ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  FXControl* oldPage = nullptr;
+  FXControl* newPage = nullptr;
+  for (FXControl* c : Panels_Container->Children()) {
+    if (c->Tag == currentPage) {
+      oldPage = c;
+    } else if (c->Tag == tag) {
+      newPage = c;
+    } else {
+      c->SetVisible(false);
+    }
+  }
+  // The page already shown is taken as the old page, so no slide happens.
+  SlideInPage(newPage, oldPage);
+  ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TWizardFrame::SlideInPage(FXControl* newPage, FXControl* oldPage) {
+  if (!newPage) return;
+  // A slide still running ends first, so its page is docked and its old page hidden.
+  if (PanelAnimate.Running()) PanelAnimate.Stop();
+  newPage->BringToFront();
+  if (dynamic_cast<FXLayout*>(newPage)) newPage->PaddingFill(5);
+  newPage->SetAlign(TAlign::None);
+  newPage->SetBounds(Panels_Container->Width(), 0, Panels_Container->Width(), Panels_Container->Height());
+  newPage->SetVisible(true);
+  PanelAnimate.TagObject = oldPage;
+  PanelAnimate.Component = newPage;
+  PanelAnimate.Start();
+}
+
+void TWizardFrame::PanelAnimateStart() {
+  Navigation_Next->SetEnabled(false);
+  Navigation_Previous->SetEnabled(false);
+}
+
+void TWizardFrame::PanelAnimateFinish() {
+  Navigation_Next->SetEnabled(true);
+  Navigation_Previous->SetEnabled(true);
+  if (PanelAnimate.Component) PanelAnimate.Component->SetAlign(TAlign::Client);
+  if (auto* old = static_cast<FXControl*>(PanelAnimate.TagObject); old && old != PanelAnimate.Component) {
+    old->SetVisible(false);
+  }
+}
+
+void TWizardFrame::SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption) {
+  FXButton2->SetVisible(language);
+  Navigation_Previous->SetVisible(previous);
+  Navigation_Next->SetVisible(next);
+  Navigation_Next->SetText(nextCaption);
+  Buttons_Container->Realign();
+}
+
+void TWizardFrame::TranslateForm() { TranslateControlTree(this); }
+
+void TranslateControlTree(FXControl* control) {
+  if (!tvr::languages::GlobalLanguageManager) return;
+  ControlTranslation root(control);
+  tvr::languages::TranslateComponent(&root, *tvr::languages::GlobalLanguageManager,
+                                     tvr::languages::TranslateRecursive);
+}
+
+void TWizardFrame::LoadPictures() {
+  const bool dark = IsDarkTheme();
+  LoadPicture(Image1, dark ? u"title_dark" : u"title_light");
+  LoadPicture(Image2, dark ? u"side_dark" : u"side_light");
+  Image1->ThemeChanged();
+  Image2->ThemeChanged();
+}
+
+void TWizardFrame::DoMoveOnHold() {
+  ::ReleaseCapture();
+  ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void TWizardFrame::StartTimer(UINT_PTR id, UINT milliseconds) { ::SetTimer(Handle(), id, milliseconds, nullptr); }
+void TWizardFrame::StopTimer(UINT_PTR id) { ::KillTimer(Handle(), id); }
+
+void TWizardFrame::PickLangBeforePopup(FXPopupMenu* sender, bool&, POINT&) {
+  sender->Items.Clear();
+  const auto entries =
+      LanguageMenuEntries(tvr::languages::AvailableLanguages, tvr::languages::CurrentLanguage);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    FXPopupItem* item = sender->Items.AddNew();
+    item->Text = entries[i].text;
+    item->OnClick = [this](FXPopupItem* clicked) { LanguageItemClick(clicked); };
+    item->Tag = static_cast<int64_t>(i);
+    item->Checked = entries[i].checked;
+  }
+}
+
+void TWizardFrame::LanguageItemClick(FXPopupItem* item) {
+  const std::u16string code = LanguageSwitchCode(tvr::languages::AvailableLanguages, item->Tag);
+  if (!code.empty() && OnLanguageChosen) OnLanguageChosen(code);
+}
+
+LRESULT TWizardFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp >= kFrameTimerBase) {
+    if (OnTimer) OnTimer(static_cast<UINT_PTR>(wp));
+    return 0;
+  }
+  return FXForm::HandleMessage(msg, wp, lp);
+}
+
+}  // namespace installer

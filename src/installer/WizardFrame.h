@@ -1,0 +1,97 @@
+#pragma once
+// The frame both wizard windows share: title strip and side pictures, pages stacked in one
+// container and selected by Tag, the button strip, the page slide, window dragging by the
+// pictures and the language menu that restarts the program in another language.
+//
+// Every page is an "FXLayout" whose window text is its name ("Page_Welcome"), so tests can tell
+// which page shows.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/AnimationComponent.h"
+#include "ui/Button.h"
+#include "ui/Forms.h"
+#include "ui/IconView.h"
+#include "ui/Image.h"
+#include "ui/Layouts.h"
+#include "ui/PopupMenu.h"
+#include "ui/TextBox.h"
+
+namespace installer {
+
+class TWizardFrame : public vexa::FXForm {
+ public:
+  // Client area 734 x 436, centred on the screen; caption is the window text (not drawn).
+  explicit TWizardFrame(const std::u16string& caption);
+  ~TWizardFrame() override;
+
+  vexa::CImage* Image1 = nullptr;  // title strip picture, 200 x 40
+  vexa::CImage* Image2 = nullptr;  // side picture, 200 px wide
+  vexa::FXLayout* Main_Container = nullptr;
+  vexa::FXLayout* Panels_Container = nullptr;
+  vexa::FXLayout* Buttons_Container = nullptr;
+  vexa::FXButton* Navigation_Info = nullptr;
+  vexa::FXButton* FXButton2 = nullptr;  // language
+  vexa::FXButton* Navigation_Previous = nullptr;  // Tag 1
+  vexa::FXButton* Navigation_Next = nullptr;      // Tag 2
+  vexa::FXPopupMenu PickLang;
+  vexa::FXIntAnim PanelAnimate;
+
+  // The Next and Previous buttons: sender's Tag 1 goes back, 2 goes forward.
+  std::function<void(vexa::FXControl* sender)> OnNavigate;
+  // A language was chosen in the menu: its two-letter code. The owner restarts the program.
+  std::function<void(const std::u16string& code)> OnLanguageChosen;
+  // A tick of a timer started with StartTimer (ids from kFrameTimerBase up).
+  static constexpr UINT_PTR kFrameTimerBase = 0x7A00;
+  std::function<void(UINT_PTR id)> OnTimer;
+
+  vexa::FXLayout* AddPage(uint8_t tag, const std::u16string& name);
+  vexa::FXLayout* FindPage(int64_t tag) const;
+
+  // Page contents in the common look.
+  vexa::FXIconView* AddTitleIcon(vexa::FXControl* page, const std::u16string& glyphs, int top = 8);
+  vexa::FXTextBox* AddHeading(vexa::FXControl* page, const std::u16string& text, int left, int top);
+  vexa::FXTextBox* AddParagraph(vexa::FXControl* page, const std::u16string& text, int top, int height);
+  // Icon and heading in the title line, a paragraph below them; returns the icon.
+  vexa::FXIconView* AddPageHeader(vexa::FXControl* page, const std::u16string& glyphs, const std::u16string& title,
+                                  const std::u16string& text, int textHeight);
+  // The action button at the bottom of a page: 323 x 35, 100 px from the sides, 50 above the bottom.
+  vexa::FXButton* AddPageButton(vexa::FXControl* page, const std::u16string& text, const std::u16string& glyph);
+
+  // Makes the page with the tag current: hides every page but it and the current one, slides it
+  // in. Drawing is frozen meanwhile. Tag 0 does nothing.
+  void SwitchToPage(uint8_t tag, uint8_t currentPage);
+  void SlideInPage(vexa::FXControl* newPage, vexa::FXControl* oldPage);
+  void SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption);
+
+  // Resolves every "[[page@key]]" text and hint of the window's controls.
+  void TranslateForm();
+  // Title strip and side pictures for the theme in force.
+  void LoadPictures();
+  // Lets the system drag the window (mouse down on the pictures).
+  void DoMoveOnHold();
+
+  void StartTimer(UINT_PTR id, UINT milliseconds);
+  void StopTimer(UINT_PTR id);
+
+  void PickLangBeforePopup(vexa::FXPopupMenu* sender, bool& canPopup, POINT& point);
+  void LanguageItemClick(vexa::FXPopupItem* item);
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void PanelAnimateStart();
+  void PanelAnimateFinish();
+};
+
+// Resolves every "[[page@key]]" window text and hint below root (root included) through the
+// process-wide language manager; nothing happens before start-up created one.
+void TranslateControlTree(vexa::FXControl* root);
+
+// The bytes of an RCDATA resource of this program; empty when it has none.
+std::vector<uint8_t> ResourceData(const std::u16string& name);
+
+}  // namespace installer
