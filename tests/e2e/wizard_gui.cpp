@@ -1,0 +1,227 @@
+#include "wizard_gui.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "Harness.h"
+
+namespace e2e::gui {
+namespace {
+
+struct TopSearch {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND found;
+};
+
+BOOL CALLBACK TopProc(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<TopSearch*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid && ::IsWindowVisible(hwnd) && ClassOf(hwnd) == s->cls) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindTop(DWORD pid, const wchar_t* cls) {
+  TopSearch s{pid, cls, nullptr};
+  ::EnumWindows(&TopProc, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+struct ChildSearch {
+  const wchar_t* cls;
+  bool visibleOnly;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (s->visibleOnly && !::IsWindowVisible(hwnd)) return TRUE;
+  if (!s->cls || ClassOf(hwnd) == s->cls) s->found.push_back(hwnd);
+  return TRUE;
+}
+
+bool PngEncoder(CLSID* clsid) {
+  UINT count = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&count, &size);
+  if (!size) return false;
+  std::vector<BYTE> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  Gdiplus::GetImageEncoders(count, size, codecs);
+  for (UINT i = 0; i < count; ++i) {
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+      *clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::wstring WindowText(HWND hwnd) {
+  const int length = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = static_cast<int>(::SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[128] = {};
+  ::GetClassNameW(hwnd, name, 128);
+  return name;
+}
+
+HWND WaitForTopWindow(DWORD processId, const wchar_t* windowClass, std::chrono::milliseconds timeout) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindTop(processId, windowClass)) != nullptr; }, timeout);
+  return found;
+}
+
+std::vector<HWND> Descendants(HWND root, const wchar_t* windowClass, bool visibleOnly) {
+  ChildSearch s{windowClass, visibleOnly, {}};
+  ::EnumChildWindows(root, &ChildProc, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND FindControl(HWND root, const wchar_t* windowClass, const std::wstring& text) {
+  for (HWND h : Descendants(root, windowClass, true)) {
+    if (WindowText(h) == text) return h;
+  }
+  return nullptr;
+}
+
+HWND WaitForControl(HWND root, const wchar_t* windowClass, const std::wstring& text, std::chrono::milliseconds timeout) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindControl(root, windowClass, text)) != nullptr; }, timeout);
+  return found;
+}
+
+std::wstring VisiblePage(HWND form) {
+  std::wstring page;
+  int shown = 0;
+  for (HWND h : Descendants(form, L"FXLayout", true)) {
+    const std::wstring text = WindowText(h);
+    if (text.rfind(L"Page_", 0) == 0) {
+      page = text;
+      ++shown;
+    }
+  }
+  return shown == 1 ? page : L"";
+}
+
+bool WaitForPage(HWND form, const std::wstring& page, std::chrono::milliseconds timeout) {
+  // The page has arrived when it is the only one and the navigation buttons are enabled again.
+  return WaitFor(
+      [&] {
+        if (VisiblePage(form) != page) return false;
+        for (HWND b : Descendants(form, L"FXButton", true)) {
+          if (!::IsWindowEnabled(b)) return false;
+        }
+        return true;
+      },
+      timeout);
+}
+
+void Click(HWND control) { ::PostMessageW(control, BM_CLICK, 0, 0); }
+
+bool ClickButton(HWND root, const std::wstring& caption, std::chrono::milliseconds timeout) {
+  HWND b = nullptr;
+  if (!WaitFor([&] { return (b = FindControl(root, L"FXButton", caption)) != nullptr && ::IsWindowEnabled(b); },
+               timeout)) {
+    return false;
+  }
+  Click(b);
+  return true;
+}
+
+bool IsChecked(HWND control) { return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetText(HWND control, const std::wstring& text) {
+  ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+Dialog WaitForDialog(DWORD processId, std::chrono::milliseconds timeout) {
+  Dialog d;
+  d.hwnd = WaitForTopWindow(processId, L"FXDialogForm", timeout);
+  if (!d.hwnd) return d;
+  // Let the dialog finish building its contents.
+  WaitFor([&] { return !Descendants(d.hwnd, L"FXButton", true).empty(); }, 5s);
+  for (HWND t : Descendants(d.hwnd, L"FXTextBox", true)) d.texts.push_back(WindowText(t));
+  return d;
+}
+
+bool AnswerDialog(const Dialog& dialog, const std::wstring& caption) {
+  if (!dialog.hwnd) return false;
+  HWND button = FindControl(dialog.hwnd, L"FXButton", caption);
+  if (!button) return false;
+  Click(button);
+  return WaitFor([&] { return !::IsWindow(dialog.hwnd) || !::IsWindowVisible(dialog.hwnd); });
+}
+
+bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
+  static ULONG_PTR token = [] {
+    ULONG_PTR t = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&t, &input, nullptr);
+    return t;
+  }();
+  (void)token;
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::SelectObject(mem, old);
+  bool ok = false;
+  {
+    Gdiplus::Bitmap image(bmp, nullptr);
+    CLSID png;
+    ok = PngEncoder(&png) && image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+  }
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+std::wstring ScreenshotFolder() {
+  std::wstring folder = Env(L"TAVS_SCREENSHOTS");
+  if (folder.empty()) folder = BinFolder() + L"\\screenshots";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void SetDarkTheme(bool dark) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const DWORD light = dark ? 0 : 1;
+  ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&light), sizeof(light));
+  ::RegCloseKey(key);
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = p;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+}  // namespace e2e::gui

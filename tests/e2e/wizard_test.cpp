@@ -1,0 +1,349 @@
+// The installer's wizard driven through its child windows, as a person would click through it.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "wizard_gui.h"
+
+using namespace e2e;
+using namespace e2e::gui;
+using namespace e2e::install;
+
+namespace {
+
+class Wizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSystemState();
+    SetDarkTheme(false);
+  }
+  void TearDown() override {
+    EndAppProcesses();
+    ResetSystemState();
+  }
+
+  // Starts the installer and waits for its window.
+  HWND Start(std::optional<Process>& p, const std::wstring& program, const std::wstring& arguments) {
+    p.emplace(program, arguments);
+    return WaitForTopWindow(p->Id(), L"FXForm");
+  }
+  HWND Start(std::optional<Process>& p, const std::wstring& arguments) { return Start(p, InstallerExe(), arguments); }
+};
+
+// The strip's buttons without a caption, left to right: the info button, then the language button.
+std::vector<HWND> IconButtons(HWND form) {
+  std::vector<std::pair<LONG, HWND>> found;
+  for (HWND b : Descendants(form, L"FXButton", true)) {
+    RECT r;
+    ::GetWindowRect(b, &r);
+    if (WindowText(b).empty()) found.emplace_back(r.left, b);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// Next, and the page it should lead to.
+void NextTo(HWND form, const std::wstring& caption, const std::wstring& page) {
+  ASSERT_TRUE(ClickButton(form, caption)) << caption;
+  ASSERT_TRUE(WaitForPage(form, page)) << "expected " << std::string(page.begin(), page.end()) << ", showing "
+                                       << std::string(VisiblePage(form).begin(), VisiblePage(form).end());
+}
+
+TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(WindowText(form), L"Pelinor Desktop Installer");
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+
+  // Next without a choice: the install-type message, and the page stays.
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  Dialog d = WaitForDialog(p->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose a installation type"}));
+  ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+  EXPECT_EQ(VisiblePage(form), L"Page_InstallPick");
+
+  HWND thisUser = WaitForControl(form, L"FXButton", L"Only for this user");
+  ASSERT_NE(thisUser, nullptr);
+  Click(thisUser);
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(thisUser); }));
+  EXPECT_FALSE(IsChecked(FindControl(form, L"FXButton", L"All users installation")));
+  NextTo(form, L"Next", L"Page_Welcome");
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor installer"), nullptr);
+  NextTo(form, L"Next", L"Page_License");
+  EXPECT_NE(WindowText(Descendants(form, L"FXTextArea", true).at(0)).find(L"END USER LICENCE AGREEMENT"), std::wstring::npos);
+
+  // Disagree is refused with its message.
+  Click(WaitForControl(form, L"FXRadioButton", L"Disagree"));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  d = WaitForDialog(p->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  EXPECT_EQ(d.texts.at(0), L"License Agreement");
+  ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+  EXPECT_EQ(VisiblePage(form), L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+
+  HWND path = Descendants(form, L"FXEdit", true).at(0);
+  EXPECT_EQ(WindowText(path), UserInstallDir());
+  NextTo(form, L"Next", L"Page_Ready");
+  NextTo(form, L"Install", L"Page_Installing");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
+  EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(FileExists(UserInstallDir() + L"Uninstall.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+
+  ASSERT_TRUE(ClickButton(form, L"Open application"));
+  EXPECT_EQ(p->Wait(), 0u);
+  EXPECT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
+}
+
+TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
+  Process app(AppExe(), L"");
+  ASSERT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en --user");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  NextTo(form, L"Next", L"Page_Processes");
+  EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
+  // Next keeps the page while the application runs.
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ::Sleep(600);
+  EXPECT_EQ(VisiblePage(form), L"Page_Processes");
+
+  ASSERT_TRUE(ClickButton(form, L"Terminate All"));
+  ASSERT_TRUE(WaitFor([] { return AppProcesses().empty(); }));
+  NextTo(form, L"Next", L"Page_License");
+  // Previous on the licence page goes to Welcome, never back to the processes page.
+  NextTo(form, L"Previous", L"Page_Welcome");
+  p->Close();
+}
+
+TEST_F(Wizard, StartSwitchInstallsStraightAway) {
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en --user --start");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
+  EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p->Wait(), 0u);
+}
+
+// Whether the program carries the RCDATA resource (read as data, not run).
+bool HasResource(const std::wstring& program, const wchar_t* name) {
+  HMODULE m = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!m) return false;
+  const bool found = ::FindResourceW(m, name, MAKEINTRESOURCEW(10)) != nullptr;
+  ::FreeLibrary(m);
+  return found;
+}
+
+TEST_F(Wizard, CorruptPayloadEndsOnTheErrorPageAndCleansUp) {
+  // Without the licence the wizard stops on "SAVE_EULA" before the payload is reached.
+  if (!HasResource(BinFolder() + L"\\TavsInstallerCorrupt.exe", L"R4238969912014ae684db7cc96decbe9a")) {
+    GTEST_SKIP() << "TavsInstallerCorrupt.exe carries no licence resource";
+  }
+  std::optional<Process> p;
+  HWND form = Start(p, BinFolder() + L"\\TavsInstallerCorrupt.exe", L"--language en --user --start");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Error", std::chrono::seconds(60)));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"UNZIP_INSTALLDIR"), nullptr);
+  EXPECT_TRUE(DirectoryExists(UserInstallDir()));
+
+  // No keeps everything.
+  ASSERT_TRUE(ClickButton(form, L"Delete temporary files"));
+  Dialog d = WaitForDialog(p->Id());
+  ASSERT_TRUE(AnswerDialog(d, L"No"));
+  EXPECT_TRUE(DirectoryExists(UserInstallDir()));
+
+  // Yes removes the folder and the record; the page stays.
+  WriteRecord(HKEY_CURRENT_USER, UserInstallDir(), L"1.0.4.0");
+  ASSERT_TRUE(ClickButton(form, L"Delete temporary files"));
+  d = WaitForDialog(p->Id());
+  ASSERT_TRUE(AnswerDialog(d, L"Yes"));
+  EXPECT_TRUE(WaitFor([] { return !DirectoryExists(UserInstallDir()); }));
+  EXPECT_TRUE(WaitFor([] { return !RegKeyExists(HKEY_CURRENT_USER, kRecordKey); }));
+  EXPECT_EQ(VisiblePage(form), L"Page_Error");
+
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p->Wait(), 2u);
+}
+
+TEST_F(Wizard, PackageSheetOpensAndCopiesItsText) {
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en --user");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  const std::vector<HWND> icons = IconButtons(form);
+  ASSERT_EQ(icons.size(), 2u);
+  HWND info = icons[0];
+  Click(info);
+  HWND sheet = WaitForTopWindow(p->Id(), L"FXDialogForm");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(WindowText(sheet), L"Installer Package");
+  HWND text = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    auto areas = Descendants(sheet, L"FXTextArea", true);
+    return !areas.empty() && !WindowText(text = areas[0]).empty();
+  }));
+  const std::wstring shown = WindowText(text);
+  EXPECT_EQ(shown.rfind(L"\U0001F882 Program information\r\nProgram name: Pelinor\r\n", 0), 0u);
+  EXPECT_NE(shown.find(L"\r\nInstall path: " + UserInstallDir() + L"\r\n"), std::wstring::npos);
+  EXPECT_NE(shown.substr(shown.size() - 2), L"\r\n");
+
+  ::OpenClipboard(nullptr);
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  ASSERT_TRUE(ClickButton(sheet, L"Copy"));
+  EXPECT_TRUE(WaitFor([&] { return ClipboardText() == shown; }));
+  ASSERT_TRUE(ClickButton(sheet, L"Close"));
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
+  p->Close();
+}
+
+// Another installer's main window than the one given (the restarted process).
+HWND WaitForOtherInstaller(DWORD oldProcess, DWORD& newProcess) {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND h = ::FindWindowExW(nullptr, nullptr, L"FXForm", nullptr); h;
+             h = ::FindWindowExW(nullptr, h, L"FXForm", nullptr)) {
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(h, &pid);
+          if (pid != oldProcess && ::IsWindowVisible(h)) {
+            found = h;
+            newProcess = pid;
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(30));
+  return found;
+}
+
+TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFour) {
+  std::optional<Process> p;
+  // The switch given at the first start is overridden by the menu's choice.
+  HWND form = Start(p, L"--language en --user");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  const std::vector<HWND> icons = IconButtons(form);
+  ASSERT_EQ(icons.size(), 2u);
+  HWND language = icons[1];
+  Click(language);
+  HWND menu = WaitForTopWindow(p->Id(), L"#32768");
+  ASSERT_NE(menu, nullptr);
+  // "Deutsch" is the first item of the package's languages.
+  ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(p->Wait(), 4u);
+
+  DWORD german = 0;
+  HWND restarted = WaitForOtherInstaller(p->Id(), german);
+  ASSERT_NE(restarted, nullptr);
+  EXPECT_EQ(WindowText(restarted), L"Installation von Pelinor Desktop");
+  EXPECT_TRUE(WaitForControl(restarted, L"FXButton", L"Weiter") != nullptr);
+  ::PostMessageW(restarted, WM_CLOSE, 0, 0);
+  HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, german);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(h, 20000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  ::GetExitCodeProcess(h, &code);
+  ::CloseHandle(h);
+  EXPECT_EQ(code, 0u);
+}
+
+// The right-most button of the bottom strip (Next, Install or Close in every language).
+HWND NextButton(HWND form) {
+  HWND best = nullptr;
+  RECT bestRect{};
+  for (HWND b : Descendants(form, L"FXButton", true)) {
+    RECT r;
+    ::GetWindowRect(b, &r);
+    if (!best || r.bottom > bestRect.bottom || (r.bottom == bestRect.bottom && r.left > bestRect.left)) {
+      best = b;
+      bestRect = r;
+    }
+  }
+  return best;
+}
+
+void Shot(HWND hwnd, const std::wstring& name) {
+  ::Sleep(300);  // let the last glide or fade finish drawing
+  EXPECT_TRUE(SaveScreenshot(hwnd, ScreenshotFolder() + L"\\" + name + L".png")) << std::string(name.begin(), name.end());
+}
+
+void NextAndShoot(HWND form, const std::wstring& page, const std::wstring& suffix) {
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(NextButton(form)); }));
+  Click(NextButton(form));
+  ASSERT_TRUE(WaitForPage(form, page, std::chrono::seconds(60))) << std::string(page.begin(), page.end());
+  Shot(form, L"wizard_" + page + suffix);
+}
+
+// Every page and the package sheet, light and dark, in English and Japanese, as PNG files.
+TEST_F(Wizard, ScreenshotsOfEveryPage) {
+  for (bool dark : {false, true}) {
+    for (const wchar_t* language : {L"en", L"ja"}) {
+      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + (language[0] == L'e' ? "en" : "ja"));
+      ResetSystemState();
+      SetDarkTheme(dark);
+      const std::wstring suffix = std::wstring(dark ? L"_dark_" : L"_light_") + language;
+      const std::wstring lang = std::wstring(L"--language ") + language;
+      {
+        std::optional<Process> p;
+        HWND form = Start(p, lang);
+        ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+        Shot(form, L"wizard_Page_InstallPick" + suffix);
+        p->Close();
+      }
+      Process app(AppExe(), L"");
+      ASSERT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
+      std::optional<Process> p;
+      HWND form = Start(p, lang + L" --user");
+      ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+      Shot(form, L"wizard_Page_Welcome" + suffix);
+      NextAndShoot(form, L"Page_Processes", suffix);
+      EndAppProcesses();
+      NextAndShoot(form, L"Page_License", suffix);
+      Click(Descendants(form, L"FXRadioButton", true).at(0));
+      NextAndShoot(form, L"Page_Settings", suffix);
+      NextAndShoot(form, L"Page_Ready", suffix);
+      NextAndShoot(form, L"Page_Installing", suffix);
+      ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
+      Shot(form, L"wizard_Page_Success" + suffix);
+
+      Click(IconButtons(form).at(0));
+      HWND sheet = WaitForTopWindow(p->Id(), L"FXDialogForm");
+      ASSERT_NE(sheet, nullptr);
+      ::Sleep(500);
+      Shot(form, L"wizard_sheet_over_window" + suffix);
+      Shot(sheet, L"wizard_sheet" + suffix);
+      ::PostMessageW(sheet, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
+      p->Close();
+
+      // A file where the install folder belongs makes step 1 fail: the error page.
+      ResetSystemState();
+      const std::wstring blocker = UserInstallDir().substr(0, UserInstallDir().size() - 1);
+      ::SHCreateDirectoryExW(nullptr, blocker.substr(0, blocker.rfind(L'\\')).c_str(), nullptr);
+      WriteFileBytes(blocker, "not a folder");
+      std::optional<Process> failing;
+      form = Start(failing, lang + L" --user --start");
+      ASSERT_TRUE(WaitForPage(form, L"Page_Error", std::chrono::seconds(60)));
+      Shot(form, L"wizard_Page_Error" + suffix);
+      failing->Close();
+      ::DeleteFileW(blocker.c_str());
+    }
+  }
+  SetDarkTheme(false);
+}
+
+}  // namespace
