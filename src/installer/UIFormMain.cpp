@@ -108,6 +108,8 @@ void TFormMain::BuildPages() {
   Process_Names->SpacingColumn = 8;
   Process_Names->SpacingRow = 8;
   Process_Names->Wrap = true;
+  // Small enough that a usual executable name fits the 150 px item.
+  Process_Names->Font = FXFont{u"Segoe UI", 13};
   Process_Names->SetBounds(10, 122, 498, 130);
   Navigation_Terminate = AddPageButton(p, u"[[mainui@processes_killall]]", u"\uEA39");
   Navigation_Terminate->Name = u"Navigation_Terminate";

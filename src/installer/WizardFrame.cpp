@@ -184,7 +184,7 @@ FXIconView* TWizardFrame::AddTitleIcon(FXControl* page, const std::u16string& gl
 
 FXTextBox* TWizardFrame::AddHeading(FXControl* page, const std::u16string& text, int left, int top) {
   auto* heading = new FXTextBox(page, text);
-  heading->SetFont(FXFont{u"Segoe UI Semibold", 21, FW_SEMIBOLD});
+  heading->SetFont(FXFont{u"Segoe UI Semibold", 19, FW_SEMIBOLD});
   heading->LayoutVertical = FXLayout3::Center;
   heading->Elipsis = true;
   heading->SetBounds(left, top, 508 - left, 40);

@@ -224,4 +224,17 @@ std::wstring ClipboardText() {
   return text;
 }
 
+void LinkCjkFont() {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  static const wchar_t link[] = L"NotoSansCJK-Regular.ttc,Noto Sans CJK JP\0";
+  for (const wchar_t* face : {L"Segoe UI", L"Segoe UI Semibold"}) {
+    ::RegSetValueExW(key, face, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(link), sizeof(link));
+  }
+  ::RegCloseKey(key);
+}
+
 }  // namespace e2e::gui

@@ -53,4 +53,7 @@ void SetDarkTheme(bool dark);
 
 std::wstring ClipboardText();
 
+// Links "Segoe UI" to a CJK font in the prefix, so Japanese and Chinese texts can be seen.
+void LinkCjkFont();
+
 }  // namespace e2e::gui

@@ -290,6 +290,7 @@ void NextAndShoot(HWND form, const std::wstring& page, const std::wstring& suffi
 
 // Every page and the package sheet, light and dark, in English and Japanese, as PNG files.
 TEST_F(Wizard, ScreenshotsOfEveryPage) {
+  LinkCjkFont();
   for (bool dark : {false, true}) {
     for (const wchar_t* language : {L"en", L"ja"}) {
       SCOPED_TRACE(std::string(dark ? "dark " : "light ") + (language[0] == L'e' ? "en" : "ja"));
