@@ -12,6 +12,7 @@
 #include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "ui/Dialogs.h"
 
 namespace installer {
 namespace {
@@ -30,6 +31,16 @@ void ConsoleLog(const std::u16string& text) {
 }
 
 void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
+
+void ShowHelpText(std::u16string_view helpText) {
+  if (tvr::sysconsole::ConsoleCalled()) {
+    for (const auto& line : tvr::Split(helpText, u'\r')) tvr::sysconsole::QuickOutput(line);
+    tvr::sysconsole::Disconnect();
+  } else {
+    vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK});
+  }
+  tvr::Halt(0);
+}
 
 void RestartInstaller(std::u16string prefix, bool elevated) {
   if (!prefix.empty()) prefix += u' ';
@@ -62,15 +73,15 @@ void RunFinishAction() {
   }
 }
 
-std::u16string SelfDeleteParameters(const std::u16string& file) {
-  // "/k" keeps the hidden interpreter; the path is quoted so spaces and & ^ ( ) change nothing.
-  return u"/k \"timeout /t 3 && del \"" + file + u"\"\"";
+std::u16string SelfDeleteParameters(std::u16string_view interpreterSwitch, const std::u16string& file) {
+  // The path is quoted so spaces and & ^ ( ) change nothing.
+  return std::u16string(interpreterSwitch) + u" \"timeout /t 3 && del \"" + file + u"\"\"";
 }
 
 void ExitInstaller() {
   ExitStarted = true;
   if (AutoDelete) {
-    tvr::ShellRun(u"cmd", false, SelfDeleteParameters(OwnExecutable()), false,
+    tvr::ShellRun(u"cmd", false, SelfDeleteParameters(u"/k", OwnExecutable()), false,
                   tvr::ExpandPathVariables(u"%SYSTEMROOT%"));
   }
   const int code = InstallError.empty() ? 0 : 2;

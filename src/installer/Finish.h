@@ -2,6 +2,7 @@
 // Ending the installer: finish action, self-deletion, restarts.
 
 #include <string>
+#include <string_view>
 
 namespace installer {
 
@@ -9,6 +10,10 @@ namespace installer {
 void ConsoleLog(const std::u16string& text);
 // Remembers, once, whether the parent is a command prompt (ConsoleLog reads this).
 void NoteConsoleCalled();
+
+// Help of either program: from a command prompt one console line per CR-separated piece (the
+// piece after the final CR too), otherwise a dialog titled "Help"; then exit code 0.
+[[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
 [[noreturn]] void RestartInstaller(std::u16string prefix, bool elevated);
 void RunFinishAction();
@@ -18,7 +23,8 @@ void OpenThroughExplorer(const std::u16string& path);
 // Set by the window, when it exists, so ExitInstaller can close it instead of ending the process.
 void SetMainWindow(void* hwnd);
 
-// The command that deletes file about three seconds after this process has ended.
-std::u16string SelfDeleteParameters(const std::u16string& file);
+// The command-interpreter parameters that delete file about three seconds after this process
+// has ended: interpreterSwitch "/k" keeps the hidden interpreter afterwards, "/c" ends it.
+std::u16string SelfDeleteParameters(std::u16string_view interpreterSwitch, const std::u16string& file);
 
 }  // namespace installer

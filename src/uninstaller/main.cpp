@@ -1,8 +1,15 @@
 #include <windows.h>
+#include <objbase.h>
 
-// The uninstaller proper comes with its own start-up; until then this program only proves the
-// installer's hand-over.
+#include "system/ProcessExit.h"
+#include "uninstaller/Startup.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Load DLLs from the system folder only, before anything else can load one: the uninstaller
+  // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return 0;
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const int code = uninstaller::RunUninstaller();
+  tvr::RunFinalisers();
+  return code;
 }

@@ -1,0 +1,113 @@
+#include "uninstaller/Startup.h"
+
+#include <windows.h>
+
+#include <exception>
+
+#include "installer/Finish.h"
+#include "installer/UninstallRecord.h"
+#include "installer/logic/InstallerConfig.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "localization/LanguageStartup_win.h"
+#include "system/CommandLine.h"
+#include "system/Fonts_win.h"
+#include "system/PathTemplates.h"
+#include "system/ProcessExit.h"
+#include "system/Shell_win.h"
+#include "system/Text.h"
+#include "ui/Dialogs.h"
+#include "ui/ThemeManager.h"
+#include "uninstaller/InterimWindow.h"
+#include "uninstaller/SelfRemoval.h"
+#include "uninstaller/UninstallSteps.h"
+#include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/HelpText.h"
+#include "uninstaller/logic/Switches.h"
+
+namespace uninstaller {
+namespace {
+
+namespace config = installer::config;
+using tvr::languages::Translate;
+
+constexpr std::u16string_view kIconFontFamily = u"Segoe Fluent Icons";
+
+void ChooseLanguage() {
+  try {
+    tvr::languages::InitializeLanguage();
+  } catch (const std::exception& e) {
+    vexa::FatalError(tvr::Utf8ToUtf16(e.what()), 12);
+  }
+}
+
+[[noreturn]] void RunSilent() {
+  ConsoleLog(u"(!) Uninstall type: silent");
+  for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
+  ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
+  CloseAfterFinish = true;
+  ExitIfAutoClose();
+  tvr::Halt(UninstallExitCode());  // not reached: no window exists yet
+}
+
+// The windows draw their glyphs with the icon font; the one carried inside serves when the
+// system has none.
+void LoadIconFont() {
+  if (vexa::FontInstalled(std::u16string(kIconFontFamily))) return;
+  try {
+    if (tvr::AddResourceFont(u"font_segoe")) vexa::ThemeManager().IconFont = std::u16string(kIconFontFamily);
+  } catch (const std::exception&) {
+    // The windows fall back to the system's symbols.
+  }
+}
+
+}  // namespace
+
+void ConsoleLog(const std::u16string& text) { installer::ConsoleLog(text); }
+
+int RunUninstaller() {
+  // Unit initialisation: the user-interface language.
+  ChooseLanguage();
+
+  vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
+  vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };
+  IsAdmin = tvr::IsAdministrator();
+  LoadAppInfo();
+  RelocateToTemp();
+  HandleCommandLine();
+  LoadIconFont();
+  return RunInterimWindow();
+}
+
+void LoadAppInfo() {
+  const installer::TPreviousInstall record =
+      installer::ReadPreviousInstall(config::ProgramName, installer::TInstallSupport::Both);
+  if (!record.Exists) vexa::FatalError(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
+  AppInfo.InstallPath = record.InstallPath;
+  AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
+  AppInfo.UserInstall = record.UserInstall();
+  AppInfo.RemoveProgramData = true;
+}
+
+void HandleCommandLine() {
+  installer::NoteConsoleCalled();
+  if (tvr::HasParameter(u"help")) installer::ShowHelpText(HelpText);
+  ConsoleLog(u"");
+  const UninstallMode mode = ApplyUninstallSwitches();
+  RestartElevatedIfNeeded();
+  if (mode == UninstallMode::Window) return;
+  if (AppInfo.UserInstall && !IsAdmin) ConsoleLog(u"(!) User Install Type: " + tvr::BooleanToString(IsAdmin));
+  if (mode == UninstallMode::Normal) {
+    ConsoleLog(u"(!) Uninstall type: normal");
+    StartPage = 3;
+    return;
+  }
+  RunSilent();
+}
+
+void RestartElevatedIfNeeded() {
+  if (!NeedsElevatedRestart(AppInfo.UserInstall, IsAdmin)) return;
+  ConsoleLog(u"(!) Restarting as administrator");
+  installer::RestartInstaller(u"--alluser", true);
+}
+
+}  // namespace uninstaller

@@ -1,0 +1,74 @@
+#include "uninstaller/UninstallSteps.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "installer/Finish.h"
+#include "installer/UninstallRecord.h"
+#include "installer/logic/InstallerConfig.h"
+#include "system/AppRegistration_win.h"
+#include "system/FileRemoval_win.h"
+#include "system/Files_win.h"
+#include "system/ShellFolders_win.h"
+#include "system/Text.h"
+#include "system/WinError_win.h"
+#include "system/WinText_win.h"
+#include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/UninstallHooks.h"
+#include "uninstaller/logic/UninstallPipeline.h"
+
+namespace uninstaller {
+namespace {
+
+class WindowsUninstallActions final : public TUninstallActions {
+ public:
+  std::u16string BeforeUninstallHook() override { return config::BeforeUninstallHook(); }
+  std::u16string AfterUninstallHook() override { return config::AfterUninstallHook(); }
+
+  std::u16string UserShellFolder(int index) override { return tvr::GetUserShellFolder(index); }
+  std::u16string CommonShellFolder(int index) override { return tvr::GetCommonShellFolder(index); }
+  void DeleteShortcutIn(const std::u16string& folder) override { uninstaller::DeleteShortcutIn(folder); }
+
+  void UnregisterAppModel(bool perUser) override {
+    tvr::TAppRegistration registration;
+    registration.SetAppUserModelID(std::u16string(installer::config::ModelID));
+    registration.SetAppName(std::u16string(installer::config::ProgramName));
+    if (perUser) {
+      registration.UnRegisterApp(false);
+    } else {
+      registration.UnRegisterAll();
+    }
+  }
+
+  bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
+
+  TTreeRemoval RemoveTree(const std::u16string& folder) override {
+    const tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
+    if (result.refused) {
+      installer::ConsoleLog(u"(!) Not removed: " + result.reason);
+      return TTreeRemoval::Refused;
+    }
+    return result.failed.empty() ? TTreeRemoval::Removed : TTreeRemoval::PartlyRemoved;
+  }
+
+  void RemoveUninstallRecord(bool perUser) override { installer::RemoveUninstallRecord(perUser); }
+};
+
+}  // namespace
+
+void DoUninstallStep(int step) {
+  WindowsUninstallActions actions;
+  RunUninstallStep(step, actions);
+}
+
+void DeleteShortcutIn(const std::u16string& folder) {
+  const std::u16string link = tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(installer::config::ProgramName) + u".lnk";
+  if (tvr::FileExists(link) && !::DeleteFileW(tvr::W(link))) {
+    tvr::ThrowLastError("Cannot delete " + tvr::Utf16ToUtf8(link));
+  }
+}
+
+void RemoveUninstallRecord() { installer::RemoveUninstallRecord(AppInfo.UserInstall); }
+
+}  // namespace uninstaller

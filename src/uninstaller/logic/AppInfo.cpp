@@ -1,0 +1,19 @@
+#include "uninstaller/logic/AppInfo.h"
+
+#include "installer/logic/InstallerConfig.h"
+
+namespace uninstaller {
+
+TAppInfo AppInfo;
+bool IsAdmin = false;
+bool AutoDelete = false;
+bool CloseAfterFinish = false;
+bool ExitStarted = false;
+uint8_t StartPage = 1;
+std::u16string UninstallError;
+
+bool TAppInfo::HasAppModelID() const { return installer::config::AppModelIdPresent; }
+
+int UninstallExitCode() { return UninstallError.empty() ? 0 : 2; }
+
+}  // namespace uninstaller

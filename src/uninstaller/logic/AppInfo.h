@@ -1,0 +1,32 @@
+#pragma once
+// The uninstaller's description of the installation it removes, and the process-wide state of
+// one run. Not the installer's settings record of the same name.
+
+#include <cstdint>
+#include <string>
+
+namespace uninstaller {
+
+struct TAppInfo {
+  std::u16string InstallPath;   // "InstallLocation" of the uninstall record; empty when unknown
+  std::u16string AppDataPath;   // the application's data folder
+  bool UserInstall = false;     // the record was found under HKEY_CURRENT_USER
+  bool RemoveProgramData = true;
+
+  // Whether the application registers an app user model id (build-time constant).
+  bool HasAppModelID() const;
+};
+
+// Process-wide state, main thread only.
+extern TAppInfo AppInfo;
+extern bool IsAdmin;
+extern bool AutoDelete;
+extern bool CloseAfterFinish;
+extern bool ExitStarted;
+extern uint8_t StartPage;
+extern std::u16string UninstallError;
+
+// 0 when the uninstall left no error code, else 2.
+int UninstallExitCode();
+
+}  // namespace uninstaller

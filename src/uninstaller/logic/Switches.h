@@ -1,0 +1,19 @@
+#pragma once
+// The uninstaller's command-line switches (portable: read through tvr::HasParameter).
+
+namespace uninstaller {
+
+enum class UninstallMode {
+  Window,  // no --start or --silent: the window opens on its first page
+  Normal,  // --start: the window opens on the uninstall page
+  Silent,  // --silent (wins over --start): the steps run without a window
+};
+
+// Sets AutoDelete and CloseAfterFinish when their switches are given (never clears them) and
+// AppInfo.RemoveProgramData to whether --keep-app-data is absent; returns the mode.
+UninstallMode ApplyUninstallSwitches();
+
+// An all-users installation can only be removed with administrator rights.
+bool NeedsElevatedRestart(bool userInstall, bool isAdmin);
+
+}  // namespace uninstaller
