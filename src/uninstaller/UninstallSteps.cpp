@@ -21,6 +21,8 @@
 namespace uninstaller {
 namespace {
 
+constexpr int kRemovalRetries = 4;
+
 class WindowsUninstallActions final : public TUninstallActions {
  public:
   std::u16string BeforeUninstallHook() override { return config::BeforeUninstallHook(); }
@@ -44,7 +46,13 @@ class WindowsUninstallActions final : public TUninstallActions {
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
 
   TTreeRemoval RemoveTree(const std::u16string& folder) override {
-    const tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
+    tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
+    // The "Uninstall.exe" that started this copy may not have ended yet and still hold its file:
+    // what is left is tried again a few times before it is left for good.
+    for (int retry = 0; retry < kRemovalRetries && !result.refused && !result.failed.empty(); ++retry) {
+      ::Sleep(1000);
+      result = tvr::RemoveFolderTree(folder);
+    }
     if (result.refused) {
       installer::ConsoleLog(u"(!) Not removed: " + result.reason);
       return TTreeRemoval::Refused;
