@@ -159,7 +159,9 @@ TEST_P(VersionQuestion, IsAskedOnlyForANewerInstalledVersionWithoutForce) {
   TPreviousInstall p = Previous(TInstallSupport::ThisUser, u"E:\\Peli\\", c.installed);
   EXPECT_EQ(Adopt(p), c.verdict);
   EXPECT_EQ(questions_, c.questions);
-  if (c.verdict == AdoptVerdict::Declined) EXPECT_EQ(TitleSuffix, u"") << "a declined update goes no further";
+  if (c.verdict == AdoptVerdict::Declined) {
+    EXPECT_EQ(TitleSuffix, u"") << "a declined update goes no further";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
