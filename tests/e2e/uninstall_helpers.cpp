@@ -1,0 +1,202 @@
+#include "uninstall_helpers.h"
+
+#include <objbase.h>
+#include <winternl.h>
+
+#include <algorithm>
+
+#include "system/AppRegistration_win.h"
+#include "system/Processes_win.h"
+#include "system/WinText_win.h"
+
+namespace e2e::uninstall {
+namespace {
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+  return text.size() >= prefix.size() &&
+         ::CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring Wide(const std::u16string& s) { return std::wstring(tvr::W(s), s.size()); }
+
+std::wstring WideAscii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+bool IsLink(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+CopyWatcher::CopyWatcher(std::wstring prefix) : prefix_(std::move(prefix)) {
+  // A copy left running by an earlier test is not the one this test waits for.
+  for (const auto& p : tvr::GetProcessList()) earlier_.push_back(p.PID);
+  thread_ = std::thread([this] { Watch(); });
+}
+
+CopyWatcher::~CopyWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+void CopyWatcher::Watch() {
+  HANDLE process = nullptr;
+  while (!stop_ && process == nullptr) {
+    for (const auto& p : tvr::GetProcessList()) {
+      if (!StartsWithNoCase(Wide(p.Module), prefix_)) continue;
+      if (std::find(earlier_.begin(), earlier_.end(), p.PID) != earlier_.end()) continue;
+      process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID);
+      if (process == nullptr) continue;
+      id = p.PID;
+      wchar_t buffer[MAX_PATH * 4];
+      DWORD size = MAX_PATH * 4;
+      if (::QueryFullProcessImageNameW(process, 0, buffer, &size)) path.assign(buffer, size);
+      // Right after its creation the process's parameters may not be readable yet.
+      for (int tries = 0; tries < 100 && commandLine.empty(); ++tries) {
+        commandLine = ProcessCommandLine(process);
+        if (commandLine.empty()) ::Sleep(5);
+      }
+      seen_ = true;
+      break;
+    }
+    if (process == nullptr) ::Sleep(10);
+  }
+  if (process == nullptr) return;
+  while (!stop_ && ::WaitForSingleObject(process, 20) == WAIT_TIMEOUT) {
+  }
+  if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+    endedAt = std::chrono::steady_clock::now();
+    ::GetExitCodeProcess(process, &exitCode);
+    ended_ = true;
+  }
+  ::CloseHandle(process);
+}
+
+bool CopyWatcher::WaitForEnd(std::chrono::milliseconds timeout) {
+  return WaitFor([this] { return ended_.load(); }, timeout);
+}
+
+bool CopyWatcher::WaitForStart(std::chrono::milliseconds timeout) {
+  return WaitFor([this] { return seen_.load(); }, timeout);
+}
+
+std::wstring ProcessCommandLine(HANDLE process) {
+  using QueryFn = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic{};
+  if (query == nullptr || query(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) != 0) return {};
+  PEB peb{};
+  RTL_USER_PROCESS_PARAMETERS parameters{};
+  if (!::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof(peb), nullptr) ||
+      !::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof(parameters), nullptr)) {
+    return {};
+  }
+  std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+  if (!::ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(), parameters.CommandLine.Length, nullptr))
+    return {};
+  return line;
+}
+
+std::string UnixName(const std::wstring& path) {
+  using UnixNameFn = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(path.c_str()) : nullptr;
+  if (name == nullptr) return {};
+  std::string text = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return text;
+}
+
+bool ClickButtonOf(DWORD processId, const std::wstring& caption) {
+  struct Search {
+    DWORD id;
+    const std::wstring* caption;
+    HWND button = nullptr;
+  };
+  return WaitFor(
+      [&] {
+        Search search{processId, &caption};
+        ::EnumWindows(
+            [](HWND top, LPARAM lp) -> BOOL {
+              DWORD pid = 0;
+              ::GetWindowThreadProcessId(top, &pid);
+              if (pid != reinterpret_cast<Search*>(lp)->id) return TRUE;
+              ::EnumChildWindows(
+                  top,
+                  [](HWND child, LPARAM lp2) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(lp2);
+                    wchar_t name[64] = {}, text[256] = {};
+                    ::GetClassNameW(child, name, 64);
+                    ::GetWindowTextW(child, text, 256);
+                    if (std::wstring(name) == L"FXButton" && *s->caption == text) s->button = child;
+                    return s->button == nullptr;
+                  },
+                  lp);
+              return reinterpret_cast<Search*>(lp)->button == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.button == nullptr) return false;
+        ::PostMessageW(search.button, BM_CLICK, 0, 0);
+        return true;
+      },
+      std::chrono::seconds(20));
+}
+
+void EndTemporaryCopies() {
+  for (const auto& p : tvr::GetProcessList()) {
+    if (StartsWithNoCase(Wide(p.Module), L"uninstaller_temp_")) tvr::TerminateProcessByID(p.PID, 1);
+  }
+  WaitFor([] {
+    for (const auto& p : tvr::GetProcessList()) {
+      if (StartsWithNoCase(Wide(p.Module), L"uninstaller_temp_")) return false;
+    }
+    return true;
+  });
+}
+
+std::vector<std::wstring> TemporaryCopies() {
+  std::vector<std::wstring> copies;
+  for (const auto& name : ListFolder(TempFolder())) {
+    if (StartsWithNoCase(name, L"uninstaller_temp_")) copies.push_back(name);
+  }
+  return copies;
+}
+
+std::wstring AppDataDir() { return Env(L"APPDATA") + L"\\Tavrin Software\\Pelinor Desktop"; }
+
+std::wstring RegistrationIconFile() {
+  return Env(L"LOCALAPPDATA") + L"\\Microsoft\\Windows\\Notifications\\ActionCenter\\com.tavrinsoft.pelinordesktop.ico";
+}
+
+bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
+  // The link does not exist yet: its folder's host name, then its own name.
+  const size_t cut = link.find_last_of(L'\\');
+  const std::string folder = UnixName(link.substr(0, cut)), to = UnixName(target);
+  const std::wstring name = link.substr(cut + 1);
+  const std::string from = folder + "/" + std::string(name.begin(), name.end());
+  if (folder.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
+  RunDirect(L"Z:\\bin\\ln", L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(from) + L"\"", std::chrono::seconds(10));
+  return WaitFor([&] { return IsLink(link); }, std::chrono::seconds(5));
+}
+
+void RemoveHostLink(const std::wstring& link) {
+  const std::string name = UnixName(link);
+  if (name.empty()) return;
+  RunDirect(L"Z:\\bin\\rm", L"\"" + WideAscii(name) + L"\"", std::chrono::seconds(10));
+}
+
+void RegisterForUser(const std::wstring& dir) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  tvr::TAppRegistration registration;
+  const std::u16string folder(reinterpret_cast<const char16_t*>(dir.c_str()), dir.size());
+  registration.SetAppUserModelID(u"com.tavrinsoft.pelinordesktop");
+  registration.SetAppName(u"Pelinor");
+  registration.SetAppExecutable(folder + u"PelinorDesktop.exe");
+  registration.SetAppStartingDirectory(folder);
+  registration.RegisterApp(false);
+}
+
+}  // namespace e2e::uninstall

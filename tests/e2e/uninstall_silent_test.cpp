@@ -1,0 +1,217 @@
+// The uninstaller's silent run, end to end under Wine, starting from a real silent install:
+// the relocation to a temporary copy, what the copy removes, and its own removal afterwards.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <regex>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "uninstall_helpers.h"
+
+namespace e2e::uninstall {
+namespace {
+
+using namespace std::chrono_literals;
+using install::kModelKey;
+using install::kRecordKey;
+
+class SilentUninstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
+  void TearDown() override {
+    install::EndAppProcesses();
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
+
+  static void Install(const std::wstring& arguments) {
+    const RunResult r = RunThroughCmd(InstallerExe(), arguments);
+    ASSERT_EQ(r.exitCode, 0u) << r.output;
+  }
+
+  // Data of the application, as it would leave it.
+  static void WriteAppData() {
+    ::SHCreateDirectoryExW(nullptr, (AppDataDir() + L"\\cache").c_str(), nullptr);
+    WriteFileBytes(AppDataDir() + L"\\settings.json", "{}");
+    WriteFileBytes(AppDataDir() + L"\\cache\\a.bin", "a");
+  }
+
+  // Runs "Uninstall.exe <arguments>" of the installation in dir through cmd.exe and follows the
+  // temporary copy it starts to its end; the copy's file must be gone a few seconds later.
+  void UninstallFrom(const std::wstring& dir, const std::wstring& arguments, DWORD copyExitCode) {
+    CopyWatcher copy(L"uninstaller_temp_");
+    const RunResult r = RunThroughCmd(dir + L"Uninstall.exe", arguments);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u) << "the first process ends once the copy is started";
+    EXPECT_TRUE(r.lines.empty()) << r.output;  // the copy's parent is no command prompt
+    ASSERT_TRUE(copy.WaitForEnd()) << "no temporary copy ran";
+    const std::wstring name = copy.path.substr(copy.path.find_last_of(L'\\') + 1);
+    EXPECT_TRUE(std::regex_match(name, std::wregex(L"uninstaller_temp_[A-Za-z0-9]{8}\\.exe"))) << name;
+    EXPECT_EQ(copy.path.substr(0, copy.path.size() - name.size() - 1), TempFolder());
+    EXPECT_EQ(ReadFileBytes(copy.path), ReadFileBytes(UninstallerExe())) << "the copy outlives its process";
+    EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete " + arguments);
+    EXPECT_EQ(copy.exitCode, copyExitCode);
+    ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
+    const auto after = std::chrono::steady_clock::now() - copy.endedAt;
+    EXPECT_GE(after, 2500ms) << "deleted before the three seconds passed";
+    EXPECT_TRUE(TemporaryCopies().empty());
+  }
+
+  // Nothing of the product is left: files, links, registration, record, data.
+  static void ExpectNothingLeft() {
+    for (const std::wstring& dir : {install::UserInstallDir(), install::AllUsersInstallDir()}) {
+      EXPECT_FALSE(DirectoryExists(dir)) << dir << L" holds " << (ListFilesRecursive(dir).empty() ? L"" : ListFilesRecursive(dir)[0]);
+      // The publisher's folder stays, empty.
+      EXPECT_TRUE(ListFolder(dir.substr(0, dir.size() - std::wstring(L"Pelinor Desktop\\").size())).empty());
+    }
+    EXPECT_FALSE(DirectoryExists(AppDataDir()));
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      EXPECT_FALSE(RegKeyExists(root, kRecordKey));
+      EXPECT_FALSE(RegKeyExists(root, kModelKey));
+    }
+    for (const std::wstring& link : {install::UserDesktopLink(), install::CommonDesktopLink(),
+                                     install::StartMenuLink(false), install::StartMenuLink(true)}) {
+      EXPECT_FALSE(FileExists(link)) << link;
+    }
+    EXPECT_FALSE(FileExists(RegistrationIconFile()));
+    EXPECT_TRUE(TemporaryCopies().empty());
+    EXPECT_TRUE(install::AppProcesses().empty());
+  }
+};
+
+TEST_F(SilentUninstall, PerUserRoundTripLeavesNothing) {
+  Install(L"--silent --user");
+  WriteAppData();
+  ASSERT_TRUE(FileExists(install::UserDesktopLink()));
+  ASSERT_TRUE(FileExists(install::StartMenuLink(false)));
+  ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
+  UninstallFrom(install::UserInstallDir(), L"--silent", 0);
+  ExpectNothingLeft();
+}
+
+TEST_F(SilentUninstall, AllUsersRoundTripRemovesBothRegistrations) {
+  Install(L"--silent --alluser");
+  WriteAppData();
+  const std::wstring dir = install::AllUsersInstallDir();
+  RegisterForUser(dir);  // a registration of the user's own as well: it goes too
+  ASSERT_TRUE(FileExists(install::CommonDesktopLink()));
+  ASSERT_TRUE(FileExists(install::StartMenuLink(true)));
+  ASSERT_TRUE(FileExists(install::StartMenuLink(false)));
+  ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kModelKey));
+  ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
+  ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
+  UninstallFrom(dir, L"--silent", 0);
+  ExpectNothingLeft();
+}
+
+TEST_F(SilentUninstall, KeepAppDataLeavesTheDataFolder) {
+  Install(L"--silent --user");
+  WriteAppData();
+  UninstallFrom(install::UserInstallDir(), L"--silent --keep-app-data", 0);
+  EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\settings.json"), "{}");
+  EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\cache\\a.bin"), "a");
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+}
+
+TEST_F(SilentUninstall, FileInUseStaysWithItsFoldersAndIsNoFailure) {
+  Install(L"--silent --user");
+  const std::wstring dir = install::UserInstallDir();
+  const std::wstring held = dir + L"source\\web\\app.js";
+  ASSERT_TRUE(FileExists(held));
+  // Open without delete sharing, as a program that uses the file would.
+  HANDLE file = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  UninstallFrom(dir, L"--silent", 0);
+  ::CloseHandle(file);
+  EXPECT_EQ(ListFilesRecursive(dir), std::vector<std::wstring>{L"source\\web\\app.js"});
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
+  EXPECT_FALSE(FileExists(install::UserDesktopLink()));
+}
+
+TEST_F(SilentUninstall, InstallerHandOverUninstalls) {
+  Install(L"--silent --user");
+  WriteAppData();
+  CopyWatcher copy(L"uninstaller_temp_i_");
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--uninstall --silent");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  ASSERT_TRUE(copy.WaitForEnd());
+  EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete --uninstall --silent");
+  EXPECT_EQ(copy.exitCode, 0u);
+  ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s));
+  ExpectNothingLeft();
+}
+
+// Folders that an uninstall record may name but that are never removed: each keeps a file of ours,
+// the run ends with exit code 2, and the record goes all the same.
+struct RefusedCase {
+  const char* name;
+  std::wstring (*folder)();
+};
+
+class RefusedFolder : public SilentUninstall, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
+  const std::wstring folder = GetParam().folder();
+  const std::wstring sentinel = folder + L"\\peli-sentinel.txt";
+  WriteFileBytes(sentinel, "keep");
+  const std::vector<std::wstring> before = ListFolder(folder);
+  install::WriteRecord(HKEY_CURRENT_USER, folder + L"\\", L"1.0.4.0");
+  ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  // From outside the named folder: no relocation, the run reports on this console.
+  const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
+  EXPECT_EQ(r.exitCode, 2u) << r.output;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), L"<!> Error: an error occured");
+  EXPECT_EQ(ReadFileBytes(sentinel), "keep");
+  EXPECT_EQ(ListFolder(folder), before);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ::DeleteFileW(sentinel.c_str());
+}
+
+std::wstring DriveRoot() { return Env(L"SystemDrive"); }
+std::wstring Profile() { return Env(L"USERPROFILE"); }
+std::wstring WindowsFolder() { return Env(L"SystemRoot"); }
+std::wstring AboveProfile() {
+  const std::wstring p = Env(L"USERPROFILE");
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolder,
+                         ::testing::Values(RefusedCase{"DriveRoot", DriveRoot}, RefusedCase{"Profile", Profile},
+                                           RefusedCase{"Windows", WindowsFolder},
+                                           RefusedCase{"AboveProfile", AboveProfile}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run on request only (--gtest_also_run_disabled_tests): after the host's ln and rm have been
+// started through Wine, no registry write of a later test arrives in this prefix.
+class LinkedFolder : public SilentUninstall {};
+
+TEST_F(LinkedFolder, DISABLED_InsideTheInstallFolderIsNotFollowed) {
+  Install(L"--silent --user");
+  const std::wstring dir = install::UserInstallDir();
+  const std::wstring outside = TempFolder() + L"\\peli-outside";
+  ::CreateDirectoryW(outside.c_str(), nullptr);
+  WriteFileBytes(outside + L"\\precious.txt", "keep");
+  if (!MakeHostLink(dir + L"linked", outside)) GTEST_SKIP() << "no linked folder can be made here";
+  ASSERT_TRUE(FileExists(dir + L"linked\\precious.txt"));
+  UninstallFrom(dir, L"--silent", 0);
+  EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
+  // Wine cannot remove a host link: it stays, alone; on Windows the link goes with the folder.
+  if (DirectoryExists(dir)) {
+    EXPECT_EQ(ListFolder(dir), std::vector<std::wstring>{L"linked"});
+  }
+  RemoveHostLink(dir + L"linked");
+  RemoveTree(outside);
+}
+
+}  // namespace
+}  // namespace e2e::uninstall

@@ -1,0 +1,95 @@
+// The uninstaller's start-up as a user at a command prompt sees it: help, no installation, the
+// language of the message, and the relocation of "Uninstall.exe" into a temporary copy.
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "uninstall_helpers.h"
+
+namespace e2e::uninstall {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::wstring> kHelpLines = {
+    L"Avalabile Parameters:",
+    L"",
+    L"------------------------",
+    L"--help -> Shows this information",
+    L"--language <id> -- Select language",
+    L"--silent -> Installs the program in the background with no GUI",
+    L"--start -> Starts the instalation process after opening the program",
+    L"--auto-close -> Close the uninstaller after the operation completed",
+    L"--keep-app-data -> Set the install path",
+    L"--auto-delete -> Auto-delete installer when closed",
+    L"",
+};
+
+class UninstallerStartup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
+  void TearDown() override {
+    install::EndAppProcesses();
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
+};
+
+TEST_F(UninstallerStartup, HelpPrintsTheTenLinesAndAnEmptyOne) {
+  // Start-up reads the record before the switches: help needs an installation to be found.
+  install::WriteRecord(HKEY_CURRENT_USER, TempFolder() + L"\\peli-none\\", L"1.0.4.0");
+  for (const wchar_t* spelling : {L"--help", L"--HELP --silent", L"/-help"}) {
+    const RunResult r = RunThroughCmd(UninstallerExe(), spelling);
+    EXPECT_EQ(r.exitCode, 0u) << spelling;
+    EXPECT_EQ(r.lines, kHelpLines) << spelling;
+  }
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey)) << "help removes nothing";
+}
+
+TEST_F(UninstallerStartup, NoInstallationEndsWithTen) {
+  const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
+  EXPECT_EQ(r.exitCode, 10u);
+  EXPECT_EQ(r.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
+}
+
+TEST_F(UninstallerStartup, NoInstallationMessageIsTranslated) {
+  const RunResult german = RunThroughCmd(UninstallerExe(), L"--silent --language de");
+  EXPECT_EQ(german.exitCode, 10u);
+  EXPECT_EQ(german.lines, std::vector<std::wstring>{L"Von dieser Software ist keine Version installiert."});
+  // A language the package lacks is ignored.
+  const RunResult unknown = RunThroughCmd(UninstallerExe(), L"--silent --language sv");
+  EXPECT_EQ(unknown.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
+}
+
+TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatAsksFirst) {
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  const std::wstring dir = install::UserInstallDir();
+  CopyWatcher copy(L"uninstaller_temp_");
+  // The directory comparison ignores letter case.
+  std::wstring upper = dir;
+  for (auto& c : upper) c = static_cast<wchar_t>(::towupper(c));
+  const RunResult r = RunThroughCmd(upper + L"UNINSTALL.EXE", L"--keep-app-data \"two words\"");
+  EXPECT_EQ(r.exitCode, 0u);
+  ASSERT_TRUE(copy.WaitForStart());
+  EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete --keep-app-data \"two words\"");
+  // The copy asks first: nothing is removed until the user says so, and No removes nothing.
+  ::Sleep(1500);
+  EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+  ASSERT_TRUE(ClickButtonOf(copy.id, L"No"));
+  ASSERT_TRUE(copy.WaitForEnd(30s));
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
+  EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(FileExists(dir + L"Uninstall.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+}
+
+}  // namespace
+}  // namespace e2e::uninstall
