@@ -25,16 +25,6 @@
 namespace installer {
 namespace {
 
-[[noreturn]] void ShowHelp() {
-  if (tvr::sysconsole::ConsoleCalled()) {
-    for (const auto& line : tvr::Split(HelpText, u'\r')) tvr::sysconsole::QuickOutput(line);
-    tvr::sysconsole::Disconnect();
-  } else {
-    vexa::ShowMessageDialog(u"Help", std::u16string(HelpText), {vexa::TMsgDlgBtn::mbOK});
-  }
-  tvr::Halt(0);
-}
-
 [[noreturn]] void HandOverToUninstaller() {
   if (!AppInfo.EnableUninstaller) {
     ConsoleLog(u"(!) Uninstaller is not configured correctly.");
@@ -84,7 +74,7 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
 
 void HandleCommandLine() {
   NoteConsoleCalled();
-  if (tvr::HasParameter(u"help")) ShowHelp();
+  if (tvr::HasParameter(u"help")) ShowHelpText(HelpText);
 
   SwitchContext context;
   context.previousInstallExists = PreviousInstall.Exists;

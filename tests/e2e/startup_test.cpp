@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "Harness.h"
+#include "uninstall_helpers.h"
 
 using namespace e2e;
 
@@ -84,6 +85,8 @@ TEST_F(InstallerStartup, UninstallWritesAndStartsATemporaryUninstallerCopy) {
   }
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(ReadFileBytes(TempFolder() + L"\\" + copies[0]), ReadFileBytes(UninstallerExe()));
+  // With nothing installed the copy waits on its "no version installed" message: end it.
+  e2e::uninstall::EndTemporaryCopies();
 }
 
 TEST_F(InstallerStartup, EachRunHasItsOwnTemporaryFolderRemovedAtExit) {
