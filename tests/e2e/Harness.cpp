@@ -111,8 +111,11 @@ std::wstring UninstallerExe() { return BinFolder() + L"\\TavsUninstaller.exe"; }
 std::wstring AppExe() { return BinFolder() + L"\\PelinorDesktop.exe"; }
 
 RunResult RunThroughCmd(const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
-  // cmd /c strips the outer quotes of "<"program" args>", so the program path may hold spaces.
-  return Run(L"cmd.exe /c \"" + Quote(program) + (arguments.empty() ? L"" : L" " + arguments) + L"\"", true, timeout);
+  const std::wstring tail = arguments.empty() ? L"" : L" " + arguments;
+  // Wine's cmd does not always strip the outer quotes of /c ""program" args" (it then reports
+  // exit 9009), so the program is quoted only when its path needs it.
+  if (program.find(L' ') == std::wstring::npos) return Run(L"cmd.exe /c " + program + tail, true, timeout);
+  return Run(L"cmd.exe /c \"" + Quote(program) + tail + L"\"", true, timeout);
 }
 
 RunResult RunDirect(const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
