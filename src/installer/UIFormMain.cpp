@@ -7,7 +7,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/UIFormPackage.h"
 #include "installer/UninstallRecord.h"
-#include "installer/logic/InstallTicks.h"
+#include "installer/logic/StepTicks.h"
 #include "installer/logic/InstallerConfig.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/FileRemoval_win.h"
@@ -334,8 +334,8 @@ void TFormMain::InstallTickTimer() {
   // A step that opens a dialog runs a modal loop, which would deliver the next tick inside it.
   if (ticking_) return;
   ticking_ = true;
-  const TInstallTick tick =
-      InstallTick(StepIndex, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); }, !InstallError.empty());
+  const TStepTick tick =
+      StepTick(StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); }, !InstallError.empty());
   if (tick.waiting) {
     FXTextBox2->SetText(Mainui(u"installing_waitingforexit"));
   } else {

@@ -1,0 +1,21 @@
+#include "installer/logic/StepTicks.h"
+
+#include <cmath>
+
+namespace installer {
+
+TStepTick StepTick(int& stepIndex, int stepCount, const std::function<bool()>& appIsRunning, bool hasError) {
+  TStepTick tick;
+  if (stepIndex == 0 && appIsRunning && appIsRunning()) {
+    tick.waiting = true;
+    return tick;
+  }
+  tick.progress = static_cast<int>(std::lround(static_cast<double>(stepIndex) / stepCount * 100.0));
+  ++stepIndex;
+  tick.finish = stepIndex > stepCount || hasError;
+  // The step runs in every case: a failed step's successor still runs, the last one still checks.
+  tick.step = stepIndex;
+  return tick;
+}
+
+}  // namespace installer
