@@ -149,6 +149,9 @@ std::vector<std::u16string> ProtectedFolders() {
   add(KnownFolder(FOLDERID_ProgramFilesX64));
   add(KnownFolder(FOLDERID_ProgramFilesX86));
   add(KnownFolder(FOLDERID_Profile));
+  // The desktops sit below the profile; emptying one would take the user's own files with it.
+  add(KnownFolder(FOLDERID_Desktop));
+  add(KnownFolder(FOLDERID_PublicDesktop));
   // The environment can only add folders to protect, never take one away.
   add(EnvironmentValue(L"SystemRoot"));
   add(EnvironmentValue(L"ProgramFiles"));

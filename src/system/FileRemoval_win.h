@@ -2,7 +2,8 @@
 // Our own recursive folder removal: every tree that the programs delete goes through it.
 // It never enters a junction or symbolic link (the link itself is removed, never what it points
 // to), clears read-only attributes, carries on past what it cannot delete, and refuses drive
-// roots, the Windows and program files folders, the user's profile and every folder above them.
+// roots, the Windows and program files folders, the user's profile, the user's and the public
+// desktop, and every folder above them.
 
 #include <string>
 #include <vector>

@@ -12,6 +12,8 @@
 #include "system/FileRemoval.h"
 #include "system/FileRemoval_win.h"
 #include "system/PathTemplates_win.h"
+#include "system/ShellFolders.h"
+#include "system/ShellFolders_win.h"
 
 namespace {
 
@@ -217,9 +219,13 @@ TEST(RemoveFolderTree, SystemFoldersAreRefused) {
   const std::u16string windows = tvr::ExpandEnvironmentNames(u"%SystemRoot%", true);
   const std::u16string profile = tvr::ExpandEnvironmentNames(u"%USERPROFILE%", true);
   const std::u16string programs = tvr::ExpandEnvironmentNames(u"%ProgramFiles%", true);
+  const std::u16string desktop = tvr::GetUserShellFolder(tvr::kUserDesktop);
+  const std::u16string publicDesktop = tvr::GetCommonShellFolder(tvr::kCommonDesktop);
+  ASSERT_FALSE(desktop.empty());
+  ASSERT_FALSE(publicDesktop.empty());
   for (const std::u16string& folder :
        {windows, windows + u"\\", profile, tvr::ExtractFileDir(profile), programs, programs.substr(0, 3),
-        tvr::LowerAscii(programs) + u"\\."}) {
+        tvr::LowerAscii(programs) + u"\\.", desktop, desktop + u"\\", publicDesktop}) {
     EXPECT_FALSE(tvr::WhyFolderRemovalRefused(folder).empty()) << tvr::Utf16ToUtf8(folder);
   }
   EXPECT_TRUE(tvr::WhyFolderRemovalRefused(windows + u"\\Temp\\tavs-not-there").empty());
