@@ -1,6 +1,7 @@
 #include "installer/UninstallRecord.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallerConfig.h"
@@ -42,16 +43,20 @@ void WriteUninstallRecord() {
   TRecordEnvironment environment;
   environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
   environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
+  const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
 
-  const std::u16string path = UninstallKeyPath(config::ProgramName);
-  tvr::RegistryKey key = tvr::RegistryKey::Create(UninstallRootKey(AppInfo.InstallPick == TInstallPick::User), path,
-                                                  KEY_ALL_ACCESS, tvr::RegistryView::Force64);
-  if (!key) throw std::runtime_error("Cannot open the uninstall record " + tvr::Utf16ToUtf8(path));
-  for (const TRecordValue& value : UninstallRecordValues(AppInfo, environment)) {
-    const bool written = value.type == TRecordValue::Type::Dword ? key.WriteDword(value.name, value.number)
-                                                                   : key.WriteString(value.name, value.text);
-    if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
-  }
+  // A record with only some of its values would name an installation that cannot be removed
+  // properly: it is written whole or not at all.
+  tvr::WriteFreshRegistryKey(UninstallRootKey(AppInfo.InstallPick == TInstallPick::User),
+                             UninstallKeyPath(config::ProgramName), tvr::RegistryView::Force64,
+                             [&values](tvr::RegistryKey& key) {
+                               for (const TRecordValue& value : values) {
+                                 const bool written = value.type == TRecordValue::Type::Dword
+                                                          ? key.WriteDword(value.name, value.number)
+                                                          : key.WriteString(value.name, value.text);
+                                 if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
+                               }
+                             });
 }
 
 void RemoveUninstallRecord(bool perUser) {

@@ -19,8 +19,8 @@ HKEY UninstallRootKey(bool perUser);
 TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSupport hives,
                                      const TConsoleLogFn& log = {});
 
-// Writes the record of AppInfo's installation under the root of its install type. Raises on
-// any failure; values written before it stay.
+// Writes the record of AppInfo's installation under the root of its install type, replacing an
+// earlier record. Raises on any failure, and then leaves no record behind.
 void WriteUninstallRecord();
 
 // Deletes the record of a per-user or an all-users installation when it exists; raises when it

@@ -1,5 +1,8 @@
 #include "system/Registry_win.h"
 
+#include <stdexcept>
+
+#include "system/Text.h"
 #include "system/WinText_win.h"
 
 namespace tvr {
@@ -143,6 +146,20 @@ bool DeleteRegistryTree(HKEY root, const std::u16string& path, RegistryView view
   }
   const LONG status = ::RegDeleteKeyExW(root, W(path), WithView(0, view), 0);
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+void WriteFreshRegistryKey(HKEY root, const std::u16string& path, RegistryView view,
+                           const std::function<void(RegistryKey& key)>& fill) {
+  // Values of an earlier write must not mix with this one's.
+  if (!DeleteRegistryTree(root, path, view)) throw std::runtime_error("Cannot replace the key " + Utf16ToUtf8(path));
+  try {
+    RegistryKey key = RegistryKey::Create(root, path, KEY_ALL_ACCESS, view);
+    if (!key) throw std::runtime_error("Cannot create the key " + Utf16ToUtf8(path));
+    fill(key);
+  } catch (...) {
+    DeleteRegistryTree(root, path, view);
+    throw;
+  }
 }
 
 }  // namespace tvr

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,5 +58,11 @@ bool RegistryKeyExists(HKEY root, const std::u16string& path, RegistryView view 
 // Deletes the key with all its values and sub-keys. True when the key is gone afterwards (also
 // when it never existed).
 bool DeleteRegistryTree(HKEY root, const std::u16string& path, RegistryView view = RegistryView::Native);
+
+// Writes the key whole or not at all: the key as it was (values, sub-keys) is deleted first, then
+// created afresh and handed to fill. When fill raises, the new key is deleted again and the error
+// passes on; raises as well when the old key cannot be deleted or the new one not created.
+void WriteFreshRegistryKey(HKEY root, const std::u16string& path, RegistryView view,
+                           const std::function<void(RegistryKey& key)>& fill);
 
 }  // namespace tvr

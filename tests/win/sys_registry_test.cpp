@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "sys_support.h"
 #include "system/Registry_win.h"
@@ -65,6 +66,36 @@ TEST(RegistryKey, SixtyFourBitView) {
             u"64");
   EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64));
   EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64));
+}
+
+// A key written whole or not at all: an earlier key's values never mix with the new ones, and a
+// write that fails half-way leaves no key.
+TEST(FreshRegistryKey, ReplacesTheEarlierKeyAndLeavesNothingWhenTheWriteFails) {
+  const std::u16string path = kRoot + u"\\Fresh";
+  {
+    tvr::RegistryKey earlier = tvr::RegistryKey::Create(HKEY_CURRENT_USER, path + u"\\Sub");
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(tvr::RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_WRITE).WriteString(u"Stale", u"old"));
+  }
+  tvr::WriteFreshRegistryKey(HKEY_CURRENT_USER, path, tvr::RegistryView::Native, [](tvr::RegistryKey& key) {
+    EXPECT_TRUE(key.WriteString(u"Name", u"new"));
+    EXPECT_TRUE(key.WriteDword(u"Size", 7));
+  });
+  const tvr::RegistryKey written = tvr::RegistryKey::Open(HKEY_CURRENT_USER, path);
+  EXPECT_EQ(written.ValueNames().size(), 2u);
+  EXPECT_EQ(written.ReadString(u"Name"), u"new");
+  EXPECT_FALSE(written.ValueExists(u"Stale"));
+  EXPECT_TRUE(written.SubKeyNames().empty());
+
+  // The second value's write fails: the first one must not stay behind, nor the key.
+  EXPECT_THROW(tvr::WriteFreshRegistryKey(HKEY_CURRENT_USER, path, tvr::RegistryView::Native,
+                                          [](tvr::RegistryKey& key) {
+                                            ASSERT_TRUE(key.WriteString(u"Name", u"half"));
+                                            throw std::runtime_error("Cannot write the value Size");
+                                          }),
+               std::runtime_error);
+  EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_CURRENT_USER, path));
+  EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, kRoot));
 }
 
 }  // namespace
