@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <cstdint>
 #include <exception>
+#include <span>
 
 #include "installer/Finish.h"
 #include "installer/UninstallRecord.h"
@@ -34,6 +36,22 @@ std::u16string WhatOf(const std::exception& e) { return tvr::Utf8ToUtf16(e.what(
 
 class WindowsInstallActions final : public TInstallActions {
  public:
+  bool CheckPayload() override {
+    std::span<const uint8_t> bytes;
+    try {
+      bytes = tvr::ResourceBytes(std::u16string(config::PayloadResource));
+    } catch (const std::exception&) {
+      return true;  // a missing payload is step 2's to report
+    }
+    try {
+      tvr::zip::ValidateArchive(tvr::zip::ZipArchive::OpenMemory(bytes));
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) The payload cannot be installed: " + WhatOf(e));
+      return false;
+    }
+  }
+
   bool PrepareFolder(const std::u16string& folder) override {
     if (tvr::DirectoryExists(folder)) {
       const tvr::TRemovalResult removal = tvr::RemoveFolderTree(folder);

@@ -32,6 +32,7 @@ class FakeActions final : public TInstallActions {
   std::set<std::u16string> folders{kInstall};
   std::u16string beforeHook, afterHook;
 
+  bool CheckPayload() override { return Act("check-payload"); }
   bool PrepareFolder(const std::u16string& f) override { return Act("prepare " + U8(f)); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
   bool ExtractZip(const std::u16string& z, const std::u16string& f) override { return Act("extract " + U8(z) + " > " + U8(f)); }
@@ -109,6 +110,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
   RunAll();
   EXPECT_EQ(InstallError, u"");
   const std::vector<std::string> expected = {
+      "check-payload",
       "prepare C:\\Apps\\Pelinor\\",
       "before-hook",
       "save R7933dfa03b67439bb12448cd66650d52 > C:\\Temp\\run\\R7933dfa03b67439bb12448cd66650d52",
@@ -190,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CreateDir", {"prepare"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook", "exists?"},
                     {"save", "extract", "register", "record"}},
         FailureCase{"CreateDirThenFolderMissing", {"prepare"}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {}, {"save"}},
+        // A payload that cannot be extracted leaves the folder as it is.
+        FailureCase{"PayloadRefused", {"check-payload"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {"before-hook", "exists?"},
+                    {"prepare", "save", "extract", "record"}},
+        FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {}, {"prepare"}},
         FailureCase{"PrepareRaises", {}, {"prepare"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract"}},
         FailureCase{"BeforeHookText", {}, {}, u"No disk", u"", false, u"CPI_No disk", {}, {"save"}},
         FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {"save"}},

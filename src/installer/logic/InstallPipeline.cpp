@@ -32,7 +32,10 @@ bool Succeeds(Action action) {
 }
 
 void Prepare(TInstallActions& actions) {
-  if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.PrepareFolder(AppInfo.InstallPath); })) {
+  // A payload that could never be extracted must not cost the previous installation its files.
+  if (!Succeeds([&] { return actions.CheckPayload(); })) {
+    InstallError = u"UNZIP_INSTALLDIR";
+  } else if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.PrepareFolder(AppInfo.InstallPath); })) {
     InstallError = u"CREATE_DIR";
   }
   RunHook([&] { return actions.BeforeInstallHook(); });

@@ -18,6 +18,9 @@ class TInstallActions {
  public:
   virtual ~TInstallActions() = default;
 
+  // Step 1, before anything is touched: true when the payload can be extracted safely as far as
+  // its structure and entry names tell (its data is checked while extracting).
+  virtual bool CheckPayload() = 0;
   // Step 1: removes the folder with its contents when it exists, then creates it with its
   // parents. False when either fails or the folder may not be removed at all.
   virtual bool PrepareFolder(const std::u16string& folder) = 0;
