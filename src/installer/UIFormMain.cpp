@@ -7,7 +7,6 @@
 #include "installer/PreviousInstall.h"
 #include "installer/UIFormPackage.h"
 #include "installer/UninstallRecord.h"
-#include "installer/logic/StepTicks.h"
 #include "installer/logic/InstallerConfig.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/FileRemoval_win.h"
@@ -100,19 +99,9 @@ void TFormMain::BuildPages() {
   Program_Install_Description->Name = u"Program_Install_Description";
 
   // 3: running processes
-  p = AddPage(PageProcesses, u"Page_Processes");
-  AddPageHeader(p, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 60);
-  Process_Names = new FXLinearStringsList(p);
-  Process_Names->Name = u"Process_Names";
-  Process_Names->ItemWidth = 150;
-  Process_Names->SpacingColumn = 8;
-  Process_Names->SpacingRow = 8;
-  Process_Names->Wrap = true;
-  // Small enough that a usual executable name fits the 150 px item.
-  Process_Names->Font = FXFont{u"Segoe UI", 13};
-  Process_Names->SetBounds(10, 122, 498, 130);
-  Navigation_Terminate = AddPageButton(p, u"[[mainui@processes_killall]]", u"\uEA39");
-  Navigation_Terminate->Name = u"Navigation_Terminate";
+  const TProcessesPage processes = AddProcessesPage(PageProcesses);
+  Process_Names = processes.names;
+  Navigation_Terminate = processes.terminate;
   Navigation_Terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
 
   // 4: licence
@@ -331,20 +320,9 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 }
 
 void TFormMain::InstallTickTimer() {
-  // A step that opens a dialog runs a modal loop, which would deliver the next tick inside it.
-  if (ticking_) return;
-  ticking_ = true;
-  const TStepTick tick =
-      StepTick(StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); }, !InstallError.empty());
-  if (tick.waiting) {
-    FXTextBox2->SetText(Mainui(u"installing_waitingforexit"));
-  } else {
-    FXTextBox2->SetText(Mainui(u"installing_title"));
-    Install_Progress->SetValue(tick.progress);
-    if (tick.finish) FinishInstall();
-    DoInstallStep(tick.step);
-  }
-  ticking_ = false;
+  StepTimerTick({&StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); },
+                 [] { return !InstallError.empty(); }, FXTextBox2, Install_Progress, [this] { FinishInstall(); },
+                 DoInstallStep});
 }
 
 void TFormMain::FinishInstall() {
@@ -373,12 +351,7 @@ void TFormMain::FXButton1Click() {
   }
 }
 
-void TFormMain::Navigation_TerminateClick() {
-  for (const std::u16string& name : AppInfo.TerminateProcesses) {
-    tvr::TProcessID id = 0;
-    if (tvr::FindProcessByName(name, id)) tvr::TerminateProcessByID(id, 1);
-  }
-}
+void TFormMain::Navigation_TerminateClick() { tvr::TerminateAppProcesses(AppInfo.TerminateProcesses); }
 
 void TFormMain::Navigation_InfoClick() { ShowPackageInfo(this); }
 

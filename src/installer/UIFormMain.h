@@ -92,8 +92,6 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   bool DirectoryExists(const std::u16string& folder) override;
   bool CreateFolders(const std::u16string& folder) override;
   void RunFinishAction() override;
-
-  bool ticking_ = false;
 };
 
 // Start-up steps 9 and 10: the icon font, the window and its message loop. Returns the exit code

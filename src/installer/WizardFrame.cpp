@@ -70,7 +70,7 @@ std::vector<uint8_t> ResourceData(const std::u16string& name) {
   }
 }
 
-TWizardFrame::TWizardFrame(const std::u16string& caption) : FXForm(FrameArgs()) {
+TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons) : FXForm(FrameArgs()) {
   SetCaption(caption);
   // The window ends the program through its owner's exit routine, which chooses the exit code.
   QuitOnClose = false;
@@ -102,19 +102,21 @@ TWizardFrame::TWizardFrame(const std::u16string& caption) : FXForm(FrameArgs()) 
   Panels_Container->Name = u"Panels_Container";
   Panels_Container->SetAlign(TAlign::Client);
 
-  Navigation_Info = new FXButton(Buttons_Container, u"");
-  Navigation_Info->Name = u"Navigation_Info";
-  Navigation_Info->Image.SelectSegoe(u"\uE946");
-  Navigation_Info->Hint = u"[[mainui@hint_about_package]]";
-  Navigation_Info->SetWidth(40);
-  Navigation_Info->SetAlign(TAlign::Left);
+  if (buttons.info) {
+    Navigation_Info = new FXButton(Buttons_Container, u"");
+    Navigation_Info->Name = u"Navigation_Info";
+    Navigation_Info->Image.SelectSegoe(u"\uE946");
+    Navigation_Info->Hint = u"[[mainui@hint_about_package]]";
+    Navigation_Info->SetWidth(40);
+    Navigation_Info->SetAlign(TAlign::Left);
+  }
 
   FXButton2 = new FXButton(Buttons_Container, u"", FXButtonKind::Dropdown);
   FXButton2->Name = u"FXButton2";
   FXButton2->Tag = 1;
   FXButton2->Image.SelectSegoe(u"\uF2B7");
   FXButton2->SetWidth(70);
-  FXButton2->Margins.Left = 5;
+  if (Navigation_Info) FXButton2->Margins.Left = 5;
   FXButton2->Margins.Right = 5;
   FXButton2->SetAlign(TAlign::Left);
   FXButton2->DropDown = &PickLang;
@@ -129,14 +131,17 @@ TWizardFrame::TWizardFrame(const std::u16string& caption) : FXForm(FrameArgs()) 
   Navigation_Next->SetWidth(140);
   Navigation_Next->SetAlign(TAlign::Right);
 
-  Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
-  Navigation_Previous->Name = u"Navigation_Previous";
-  Navigation_Previous->Tag = 1;
-  Navigation_Previous->SetWidth(140);
-  Navigation_Previous->Margins.Right = 5;
-  Navigation_Previous->SetAlign(TAlign::Right);
+  if (buttons.previous) {
+    Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
+    Navigation_Previous->Name = u"Navigation_Previous";
+    Navigation_Previous->Tag = 1;
+    Navigation_Previous->SetWidth(140);
+    Navigation_Previous->Margins.Right = 5;
+    Navigation_Previous->SetAlign(TAlign::Right);
+  }
 
   for (FXButton* b : {Navigation_Previous, Navigation_Next}) {
+    if (!b) continue;
     b->OnClick = [this](FXControl* sender) {
       if (OnNavigate) OnNavigate(sender);
     };
@@ -187,6 +192,7 @@ FXTextBox* TWizardFrame::AddHeading(FXControl* page, const std::u16string& text,
   heading->SetFont(FXFont{u"Segoe UI Semibold", 19, FW_SEMIBOLD});
   heading->LayoutVertical = FXLayout3::Center;
   heading->Elipsis = true;
+  heading->MinFontHeight = 15;  // long translations shrink a little before they are cut
   heading->SetBounds(left, top, 508 - left, 40);
   return heading;
 }
@@ -213,6 +219,24 @@ FXButton* TWizardFrame::AddPageButton(FXControl* page, const std::u16string& tex
   // 100 px from the sides of the page (528 wide inside its padding), 50 px above the bottom.
   button->SetBounds(100, kPageHeight - 50 - 35, 323, 35);
   return button;
+}
+
+TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
+  TProcessesPage parts;
+  parts.page = AddPage(tag, u"Page_Processes");
+  AddPageHeader(parts.page, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 60);
+  parts.names = new FXLinearStringsList(parts.page);
+  parts.names->Name = u"Process_Names";
+  parts.names->ItemWidth = 150;
+  parts.names->SpacingColumn = 8;
+  parts.names->SpacingRow = 8;
+  parts.names->Wrap = true;
+  // Small enough that a usual executable name fits the 150 px item.
+  parts.names->Font = FXFont{u"Segoe UI", 13};
+  parts.names->SetBounds(10, 122, 498, 130);
+  parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
+  parts.terminate->Name = u"Navigation_Terminate";
+  return parts;
 }
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {
@@ -251,12 +275,12 @@ void TWizardFrame::SlideInPage(FXControl* newPage, FXControl* oldPage) {
 
 void TWizardFrame::PanelAnimateStart() {
   Navigation_Next->SetEnabled(false);
-  Navigation_Previous->SetEnabled(false);
+  if (Navigation_Previous) Navigation_Previous->SetEnabled(false);
 }
 
 void TWizardFrame::PanelAnimateFinish() {
   Navigation_Next->SetEnabled(true);
-  Navigation_Previous->SetEnabled(true);
+  if (Navigation_Previous) Navigation_Previous->SetEnabled(true);
   if (PanelAnimate.Component) PanelAnimate.Component->SetAlign(TAlign::Client);
   if (auto* old = static_cast<FXControl*>(PanelAnimate.TagObject); old && old != PanelAnimate.Component) {
     old->SetVisible(false);
@@ -265,7 +289,7 @@ void TWizardFrame::PanelAnimateFinish() {
 
 void TWizardFrame::SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption) {
   FXButton2->SetVisible(language);
-  Navigation_Previous->SetVisible(previous);
+  if (Navigation_Previous) Navigation_Previous->SetVisible(previous);
   Navigation_Next->SetVisible(next);
   Navigation_Next->SetText(nextCaption);
   Buttons_Container->Realign();
@@ -291,6 +315,23 @@ void TWizardFrame::LoadPictures() {
 void TWizardFrame::DoMoveOnHold() {
   ::ReleaseCapture();
   ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void TWizardFrame::StepTimerTick(const TStepTimer& timer) {
+  // A step that opens a dialog runs a modal loop, which would deliver the next tick inside it.
+  if (ticking_) return;
+  ticking_ = true;
+  const TStepTick tick = StepTick(*timer.stepIndex, timer.stepCount, timer.appIsRunning, timer.hasError());
+  const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
+  if (tick.waiting) {
+    timer.status->SetText(mainui(u"installing_waitingforexit"));
+  } else {
+    timer.status->SetText(mainui(u"installing_title"));
+    timer.bar->SetValue(tick.progress);
+    if (tick.finish) timer.finish();
+    timer.runStep(tick.step);
+  }
+  ticking_ = false;
 }
 
 void TWizardFrame::StartTimer(UINT_PTR id, UINT milliseconds) { ::SetTimer(Handle(), id, milliseconds, nullptr); }

@@ -16,15 +16,31 @@
 #include "ui/IconView.h"
 #include "ui/Image.h"
 #include "ui/Layouts.h"
+#include "ui/Lists.h"
 #include "ui/PopupMenu.h"
+#include "ui/Progress.h"
 #include "ui/TextBox.h"
+#include "installer/logic/StepTicks.h"
 
 namespace installer {
+
+// The buttons of the strip beyond Next and the language button.
+struct TFrameButtons {
+  bool info = true;      // Navigation_Info, left
+  bool previous = true;  // Navigation_Previous, beside Next
+};
+
+// The running-processes page: the list of names and the button that ends them.
+struct TProcessesPage {
+  vexa::FXLayout* page = nullptr;
+  vexa::FXLinearStringsList* names = nullptr;
+  vexa::FXButton* terminate = nullptr;
+};
 
 class TWizardFrame : public vexa::FXForm {
  public:
   // Client area 734 x 436, centred on the screen; caption is the window text (not drawn).
-  explicit TWizardFrame(const std::u16string& caption);
+  explicit TWizardFrame(const std::u16string& caption, TFrameButtons buttons = {});
   ~TWizardFrame() override;
 
   vexa::CImage* Image1 = nullptr;  // title strip picture, 200 x 40
@@ -32,9 +48,9 @@ class TWizardFrame : public vexa::FXForm {
   vexa::FXLayout* Main_Container = nullptr;
   vexa::FXLayout* Panels_Container = nullptr;
   vexa::FXLayout* Buttons_Container = nullptr;
-  vexa::FXButton* Navigation_Info = nullptr;
-  vexa::FXButton* FXButton2 = nullptr;  // language
-  vexa::FXButton* Navigation_Previous = nullptr;  // Tag 1
+  vexa::FXButton* Navigation_Info = nullptr;      // null without TFrameButtons::info
+  vexa::FXButton* FXButton2 = nullptr;            // language
+  vexa::FXButton* Navigation_Previous = nullptr;  // Tag 1; null without TFrameButtons::previous
   vexa::FXButton* Navigation_Next = nullptr;      // Tag 2
   vexa::FXPopupMenu PickLang;
   vexa::FXIntAnim PanelAnimate;
@@ -59,6 +75,8 @@ class TWizardFrame : public vexa::FXForm {
                                   const std::u16string& text, int textHeight);
   // The action button at the bottom of a page: 323 x 35, 100 px from the sides, 50 above the bottom.
   vexa::FXButton* AddPageButton(vexa::FXControl* page, const std::u16string& text, const std::u16string& glyph);
+  // The page that lists the application's running programs, with "Terminate All" at its bottom.
+  TProcessesPage AddProcessesPage(uint8_t tag);
 
   // Makes the page with the tag current: hides every page but it and the current one, slides it
   // in. Drawing is frozen meanwhile. Tag 0 does nothing.
@@ -73,6 +91,21 @@ class TWizardFrame : public vexa::FXForm {
   // Lets the system drag the window (mouse down on the pictures).
   void DoMoveOnHold();
 
+  // What a step timer's tick needs from its window.
+  struct TStepTimer {
+    int* stepIndex;
+    int stepCount;
+    std::function<bool()> appIsRunning;
+    std::function<bool()> hasError;
+    vexa::FXTextBox* status;  // "installing_title", or the waiting text
+    vexa::FXProgress* bar;
+    std::function<void()> finish;
+    std::function<void(int step)> runStep;
+  };
+  // One tick: the waiting text while the application runs before the first step, else the bar,
+  // the finish when due, and the step whose turn it is.
+  void StepTimerTick(const TStepTimer& timer);
+
   void StartTimer(UINT_PTR id, UINT milliseconds);
   void StopTimer(UINT_PTR id);
 
@@ -83,6 +116,7 @@ class TWizardFrame : public vexa::FXForm {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  bool ticking_ = false;
   void PanelAnimateStart();
   void PanelAnimateFinish();
 };

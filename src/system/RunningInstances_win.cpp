@@ -14,4 +14,11 @@ std::vector<std::u16string> GetRunningAppProcesses(const std::vector<std::u16str
 
 bool AppIsRunning(const std::vector<std::u16string>& watched) { return AppIsRunning(watched, GetProcessList); }
 
+void TerminateAppProcesses(const std::vector<std::u16string>& watched) {
+  for (const std::u16string& name : watched) {
+    TProcessID id = 0;
+    if (FindProcessByName(name, id)) TerminateProcessByID(id, 1);
+  }
+}
+
 }  // namespace tvr

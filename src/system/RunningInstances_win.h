@@ -12,5 +12,7 @@ namespace tvr {
 bool FindProcessByName(const std::u16string& name, TProcessID& id);
 std::vector<std::u16string> GetRunningAppProcesses(const std::vector<std::u16string>& watched);
 bool AppIsRunning(const std::vector<std::u16string>& watched);
+// "Terminate All": for each watched name, the first process found with it ends with exit code 1.
+void TerminateAppProcesses(const std::vector<std::u16string>& watched);
 
 }  // namespace tvr

@@ -20,6 +20,9 @@ class FXTextBox : public FXControl {
   FXLayout3 LayoutVertical = FXLayout3::Beginning;
   bool AutoSize = false;  // height follows the text
   bool Elipsis = false;
+  // Single-line text wider than the box is drawn smaller, down to this height, before the
+  // ellipsis applies; 0 keeps the font's height.
+  int MinFontHeight = 0;
   int InnerMargin = 0;
   std::optional<FXColor> FontColor;  // custom colour; the theme's foreground otherwise
 

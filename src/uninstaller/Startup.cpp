@@ -17,7 +17,7 @@
 #include "system/Text.h"
 #include "ui/Dialogs.h"
 #include "ui/ThemeManager.h"
-#include "uninstaller/InterimWindow.h"
+#include "uninstaller/UIFormMain.h"
 #include "uninstaller/SelfRemoval.h"
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
@@ -75,7 +75,7 @@ int RunUninstaller() {
   RelocateToTemp();
   HandleCommandLine();
   LoadIconFont();
-  return RunInterimWindow();
+  return RunUninstallWindow();
 }
 
 void LoadAppInfo() {

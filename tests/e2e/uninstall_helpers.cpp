@@ -110,41 +110,6 @@ std::string UnixName(const std::wstring& path) {
   return text;
 }
 
-bool ClickButtonOf(DWORD processId, const std::wstring& caption) {
-  struct Search {
-    DWORD id;
-    const std::wstring* caption;
-    HWND button = nullptr;
-  };
-  return WaitFor(
-      [&] {
-        Search search{processId, &caption};
-        ::EnumWindows(
-            [](HWND top, LPARAM lp) -> BOOL {
-              DWORD pid = 0;
-              ::GetWindowThreadProcessId(top, &pid);
-              if (pid != reinterpret_cast<Search*>(lp)->id) return TRUE;
-              ::EnumChildWindows(
-                  top,
-                  [](HWND child, LPARAM lp2) -> BOOL {
-                    auto* s = reinterpret_cast<Search*>(lp2);
-                    wchar_t name[64] = {}, text[256] = {};
-                    ::GetClassNameW(child, name, 64);
-                    ::GetWindowTextW(child, text, 256);
-                    if (std::wstring(name) == L"FXButton" && *s->caption == text) s->button = child;
-                    return s->button == nullptr;
-                  },
-                  lp);
-              return reinterpret_cast<Search*>(lp)->button == nullptr;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.button == nullptr) return false;
-        ::PostMessageW(search.button, BM_CLICK, 0, 0);
-        return true;
-      },
-      std::chrono::seconds(20));
-}
-
 void EndTemporaryCopies() {
   for (const auto& p : tvr::GetProcessList()) {
     if (StartsWithNoCase(Wide(p.Module), L"uninstaller_temp_")) tvr::TerminateProcessByID(p.PID, 1);

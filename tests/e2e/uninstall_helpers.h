@@ -55,10 +55,6 @@ std::wstring AppDataDir();
 // The icon file of the app user model registration.
 std::wstring RegistrationIconFile();
 
-// Clicks the toolkit button (class "FXButton") with that caption in a window of the process;
-// false when none appears within a while.
-bool ClickButtonOf(DWORD processId, const std::wstring& caption);
-
 // Ends every program whose file name starts with "uninstaller_temp_" (test clean-up).
 void EndTemporaryCopies();
 

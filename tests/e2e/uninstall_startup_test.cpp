@@ -8,6 +8,7 @@
 #include "Harness.h"
 #include "install_helpers.h"
 #include "uninstall_helpers.h"
+#include "wizard_gui.h"
 
 namespace e2e::uninstall {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(UninstallerStartup, NoInstallationMessageIsTranslated) {
   EXPECT_EQ(unknown.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
 }
 
-TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatAsksFirst) {
+TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser) {
   ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
   const std::wstring dir = install::UserInstallDir();
   CopyWatcher copy(L"uninstaller_temp_");
@@ -78,11 +79,13 @@ TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatAsksFirst) {
   EXPECT_EQ(r.exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
   EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete --keep-app-data \"two words\"");
-  // The copy asks first: nothing is removed until the user says so, and No removes nothing.
+  // The copy opens its window: nothing is removed until the user says so.
+  HWND form = gui::WaitForTopWindow(copy.id, L"FXForm");
+  ASSERT_NE(form, nullptr);
   ::Sleep(1500);
   EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
-  ASSERT_TRUE(ClickButtonOf(copy.id, L"No"));
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 0u);
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";

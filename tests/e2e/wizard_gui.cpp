@@ -139,6 +139,20 @@ bool ClickButton(HWND root, const std::wstring& caption, std::chrono::millisecon
   return true;
 }
 
+HWND NextButton(HWND form) {
+  HWND best = nullptr;
+  RECT bestRect{};
+  for (HWND b : Descendants(form, L"FXButton", true)) {
+    RECT r;
+    ::GetWindowRect(b, &r);
+    if (!best || r.bottom > bestRect.bottom || (r.bottom == bestRect.bottom && r.left > bestRect.left)) {
+      best = b;
+      bestRect = r;
+    }
+  }
+  return best;
+}
+
 bool IsChecked(HWND control) { return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SetText(HWND control, const std::wstring& text) {

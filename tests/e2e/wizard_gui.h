@@ -32,6 +32,8 @@ void Click(HWND control);
 // Clicks the visible button with that caption below root; false when there is none.
 bool ClickButton(HWND root, const std::wstring& caption, std::chrono::milliseconds timeout = 10s);
 bool IsChecked(HWND control);
+// The right-most button of the bottom strip (Next, Install, Uninstall or Close in every language).
+HWND NextButton(HWND form);
 void SetText(HWND control, const std::wstring& text);
 
 // The message dialog of the process: its window and the texts of its text boxes.

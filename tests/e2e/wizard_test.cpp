@@ -261,21 +261,6 @@ TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFour) {
   EXPECT_EQ(code, 0u);
 }
 
-// The right-most button of the bottom strip (Next, Install or Close in every language).
-HWND NextButton(HWND form) {
-  HWND best = nullptr;
-  RECT bestRect{};
-  for (HWND b : Descendants(form, L"FXButton", true)) {
-    RECT r;
-    ::GetWindowRect(b, &r);
-    if (!best || r.bottom > bestRect.bottom || (r.bottom == bestRect.bottom && r.left > bestRect.left)) {
-      best = b;
-      bestRect = r;
-    }
-  }
-  return best;
-}
-
 void Shot(HWND hwnd, const std::wstring& name) {
   ::Sleep(300);  // let the last glide or fade finish drawing
   EXPECT_TRUE(SaveScreenshot(hwnd, ScreenshotFolder() + L"\\" + name + L".png")) << std::string(name.begin(), name.end());

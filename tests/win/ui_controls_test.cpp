@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "ui/AnimationComponent.h"
 #include "ui/Button.h"
@@ -161,6 +162,58 @@ TEST(UiControls, TextAreaLinesDropOneTrailingBreak) {
   area->SetSelLength(1);
   EXPECT_EQ(area->SelStart(), 1);
   EXPECT_EQ(area->SelLength(), 1);
+}
+
+// Rows of the control that hold ink (pixels other than the top-left one), top to bottom.
+std::vector<std::vector<COLORREF>> Pixels(HWND hwnd) {
+  RECT r;
+  ::GetClientRect(hwnd, &r);
+  HDC dc = ::GetDC(hwnd);
+  std::vector<std::vector<COLORREF>> rows(r.bottom, std::vector<COLORREF>(r.right));
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) rows[y][x] = ::GetPixel(dc, x, y);
+  ::ReleaseDC(hwnd, dc);
+  return rows;
+}
+
+int InkHeight(const std::vector<std::vector<COLORREF>>& rows) {
+  int first = -1, last = -1;
+  for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+    for (COLORREF c : rows[y]) {
+      if (c != rows[0][0]) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(UiControls, SingleLineTextDropsTrailingBreaksAndShrinksToFit) {
+  auto form = ShownForm(500, 300);
+  auto box = [&](const std::u16string& text, int top, int width, int minHeight) {
+    auto* t = new FXTextBox(form.get(), text);
+    t->SetFont(FXFont{u"Segoe UI", 19});
+    t->Elipsis = true;
+    t->MinFontHeight = minHeight;
+    t->SetBounds(10, top, width, 40);
+    return t;
+  };
+  FXTextBox* plain = box(u"Failed", 10, 200, 0);
+  FXTextBox* withBreak = box(u"Failed\r\n", 60, 200, 0);
+  const std::u16string longText = u"A heading far too long for its narrow box";
+  FXTextBox* cut = box(longText, 110, 150, 0);
+  FXTextBox* shrunk = box(longText, 160, 150, 9);
+  uitest::PumpUntil(150);
+  // A line break at the end draws nothing.
+  EXPECT_EQ(Pixels(withBreak->Handle()), Pixels(plain->Handle()));
+  // The same text fits only smaller; without the option it keeps its size and is cut.
+  const int cutHeight = InkHeight(Pixels(cut->Handle()));
+  const int shrunkHeight = InkHeight(Pixels(shrunk->Handle()));
+  EXPECT_GT(cutHeight, 0);
+  EXPECT_GT(shrunkHeight, 0);
+  EXPECT_LT(shrunkHeight, cutHeight);
 }
 
 TEST(UiControls, AlignmentAndDpiScaling) {

@@ -1,0 +1,200 @@
+#include "uninstaller/UIFormMain.h"
+
+#include <vector>
+
+#include "installer/Finish.h"
+#include "installer/logic/InstallerConfig.h"
+#include "installer/logic/WizardFlow.h"
+#include "localization/AppLocalizationsGlobal.h"
+#include "system/Files_win.h"
+#include "system/RunningInstances_win.h"
+#include "ui/ThemeManager.h"
+#include "uninstaller/SelfRemoval.h"
+#include "uninstaller/UninstallSteps.h"
+#include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/UninstallFlow.h"
+
+namespace uninstaller {
+
+uint8_t CurrentPage = PageNone;
+int StepIndex = 0;
+
+namespace {
+
+using namespace vexa;
+namespace config = installer::config;
+
+std::u16string Mainui(std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); }
+
+std::vector<std::u16string> AppProcessNames() {
+  return {config::AppProcessNames.begin(), config::AppProcessNames.end()};
+}
+
+bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
+
+// Page tops inside the page's 5 px padding.
+constexpr int kStepWidth = 125;
+constexpr int kStepsLeft = (518 - 4 * kStepWidth) / 2;
+
+}  // namespace
+
+TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameButtons{false, false}) {
+  BuildPages();
+  OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
+  // The new process gets "--language <code> --force" and this one's switches ("--auto-delete"
+  // included, so a temporary copy is still deleted); this one ends with 4 and deletes nothing.
+  OnLanguageChosen = [](const std::u16string& code) { installer::RestartInstaller(u"--language " + code, false); };
+  OnTimer = [this](UINT_PTR id) {
+    if (id == kUninstallTick) UninstallTickTimer();
+  };
+  OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
+}
+
+TFormMain::~TFormMain() { StopTimer(kUninstallTick); }
+
+void TFormMain::BuildPages() {
+  BuildWelcomePage(AddPage(PageWelcome, u"Page_Welcome"));
+
+  const installer::TProcessesPage processes = AddProcessesPage(PageProcesses);
+  Process_Names = processes.names;
+  Navigation_Terminate = processes.terminate;
+  Navigation_Terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
+
+  BuildUninstallPage(AddPage(PageUninstall, u"Page_Uninstall"));
+
+  FXLayout* p = AddPage(PageSuccess, u"Page_Success");
+  AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
+
+  p = AddPage(PageError, u"Page_Error");
+  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 80)->IconColor =
+      static_cast<FXColor>(0x2B1CC4);
+  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
+  ctrl_text_error->Name = u"ctrl_text_error";
+  ctrl_text_error->SetFont(FXFont{u"Segoe UI Semibold", 18, FW_SEMIBOLD});
+  ctrl_text_error->SetBounds(50, 150, 458, 30);
+}
+
+void TFormMain::BuildWelcomePage(FXLayout* p) {
+  Installer_Logo = new CImage(p);
+  Installer_Logo->Name = u"Installer_Logo";
+  Installer_Logo->Stretch = true;
+  Installer_Logo->SetBounds(10, 10, 50, 50);
+  Program_title = AddHeading(p, u"[[mainui@welcome_title]]", 72, 15);
+  Program_title->Name = u"Program_title";
+  Option_RemoveProgramData = new FXCheckBox(p, u"[[mainui@remove_settings_data]]");
+  Option_RemoveProgramData->Name = u"Option_RemoveProgramData";
+  Option_RemoveProgramData->SetChecked(true);
+  Option_RemoveProgramData->SetBounds(10, 80, 498, 30);
+  Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 125, 120);
+  Program_Install_Description->Name = u"Program_Install_Description";
+}
+
+void TFormMain::BuildUninstallPage(FXLayout* p) {
+  Uninstall_Progress = new FXProgress(p);
+  Uninstall_Progress->Name = u"Uninstall_Progress";
+  Uninstall_Progress->SetBounds(kStepsLeft, 50, 4 * kStepWidth, 20);
+  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
+  FXTextBox2->Name = u"FXTextBox2";
+  FXTextBox2->SetFont(FXFont{u"Segoe UI Semibold", 22, FW_SEMIBOLD});
+  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
+  FXTextBox2->SetBounds(4, 90, 510, 34);
+  auto* icon = new FXIconView(p, u"\uE107");
+  icon->SetBounds(229, 135, 60, 60);
+  // Four step captions with thin lines between them.
+  for (int i = 0; i < kUninstallStepCount; ++i) {
+    const int x = kStepsLeft + i * kStepWidth;
+    if (i > 0) {
+      auto* line = new FXLayout(p);
+      line->CustomBackground = static_cast<FXColor>(0x808080);  // reads on both themes
+      line->SetBounds(x, 215, 1, 22);
+    }
+    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
+    step->SetFont(FXFont{u"Segoe UI", 14});
+    step->LayoutHorizontal = FXLayout3::Center;
+    step->LayoutVertical = FXLayout3::Center;
+    step->Elipsis = true;
+    step->SetBounds(x + 1, 215, kStepWidth - 2, 22);
+  }
+}
+
+void TFormMain::FormCreate() {
+  TranslateForm();
+  SetCaption(installer::FormatOne(Mainui(u"caption"), config::ProgramName));
+  Program_title->SetText(installer::FormatOne(Program_title->Text(), config::ProgramName));
+
+  const std::vector<uint8_t> logo = installer::ResourceData(u"applogo");
+  if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
+
+  // Without a data folder there is nothing to choose; a window opened on the uninstall page
+  // carries the command line's choice through the box.
+  Option_RemoveProgramData->SetVisible(!AppInfo.AppDataPath.empty() && tvr::DirectoryExists(AppInfo.AppDataPath));
+  Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
+  ShowPage(StartPage);
+}
+
+void TFormMain::ShowPage(uint8_t tag) {
+  if (tag == PageNone) return;
+  if (tag == PageUninstall) {
+    const std::vector<std::u16string> running = tvr::GetRunningAppProcesses(AppProcessNames());
+    if (PageToShow(tag, running) == PageProcesses) {
+      Process_Names->SetItems(running);
+      ShowPage(PageProcesses);
+      return;
+    }
+  }
+  if (tag == PageWelcome) Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
+  if (tag == PageUninstall) {
+    AppInfo.RemoveProgramData = Option_RemoveProgramData->Checked();
+    StartTimer(kUninstallTick, 500);
+  }
+  const uint8_t old = CurrentPage;
+  CurrentPage = tag;
+  const TUninstallButtons buttons = ButtonsForPage(tag);
+  SetNavigation(buttons.language, false, buttons.next, Mainui(buttons.nextCaptionKey));
+  if (tag == PageError) ctrl_text_error->SetText(UninstallError);
+  SwitchToPage(tag, old);
+}
+
+uint8_t TFormMain::NextPage(uint8_t page) {
+  const TNextPage next = uninstaller::NextPage(page, AppIsRunning);
+  if (next.close) {
+    CloseAfterFinish = true;
+    ExitIfAutoClose();
+  }
+  return next.page;
+}
+
+void TFormMain::NavClicker(FXControl* sender) {
+  if (sender->Tag == 2) ShowPage(NextPage(CurrentPage));
+}
+
+void TFormMain::UninstallTickTimer() {
+  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return !UninstallError.empty(); }, FXTextBox2,
+                 Uninstall_Progress, [this] { FinishUninstall(); }, DoUninstallStep});
+}
+
+void TFormMain::FinishUninstall() {
+  StopTimer(kUninstallTick);
+  if (::IsWindowVisible(Handle())) ShowPage(ResultPage(UninstallError));
+  if (CloseAfterFinish) Close();
+}
+
+void TFormMain::Navigation_TerminateClick() { tvr::TerminateAppProcesses(AppProcessNames()); }
+
+void TFormMain::FormCloseQuery(bool& canClose) {
+  canClose = true;
+  if (!ExitStarted) ExitUninstaller();
+}
+
+int RunUninstallWindow() {
+  TFormMain form;
+  SetMainWindow(form.Handle());
+  form.FormCreate();
+  form.CenterOnScreen();
+  form.Show();
+  const int code = RunMessageLoop();
+  SetMainWindow(nullptr);
+  return code;
+}
+
+}  // namespace uninstaller

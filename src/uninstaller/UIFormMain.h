@@ -1,0 +1,58 @@
+#pragma once
+// The uninstaller's window: five pages over the installer's wizard frame (welcome with the data
+// choice, running programs, uninstalling, success, error). The decisions live in
+// uninstaller/logic (UninstallFlow) and installer/logic (StepTicks); this window applies them.
+
+#include <cstdint>
+
+#include "installer/WizardFrame.h"
+#include "ui/Checkbox.h"
+#include "ui/Progress.h"
+
+namespace uninstaller {
+
+// Page tag shown now (0 before the first) and the last uninstall step started.
+extern uint8_t CurrentPage;
+extern int StepIndex;
+
+class TFormMain : public installer::TWizardFrame {
+ public:
+  TFormMain();
+  ~TFormMain() override;
+
+  void FormCreate();
+  void ShowPage(uint8_t tag);
+  uint8_t NextPage(uint8_t page);
+  void FinishUninstall();
+
+  // Page 1
+  vexa::CImage* Installer_Logo = nullptr;
+  vexa::FXTextBox* Program_title = nullptr;
+  vexa::FXCheckBox* Option_RemoveProgramData = nullptr;
+  vexa::FXTextBox* Program_Install_Description = nullptr;
+  // Page 2
+  vexa::FXLinearStringsList* Process_Names = nullptr;
+  vexa::FXButton* Navigation_Terminate = nullptr;
+  // Page 3
+  vexa::FXProgress* Uninstall_Progress = nullptr;
+  vexa::FXTextBox* FXTextBox2 = nullptr;
+  // Page 5
+  vexa::FXTextBox* ctrl_text_error = nullptr;
+
+  static constexpr UINT_PTR kUninstallTick = kFrameTimerBase + 1;
+
+ private:
+  void BuildPages();
+  void BuildWelcomePage(vexa::FXLayout* page);
+  void BuildUninstallPage(vexa::FXLayout* page);
+
+  void NavClicker(vexa::FXControl* sender);
+  void UninstallTickTimer();
+  void Navigation_TerminateClick();
+  void FormCloseQuery(bool& canClose);
+};
+
+// Start-up's last step: the window and its message loop. Returns the exit code the loop ended with.
+int RunUninstallWindow();
+
+}  // namespace uninstaller

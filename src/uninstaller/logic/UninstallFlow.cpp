@@ -1,0 +1,42 @@
+#include "uninstaller/logic/UninstallFlow.h"
+
+namespace uninstaller {
+
+TNextPage NextPage(uint8_t page, const std::function<bool()>& appIsRunning) {
+  switch (page) {
+    case PageWelcome:
+      return {PageUninstall, false};
+    case PageProcesses:
+      return {appIsRunning() ? PageNone : PageUninstall, false};
+    case PageSuccess:
+    case PageError:
+      return {PageNone, true};
+    default:
+      return {static_cast<uint8_t>(page + 1), false};
+  }
+}
+
+uint8_t PageToShow(uint8_t page, const std::vector<std::u16string>& runningNames) {
+  if (page == PageUninstall && !runningNames.empty()) return PageProcesses;
+  return page;
+}
+
+TUninstallButtons ButtonsForPage(uint8_t page) {
+  TUninstallButtons b;
+  b.language = page == PageWelcome;
+  b.next = page != PageUninstall;
+  if (page == PageSuccess || page == PageError) {
+    b.nextCaptionKey = u"btn_close";
+  } else if (page == PageWelcome) {
+    b.nextCaptionKey = u"btn_uninstall";
+  } else {
+    b.nextCaptionKey = u"btn_next";
+  }
+  return b;
+}
+
+uint8_t ResultPage(const std::u16string& uninstallError) {
+  return uninstallError.empty() ? PageSuccess : PageError;
+}
+
+}  // namespace uninstaller

@@ -1,0 +1,46 @@
+#pragma once
+// The uninstaller window's page decisions: where Next leads, which page a request really shows,
+// and which buttons each page offers. The window (UIFormMain) applies them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uninstaller {
+
+enum : uint8_t {
+  PageNone = 0,
+  PageWelcome = 1,
+  PageProcesses = 2,
+  PageUninstall = 3,
+  PageSuccess = 4,
+  PageError = 5,
+};
+
+inline constexpr int kUninstallStepCount = 4;
+
+struct TNextPage {
+  uint8_t page = PageNone;  // PageNone: stay
+  bool close = false;       // the result pages' Close: end the window
+};
+
+// Where Next leads from page. appIsRunning is asked on the processes page only.
+TNextPage NextPage(uint8_t page, const std::function<bool()>& appIsRunning);
+
+// The page shown when page is asked for: the uninstall page gives way to the processes page
+// while any of the application's programs run (runningNames holds their names).
+uint8_t PageToShow(uint8_t page, const std::vector<std::u16string>& runningNames);
+
+struct TUninstallButtons {
+  bool language = false;
+  bool next = false;
+  std::u16string_view nextCaptionKey;  // key on the page "mainui"
+};
+TUninstallButtons ButtonsForPage(uint8_t page);
+
+// The result page once the run ended: the error page when a code is stored.
+uint8_t ResultPage(const std::u16string& uninstallError);
+
+}  // namespace uninstaller

@@ -1,0 +1,294 @@
+// The uninstaller's window driven through its child windows after a real silent install: the
+// pages, the data choice, the running application, the result pages, closing and the language.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "uninstall_helpers.h"
+#include "wizard_gui.h"
+
+namespace e2e::uninstall {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e::gui;
+using install::kRecordKey;
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+class UninstallWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndTemporaryCopies();
+    ResetSystemState();
+    SetDarkTheme(false);
+  }
+  void TearDown() override {
+    install::EndAppProcesses();
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
+
+  static void InstallForUser() {
+    const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --user");
+    ASSERT_EQ(r.exitCode, 0u) << r.output;
+  }
+  static void WriteAppData() {
+    ::SHCreateDirectoryExW(nullptr, AppDataDir().c_str(), nullptr);
+    WriteFileBytes(AppDataDir() + L"\\settings.json", "{}");
+  }
+
+  // The uninstaller started from outside the install folder: no temporary copy, its own window.
+  HWND Start(const std::wstring& arguments) {
+    p_.emplace(UninstallerExe(), arguments);
+    return WaitForTopWindow(p_->Id(), L"FXForm");
+  }
+
+  std::optional<Process> p_;
+};
+
+void NextTo(HWND form, const std::wstring& caption, const std::wstring& page,
+            std::chrono::milliseconds timeout = 10s) {
+  ASSERT_TRUE(ClickButton(form, caption)) << Narrow(caption);
+  ASSERT_TRUE(WaitForPage(form, page, timeout))
+      << "expected " << Narrow(page) << ", showing " << Narrow(VisiblePage(form));
+}
+
+// The buttons without a caption (only the language button has none).
+size_t IconButtonCount(HWND form) {
+  const auto buttons = Descendants(form, L"FXButton", true);
+  return std::count_if(buttons.begin(), buttons.end(), [](HWND b) { return WindowText(b).empty(); });
+}
+
+// Every page the window shows until page appears (polling), in order, without repeats.
+std::vector<std::wstring> PagesUntil(HWND form, const std::wstring& page, std::chrono::milliseconds timeout = 60s) {
+  std::vector<std::wstring> seen;
+  WaitFor(
+      [&] {
+        const std::wstring now = VisiblePage(form);
+        if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+        return now == page && WaitForPage(form, page, 0ms);
+      },
+      timeout);
+  return seen;
+}
+
+TEST_F(UninstallWindow, UninstallExeCopyOpensOnWelcomeUninstallsKeepsUncheckedDataAndDeletesItself) {
+  InstallForUser();
+  WriteAppData();
+  const std::wstring dir = install::UserInstallDir();
+  CopyWatcher copy(L"uninstaller_temp_");
+  Process first(dir + L"Uninstall.exe", L"--language en");
+  EXPECT_EQ(first.Wait(), 0u);
+  ASSERT_TRUE(copy.WaitForStart());
+  HWND form = WaitForTopWindow(copy.id, L"FXForm");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(WindowText(form), L"Pelinor Uninstaller");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor uninstaller"), nullptr);
+  EXPECT_EQ(IconButtonCount(form), 1u) << "the language button shows on the welcome page";
+
+  HWND keep = WaitForControl(form, L"FXCheckBox", L"Remove program settings and data");
+  ASSERT_NE(keep, nullptr);
+  EXPECT_TRUE(IsChecked(keep));
+  Click(keep);
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(keep); }));
+
+  NextTo(form, L"Uninstall", L"Page_Uninstall");
+  EXPECT_EQ(IconButtonCount(form), 0u);
+  EXPECT_EQ(FindControl(form, L"FXButton", L"Next"), nullptr) << "no button while the steps run";
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"The application was successfully uninstalled"), nullptr);
+  EXPECT_FALSE(DirectoryExists(dir));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\settings.json"), "{}") << "the unchecked box keeps the data";
+
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  ASSERT_TRUE(copy.WaitForEnd(30s));
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
+}
+
+TEST_F(UninstallWindow, ClosingOnWelcomeRemovesNothingAndTheCopyStillDeletesItself) {
+  InstallForUser();
+  WriteAppData();
+  const std::wstring dir = install::UserInstallDir();
+  CopyWatcher copy(L"uninstaller_temp_");
+  Process first(dir + L"Uninstall.exe", L"--language en");
+  ASSERT_TRUE(copy.WaitForStart());
+  HWND form = WaitForTopWindow(copy.id, L"FXForm");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ::PostMessageW(form, WM_CLOSE, 0, 0);  // the title bar's close button
+  ASSERT_TRUE(copy.WaitForEnd(30s));
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s));
+  EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(FileExists(dir + L"Uninstall.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_TRUE(FileExists(AppDataDir() + L"\\settings.json"));
+}
+
+TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
+  InstallForUser();
+  Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
+  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  HWND form = Start(L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  // No data folder: nothing to choose.
+  EXPECT_EQ(FindControl(form, L"FXCheckBox", L"Remove program settings and data"), nullptr);
+
+  NextTo(form, L"Uninstall", L"Page_Processes");
+  EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
+  // Next stays while the application runs.
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ::Sleep(600);
+  EXPECT_EQ(VisiblePage(form), L"Page_Processes");
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+
+  ASSERT_TRUE(ClickButton(form, L"Terminate All"));
+  ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
+  EXPECT_EQ(VisiblePage(form), L"Page_Processes") << "terminating does not change the page";
+  NextTo(form, L"Next", L"Page_Uninstall");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+TEST_F(UninstallWindow, StartOpensOnTheUninstallPageAndKeepAppDataIsCarried) {
+  InstallForUser();
+  WriteAppData();
+  HWND form = Start(L"--language en --start --keep-app-data");
+  ASSERT_NE(form, nullptr);
+  const std::vector<std::wstring> pages = PagesUntil(form, L"Page_Success");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.front(), L"Page_Uninstall");
+  EXPECT_EQ(pages.back(), L"Page_Success");
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), L"Page_Welcome"), 0);
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\settings.json"), "{}");
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+TEST_F(UninstallWindow, AutoCloseEndsByItselfAfterTheLastTick) {
+  InstallForUser();
+  WriteAppData();
+  HWND form = Start(L"--language en --start --auto-close");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(p_->Wait(), 0u);
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(DirectoryExists(AppDataDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+}
+
+TEST_F(UninstallWindow, RefusedRecordEndsOnTheErrorPageWithItsCodeAndTwo) {
+  const std::wstring profile = Env(L"USERPROFILE");
+  const std::wstring sentinel = profile + L"\\peli-sentinel.txt";
+  WriteFileBytes(sentinel, "keep");
+  install::WriteRecord(HKEY_CURRENT_USER, profile + L"\\", L"1.0.4.0");
+  HWND form = Start(L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  NextTo(form, L"Uninstall", L"Page_Uninstall");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Error", 60s));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_FILES"), nullptr);
+  EXPECT_EQ(ReadFileBytes(sentinel), "keep");
+  // A failed step does not stop the next one: the record still goes.
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 2u);
+  ::DeleteFileW(sentinel.c_str());
+}
+
+// The language menu's first item is "Deutsch".
+void ChooseDeutsch(DWORD processId, HWND form) {
+  const auto buttons = Descendants(form, L"FXButton", true);
+  const auto language = std::find_if(buttons.begin(), buttons.end(), [](HWND b) { return WindowText(b).empty(); });
+  ASSERT_NE(language, buttons.end());
+  Click(*language);
+  HWND menu = WaitForTopWindow(processId, L"#32768");
+  ASSERT_NE(menu, nullptr);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(UninstallWindow, LanguageChangeInTheCopyRestartsItAndTheRestartedOneDeletesTheFile) {
+  InstallForUser();
+  CopyWatcher copy(L"uninstaller_temp_");
+  Process first(install::UserInstallDir() + L"Uninstall.exe", L"--language en");
+  ASSERT_TRUE(copy.WaitForStart());
+  HWND form = WaitForTopWindow(copy.id, L"FXForm");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ChooseDeutsch(copy.id, form);
+  ASSERT_TRUE(copy.WaitForEnd(30s));
+  EXPECT_EQ(copy.exitCode, 4u);
+
+  // The same file runs again, in German, still told to delete itself.
+  std::vector<DWORD> restarted;
+  ASSERT_TRUE(WaitFor([&] {
+    restarted = install::ProcessesNamed(copy.path.substr(copy.path.find_last_of(L'\\') + 1));
+    return !restarted.empty();
+  }, 30s));
+  HWND german = WaitForTopWindow(restarted[0], L"FXForm");
+  ASSERT_NE(german, nullptr);
+  EXPECT_NE(WaitForControl(german, L"FXButton", L"Deinstallieren"), nullptr) << Narrow(WindowText(german));
+  ::Sleep(3500);
+  EXPECT_TRUE(FileExists(copy.path)) << "the process that changed the language deleted the file";
+  ::PostMessageW(german, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the restarted copy did not delete itself";
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+}
+
+void Shot(HWND hwnd, const std::wstring& name) {
+  ::Sleep(300);  // let the last glide finish drawing
+  EXPECT_TRUE(SaveScreenshot(hwnd, ScreenshotFolder() + L"\\" + name + L".png")) << Narrow(name);
+}
+
+// Every page, light and dark, in English and Japanese, as PNG files.
+TEST_F(UninstallWindow, ScreenshotsOfEveryPage) {
+  LinkCjkFont();
+  for (bool dark : {false, true}) {
+    for (const wchar_t* language : {L"en", L"ja"}) {
+      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + Narrow(language));
+      ResetSystemState();
+      SetDarkTheme(dark);
+      const std::wstring suffix = std::wstring(dark ? L"_dark_" : L"_light_") + language;
+      const std::wstring lang = std::wstring(L"--language ") + language;
+      InstallForUser();
+      WriteAppData();
+      Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
+      ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+      HWND form = Start(lang);
+      ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+      Shot(form, L"uninstaller_Page_Welcome" + suffix);
+      Click(NextButton(form));
+      ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
+      Shot(form, L"uninstaller_Page_Processes" + suffix);
+      install::EndAppProcesses();
+      Click(NextButton(form));
+      ASSERT_TRUE(WaitForPage(form, L"Page_Uninstall"));
+      Shot(form, L"uninstaller_Page_Uninstall" + suffix);
+      ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+      Shot(form, L"uninstaller_Page_Success" + suffix);
+      p_->Close();
+
+      const std::wstring profile = Env(L"USERPROFILE");
+      install::WriteRecord(HKEY_CURRENT_USER, profile + L"\\", L"1.0.4.0");
+      form = Start(lang + L" --start");
+      ASSERT_TRUE(WaitForPage(form, L"Page_Error", 60s));
+      Shot(form, L"uninstaller_Page_Error" + suffix);
+      p_->Close();
+    }
+  }
+  SetDarkTheme(false);
+}
+
+}  // namespace
+}  // namespace e2e::uninstall

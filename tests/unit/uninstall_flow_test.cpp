@@ -1,0 +1,75 @@
+// The uninstaller window's page decisions: Next from every page, the processes detour, the
+// buttons of each page.
+
+#include <gtest/gtest.h>
+
+#include "uninstaller/logic/UninstallFlow.h"
+
+using namespace uninstaller;
+
+namespace {
+
+TEST(UninstallFlow, NextFromEveryPage) {
+  struct Case {
+    uint8_t page;
+    bool running;
+    uint8_t to;
+    bool close;
+    bool asksRunning;
+  };
+  const Case cases[] = {
+      {PageWelcome, false, PageUninstall, false, false},
+      // Welcome leads to the uninstall page even while the application runs: showing it detours.
+      {PageWelcome, true, PageUninstall, false, false},
+      {PageProcesses, true, PageNone, false, true},
+      {PageProcesses, false, PageUninstall, false, true},
+      {PageSuccess, false, PageNone, true, false},
+      {PageError, true, PageNone, true, false},
+      {PageUninstall, false, PageSuccess, false, false},
+      {PageNone, false, PageWelcome, false, false},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    const TNextPage next = NextPage(c.page, [&] {
+      ++asked;
+      return c.running;
+    });
+    EXPECT_EQ(next.page, c.to) << int(c.page) << " running " << c.running;
+    EXPECT_EQ(next.close, c.close) << int(c.page);
+    EXPECT_EQ(asked > 0, c.asksRunning) << int(c.page);
+  }
+}
+
+TEST(UninstallFlow, UninstallPageGivesWayWhileTheApplicationRuns) {
+  const std::vector<std::u16string> running{u"PelinorDesktop.exe"};
+  EXPECT_EQ(PageToShow(PageUninstall, running), PageProcesses);
+  EXPECT_EQ(PageToShow(PageUninstall, {}), PageUninstall);
+  // Only the uninstall page is guarded.
+  for (uint8_t p : {PageWelcome, PageProcesses, PageSuccess, PageError}) EXPECT_EQ(PageToShow(p, running), p);
+}
+
+TEST(UninstallFlow, ButtonsOfEachPage) {
+  struct Case {
+    uint8_t page;
+    bool language, next;
+    std::u16string_view caption;
+  };
+  const Case cases[] = {
+      {PageWelcome, true, true, u"btn_uninstall"},  {PageProcesses, false, true, u"btn_next"},
+      {PageUninstall, false, false, u"btn_next"},   {PageSuccess, false, true, u"btn_close"},
+      {PageError, false, true, u"btn_close"},
+  };
+  for (const Case& c : cases) {
+    const TUninstallButtons b = ButtonsForPage(c.page);
+    EXPECT_EQ(b.language, c.language) << int(c.page);
+    EXPECT_EQ(b.next, c.next) << int(c.page);
+    EXPECT_EQ(b.nextCaptionKey, c.caption) << int(c.page);
+  }
+}
+
+TEST(UninstallFlow, ResultPageFollowsTheErrorCode) {
+  EXPECT_EQ(ResultPage(u""), PageSuccess);
+  EXPECT_EQ(ResultPage(u"DELETE_FILES"), PageError);
+}
+
+}  // namespace
