@@ -34,8 +34,10 @@ std::wstring FromUtf8(const std::string& s) {
 
 std::wstring UserInstallDir() { return Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
 std::wstring AllUsersInstallDir() { return Env(L"ProgramFiles") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
-std::wstring UserDesktopLink() { return Wide(tvr::GetUserShellFolder(tvr::kUserDesktop)) + L"\\Pelinor.lnk"; }
-std::wstring CommonDesktopLink() { return Wide(tvr::GetCommonShellFolder(tvr::kCommonDesktop)) + L"\\Pelinor.lnk"; }
+std::wstring UserDesktop() { return Wide(tvr::GetUserShellFolder(tvr::kUserDesktop)); }
+std::wstring CommonDesktop() { return Wide(tvr::GetCommonShellFolder(tvr::kCommonDesktop)); }
+std::wstring UserDesktopLink() { return UserDesktop() + L"\\Pelinor.lnk"; }
+std::wstring CommonDesktopLink() { return CommonDesktop() + L"\\Pelinor.lnk"; }
 std::wstring StartMenuLink(bool allUsers) {
   return Wide(tvr::TAppRegistration::StartMenuShortcutPath(u"Pelinor", allUsers));
 }

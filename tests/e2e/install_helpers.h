@@ -19,6 +19,8 @@ inline const std::wstring kModelId = L"com.tavrinsoft.pelinordesktop";
 
 std::wstring UserInstallDir();  // with trailing separator
 std::wstring AllUsersInstallDir();
+std::wstring UserDesktop();  // the folders, without trailing separator
+std::wstring CommonDesktop();
 std::wstring UserDesktopLink();
 std::wstring CommonDesktopLink();
 std::wstring StartMenuLink(bool allUsers);

@@ -339,10 +339,16 @@ std::wstring AboveProfile() {
 
 INSTANTIATE_TEST_SUITE_P(Folders, RefusedLocation,
                          ::testing::Values(RefusedCase{"RecordDriveRoot", DriveRoot, true},
+                                           RefusedCase{"RecordWindows", WindowsFolder, true},
+                                           RefusedCase{"RecordProgramFiles", ProgramFiles, true},
                                            RefusedCase{"RecordProfile", Profile, true},
+                                           RefusedCase{"RecordDesktop", UserDesktop, true},
                                            RefusedCase{"PathWindows", WindowsFolder, false},
                                            RefusedCase{"PathProgramFiles", ProgramFiles, false},
-                                           RefusedCase{"PathAboveProfile", AboveProfile, false}),
+                                           RefusedCase{"PathProfile", Profile, false},
+                                           RefusedCase{"PathAboveProfile", AboveProfile, false},
+                                           RefusedCase{"PathDesktop", UserDesktop, false},
+                                           RefusedCase{"PathPublicDesktop", CommonDesktop, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

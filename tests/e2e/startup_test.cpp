@@ -121,6 +121,12 @@ TEST_F(InstallerStartup, SecondInstanceEndsWithFiveUnlessForced) {
   const RunResult refused = RunThroughCmd(InstallerExe(), L"--help");
   EXPECT_EQ(refused.exitCode, 5u);
   EXPECT_NE(refused.output.find(L"Another instance of the installer is already running"), std::wstring::npos);
+  // A second install changes nothing: no folder, no record, no temporary folder of its own.
+  const RunResult second = RunThroughCmd(InstallerExe(), L"--silent --user --installpath \"" + base + L"\\two\"");
+  EXPECT_EQ(second.exitCode, 5u) << second.output;
+  EXPECT_FALSE(DirectoryExists(base + L"\\two"));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pelinor"));
+  EXPECT_EQ(ListFolder(InstallerTemp()).size(), 1u);
 
   const RunResult forced = RunThroughCmd(InstallerExe(), L"--help --force");
   EXPECT_EQ(forced.exitCode, 0u);

@@ -136,21 +136,36 @@ std::wstring RegistrationIconFile() {
   return Env(L"LOCALAPPDATA") + L"\\Microsoft\\Windows\\Notifications\\ActionCenter\\com.tavrinsoft.pelinordesktop.ico";
 }
 
+namespace {
+
+// Starts a host program under Wine and forgets it. Wine fills PROCESS_INFORMATION with junk for
+// a host program (no process handle, a stray "handle" value): closing those values once closed
+// a registry root handle of this process, after which no registry write of a later test arrived.
+void StartHostProgram(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring line = program.substr(program.find_last_of(L'\\') + 1) + L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION ignored{};
+  ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ignored);
+}
+
+}  // namespace
+
 bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
   // The link does not exist yet: its folder's host name, then its own name.
   const size_t cut = link.find_last_of(L'\\');
   const std::string folder = UnixName(link.substr(0, cut)), to = UnixName(target);
   const std::wstring name = link.substr(cut + 1);
-  const std::string from = folder + "/" + std::string(name.begin(), name.end());
   if (folder.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
-  RunDirect(L"Z:\\bin\\ln", L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(from) + L"\"", std::chrono::seconds(10));
+  StartHostProgram(L"Z:\\bin\\ln", L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(folder) + L"/" + name + L"\"");
   return WaitFor([&] { return IsLink(link); }, std::chrono::seconds(5));
 }
 
 void RemoveHostLink(const std::wstring& link) {
   const std::string name = UnixName(link);
   if (name.empty()) return;
-  RunDirect(L"Z:\\bin\\rm", L"\"" + WideAscii(name) + L"\"", std::chrono::seconds(10));
+  StartHostProgram(L"Z:\\bin\\rm", L"\"" + WideAscii(name) + L"\"");
+  WaitFor([&] { return ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, std::chrono::seconds(5));
 }
 
 void RegisterForUser(const std::wstring& dir) {

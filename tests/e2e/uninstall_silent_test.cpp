@@ -184,18 +184,21 @@ std::wstring AboveProfile() {
   const std::wstring p = Env(L"USERPROFILE");
   return p.substr(0, p.find_last_of(L'\\'));
 }
+std::wstring ProgramFiles() { return Env(L"ProgramFiles"); }
 
 INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolder,
                          ::testing::Values(RefusedCase{"DriveRoot", DriveRoot}, RefusedCase{"Profile", Profile},
                                            RefusedCase{"Windows", WindowsFolder},
-                                           RefusedCase{"AboveProfile", AboveProfile}),
+                                           RefusedCase{"AboveProfile", AboveProfile},
+                                           RefusedCase{"ProgramFiles", ProgramFiles}, RefusedCase{"Desktop", install::UserDesktop},
+                                           RefusedCase{"PublicDesktop", install::CommonDesktop}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Run on request only (--gtest_also_run_disabled_tests): after the host's ln and rm have been
-// started through Wine, no registry write of a later test arrives in this prefix.
+// Wine 8 makes no junction or symbolic link through Win32; a link of the host's file system,
+// which Wine shows as a linked folder, stands in for one.
 class LinkedFolder : public SilentUninstall {};
 
-TEST_F(LinkedFolder, DISABLED_InsideTheInstallFolderIsNotFollowed) {
+TEST_F(LinkedFolder, InsideTheInstallFolderIsNotFollowed) {
   Install(L"--silent --user");
   const std::wstring dir = install::UserInstallDir();
   const std::wstring outside = TempFolder() + L"\\peli-outside";
