@@ -16,6 +16,13 @@ struct SwitchCase {
   bool autoDelete, closeAfterFinish, removeProgramData;
 };
 
+// Test listings show the command line instead of the case's bytes.
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << '"';
+  for (const char16_t* p = c.line; *p; ++p) *os << static_cast<char>(*p);
+  *os << '"';
+}
+
 class UninstallSwitches : public ::testing::TestWithParam<SwitchCase> {
  protected:
   void SetUp() override { Reset(); }
@@ -56,7 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       // A switch's value is not a switch of its own.
                       SwitchCase{u"--language silent", UninstallMode::Window, false, false, true},
-                      SwitchCase{u"-silent start keep-app-data", UninstallMode::Window, false, false, true}));
+                      SwitchCase{u"-silent start keep-app-data", UninstallMode::Window, false, false, true}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) {
+      // "L3_start_silent": the line's letters and digits, so a failure names its command line.
+      std::string name = "L" + std::to_string(info.index);
+      for (const char16_t* c = info.param.line; *c; ++c) {
+        const bool alnum = (*c >= u'a' && *c <= u'z') || (*c >= u'A' && *c <= u'Z') || (*c >= u'0' && *c <= u'9');
+        if (alnum) name += static_cast<char>(*c);
+        else if (name.back() != '_') name += '_';
+      }
+      return name;
+    });
 
 TEST_F(UninstallSwitches, NeverClearAFlagThatIsAlreadySet) {
   tvr::SetArgumentsSource([] { return tvr::TArguments(u"C:\\Temp\\u.exe", u"u.exe --silent"); });
