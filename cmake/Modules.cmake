@@ -25,6 +25,13 @@ function(tavs_module name folder)
   target_link_libraries(tavs_${name} PUBLIC tavs_options ${ARG_DEPS})
 endfunction()
 
-# Windows programs link these system libraries (all of them ship with Windows).
-set(TAVS_WIN32_LIBS shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 comctl32 shlwapi
-    propsys gdiplus uxtheme dwmapi version bcrypt)
+# Windows programs link these system libraries (all of them ship with Windows). Only DLLs on
+# Windows' known-DLL list are imported directly; the others are delay-loaded (DelayLoad.cmake).
+set(TAVS_WIN32_LIBS shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 shlwapi)
+if(TAVS_WINDOWS)
+  include(${CMAKE_CURRENT_LIST_DIR}/DelayLoad.cmake)
+  set(tavs_delay_dlls comctl32 propsys gdiplus uxtheme dwmapi version bcrypt)
+  tavs_delay_import(${tavs_delay_dlls})
+  list(TRANSFORM tavs_delay_dlls PREPEND tavs_delay_)
+  list(APPEND TAVS_WIN32_LIBS ${tavs_delay_dlls})
+endif()
