@@ -38,14 +38,18 @@ class FolderNames : public ::testing::TestWithParam<FolderCase> {
     RemoveTree(base_);
     ASSERT_TRUE(::CreateDirectoryW(base_.c_str(), nullptr));
     WriteFileBytes(base_ + L"\\beside.txt", "keep");
+    WriteFileBytes(besideCopy_, "keep");
   }
   void TearDown() override {
     uninstall::EndTemporaryCopies();
     ResetSystemState();
     RemoveTree(L"\\\\?\\" + base_);
+    ::DeleteFileW(besideCopy_.c_str());
   }
 
   std::wstring base_;
+  // Beside the uninstaller's temporary copy, which deletes itself.
+  const std::wstring besideCopy_ = TempFolder() + L"\\peli-beside-copy.txt";
 };
 
 // Creates every missing folder of path (which may be longer than MAX_PATH).
@@ -107,6 +111,7 @@ TEST_P(FolderNames, InstallAndUninstallLeaveNothingAndLoseNothing) {
   EXPECT_FALSE(FileExists(UserDesktopLink()));
   // Only the installation and the copy went: the folder that held it and the file beside it stay.
   EXPECT_EQ(ReadFileBytes(base_ + L"\\beside.txt"), "keep");
+  EXPECT_EQ(ReadFileBytes(besideCopy_), "keep");
   EXPECT_TRUE(DirectoryExists(L"\\\\?\\" + dir.substr(0, dir.find_last_of(L'\\'))));
   EXPECT_TRUE(FileExists(UninstallerExe()));
   EXPECT_TRUE(uninstall::TemporaryCopies().empty());
