@@ -332,6 +332,8 @@ std::wstring DriveRoot() { return Env(L"SystemDrive"); }
 std::wstring WindowsFolder() { return Env(L"SystemRoot"); }
 std::wstring ProgramFiles() { return Env(L"ProgramFiles"); }
 std::wstring Profile() { return Env(L"USERPROFILE"); }
+// The Windows folder spelt through "..": the spelling must not get it past the check.
+std::wstring WindowsThroughDotDot() { return Profile() + L"\\..\\.." + WindowsFolder().substr(2); }
 std::wstring AboveProfile() {
   const std::wstring p = Env(L"USERPROFILE");
   return p.substr(0, p.find_last_of(L'\\'));
@@ -340,6 +342,7 @@ std::wstring AboveProfile() {
 INSTANTIATE_TEST_SUITE_P(Folders, RefusedLocation,
                          ::testing::Values(RefusedCase{"RecordDriveRoot", DriveRoot, true},
                                            RefusedCase{"RecordWindows", WindowsFolder, true},
+                                           RefusedCase{"RecordWindowsThroughDotDot", WindowsThroughDotDot, true},
                                            RefusedCase{"RecordProgramFiles", ProgramFiles, true},
                                            RefusedCase{"RecordProfile", Profile, true},
                                            RefusedCase{"RecordDesktop", UserDesktop, true},

@@ -180,6 +180,8 @@ TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
 std::wstring DriveRoot() { return Env(L"SystemDrive"); }
 std::wstring Profile() { return Env(L"USERPROFILE"); }
 std::wstring WindowsFolder() { return Env(L"SystemRoot"); }
+// The Windows folder spelt through "..": the spelling must not get it past the check.
+std::wstring WindowsThroughDotDot() { return Profile() + L"\\..\\.." + WindowsFolder().substr(2); }
 std::wstring AboveProfile() {
   const std::wstring p = Env(L"USERPROFILE");
   return p.substr(0, p.find_last_of(L'\\'));
@@ -189,6 +191,7 @@ std::wstring ProgramFiles() { return Env(L"ProgramFiles"); }
 INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolder,
                          ::testing::Values(RefusedCase{"DriveRoot", DriveRoot}, RefusedCase{"Profile", Profile},
                                            RefusedCase{"Windows", WindowsFolder},
+                                           RefusedCase{"WindowsThroughDotDot", WindowsThroughDotDot},
                                            RefusedCase{"AboveProfile", AboveProfile},
                                            RefusedCase{"ProgramFiles", ProgramFiles}, RefusedCase{"Desktop", install::UserDesktop},
                                            RefusedCase{"PublicDesktop", install::CommonDesktop}),
