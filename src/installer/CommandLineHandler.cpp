@@ -45,7 +45,7 @@ namespace {
   } catch (const std::exception& e) {
     vexa::FatalError(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
-  tvr::ShellRun(file, true, u"--auto-delete " + tvr::GetParametersLine(), false, tmp);
+  tvr::StartProgram(file, true, u"--auto-delete " + tvr::GetRelaunchLine(), tmp);
   ::Sleep(500);
   tvr::Halt(0);
 }

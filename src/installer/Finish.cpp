@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/SelfDelete.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Files_win.h"
@@ -44,8 +45,12 @@ void ShowHelpText(std::u16string_view helpText) {
 
 void RestartInstaller(std::u16string prefix, bool elevated) {
   if (!prefix.empty()) prefix += u' ';
-  const std::u16string parameters = prefix + u"--force " + tvr::GetParametersLine();
-  tvr::ShellRun(OwnExecutable(), true, parameters, elevated, u"");
+  const std::u16string parameters = prefix + u"--force " + tvr::GetRelaunchLine();
+  if (elevated) {
+    tvr::ShellRun(OwnExecutable(), true, parameters, true, u"");
+  } else {
+    tvr::StartProgram(OwnExecutable(), true, parameters, u"");
+  }
   ::Sleep(500);
   tvr::Halt(elevated ? 3 : 4);
 }
@@ -73,16 +78,19 @@ void RunFinishAction() {
   }
 }
 
-std::u16string SelfDeleteParameters(std::u16string_view interpreterSwitch, const std::u16string& file) {
-  // The path is quoted so spaces and & ^ ( ) change nothing.
-  return std::u16string(interpreterSwitch) + u" \"timeout /t 3 && del \"" + file + u"\"\"";
+void StartSelfDelete(std::u16string_view interpreterSwitch, const std::u16string& file) {
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  const auto command = SelfDeleteFor(file, tvr::FromW(system, length), tvr::ExpandPathVariables(u"%SYSTEMROOT%"),
+                                     interpreterSwitch);
+  if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory);
 }
 
 void ExitInstaller() {
   ExitStarted = true;
   if (AutoDelete) {
-    tvr::ShellRun(u"cmd", false, SelfDeleteParameters(u"/k", OwnExecutable()), false,
-                  tvr::ExpandPathVariables(u"%SYSTEMROOT%"));
+    StartSelfDelete(u"/k", OwnExecutable());
   }
   const int code = InstallError.empty() ? 0 : 2;
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {

@@ -23,8 +23,8 @@ void OpenThroughExplorer(const std::u16string& path);
 // Set by the window, when it exists, so ExitInstaller can close it instead of ending the process.
 void SetMainWindow(void* hwnd);
 
-// The command-interpreter parameters that delete file about three seconds after this process
-// has ended: interpreterSwitch "/k" keeps the hidden interpreter afterwards, "/c" ends it.
-std::u16string SelfDeleteParameters(std::u16string_view interpreterSwitch, const std::u16string& file);
+// Starts the hidden command that deletes file about three seconds after this process has ended
+// (see SelfDeleteFor): interpreterSwitch "/k" keeps the hidden interpreter afterwards, "/c" ends it.
+void StartSelfDelete(std::u16string_view interpreterSwitch, const std::u16string& file);
 
 }  // namespace installer

@@ -1,5 +1,7 @@
 #include "system/CommandLine.h"
 
+#include <algorithm>
+
 #include "system/Text.h"
 
 namespace tvr {
@@ -108,10 +110,52 @@ bool StringToBoolean(std::u16string_view text) { return !(LowerAscii(text) == u"
 std::u16string BooleanToString(bool value) { return value ? u"true" : u"false"; }
 
 std::u16string QuoteArgument(std::u16string_view argument) {
-  if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos) {
-    return std::u16string(argument);
+  const bool needsQuotes = argument.empty() || std::any_of(argument.begin(), argument.end(), [](char16_t c) {
+    return c <= 32 || c == u'"';
+  });
+  if (!needsQuotes) return std::u16string(argument);
+
+  std::u16string out = u"\"";
+  if (argument.find(u'"') == std::u16string_view::npos) {
+    // Backslashes mean something to CommandLineToArgvW only right before a quote, so keep the
+    // trailing ones after the closing quote instead of doubling them.
+    const size_t bodyEnd = argument.find_last_not_of(u'\\');
+    const size_t cut = bodyEnd == std::u16string_view::npos ? 0 : bodyEnd + 1;
+    out.append(argument.substr(0, cut));
+    out += u'"';
+    out.append(argument.substr(cut));
+    return out;
   }
-  return u"\"" + std::u16string(argument) + u"\"";
+  // A quote inside: the CommandLineToArgvW escapes (2n+1 backslashes before a literal quote,
+  // 2n before the closing one).
+  size_t backslashes = 0;
+  for (const char16_t c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == u'"') {
+      out.append(backslashes * 2 + 1, u'\\');
+    } else {
+      out.append(backslashes, u'\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, u'\\');
+  out += u'"';
+  return out;
 }
+
+std::u16string TArguments::GetRelaunchLine() const {
+  std::u16string line;
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (i > 0) line += u' ';
+    line += QuoteArgument(args_[i]);
+  }
+  return line;
+}
+
+std::u16string GetRelaunchLine() { return CurrentArguments().GetRelaunchLine(); }
 
 }  // namespace tvr

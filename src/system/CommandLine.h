@@ -25,6 +25,7 @@ class TArguments {
   bool HasParameter(std::u16string_view name) const { return FindParameter(name) != -1; }
   std::u16string GetParameter(std::u16string_view name) const { return GetParameterAt(FindParameter(name) + 1); }
   std::u16string GetParametersLine() const;
+  std::u16string GetRelaunchLine() const;
 
  private:
   std::u16string executable_;
@@ -45,8 +46,15 @@ std::u16string GetParametersLine();
 bool StringToBoolean(std::u16string_view text);
 std::u16string BooleanToString(bool value);
 
-// Quotes one argument so that the run-time splitting above gives it back unchanged where it can.
-// Used where our own relaunch must pass a path that may hold spaces.
+// Quotes one argument for a command line so that both the splitting above and the system's
+// CommandLineToArgvW rules give it back unchanged. Trailing backslashes stay outside the quotes,
+// where neither set of rules gives them a meaning. Our splitting can produce neither an empty
+// argument nor one that holds a double quote; such arguments are quoted for CommandLineToArgvW only.
 std::u16string QuoteArgument(std::u16string_view argument);
+
+// Arguments 1..count each quoted with QuoteArgument and joined by spaces: what a relaunch of
+// this program (or the start of the uninstaller) passes so that the new process reads the same
+// arguments. GetParametersLine quotes only at spaces and would split a value holding a tab.
+std::u16string GetRelaunchLine();
 
 }  // namespace tvr

@@ -13,6 +13,24 @@ void ShellRun(const std::u16string& file, bool visible, const std::u16string& pa
                   directory.empty() ? nullptr : W(directory), visible ? SW_SHOWNORMAL : SW_HIDE);
 }
 
+bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
+                  const std::u16string& directory) {
+  std::u16string commandLine = u"\"" + file + u"\"";
+  if (!parameters.empty()) commandLine += u" " + parameters;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = visible ? SW_SHOWNORMAL : SW_HIDE;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(W(file), const_cast<wchar_t*>(W(commandLine)), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.empty() ? nullptr : W(directory), &startup, &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
 bool IsAdministrator() { return ::IsUserAnAdmin() != FALSE; }
 
 }  // namespace tvr

@@ -9,6 +9,12 @@ namespace tvr {
 void ShellRun(const std::u16string& file, bool visible, const std::u16string& parameters, bool asAdministrator,
               const std::u16string& directory);
 
+// Starts the program file (a full path) with the parameters, as this user, without the shell:
+// the shell expands %NAME% in a path, so a folder named like that would start nothing or
+// another file. Does not wait; false when the program could not be started.
+bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
+                  const std::u16string& directory);
+
 bool IsAdministrator();
 
 }  // namespace tvr

@@ -44,7 +44,7 @@ void RelocateToTemp() {
                          tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
                      12);
   }
-  tvr::ShellRun(copy, true, u"--auto-delete " + tvr::GetParametersLine(), false, temp);
+  tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), temp);
   ::Sleep(500);
   tvr::Halt(0);
 }
@@ -53,8 +53,7 @@ void ExitUninstaller() {
   ExitStarted = true;
   if (AutoDelete) {
     // "/c": the hidden interpreter ends once the file is gone.
-    tvr::ShellRun(u"cmd", false, installer::SelfDeleteParameters(u"/c", tvr::OwnExecutablePath()), false,
-                  tvr::ExpandPathVariables(u"%SYSTEMROOT%"));
+    installer::StartSelfDelete(u"/c", tvr::OwnExecutablePath());
   }
   const int code = UninstallExitCode();
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {

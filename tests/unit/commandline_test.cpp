@@ -91,3 +91,103 @@ TEST(StringToBoolean, OnlyFalseAndZeroAreFalse) {
   EXPECT_EQ(tvr::BooleanToString(true), u"true");
   EXPECT_EQ(tvr::BooleanToString(false), u"false");
 }
+
+namespace {
+
+// The documented CommandLineToArgvW rules for the arguments after the program name: backslashes
+// count only before a quote (2n give n and a delimiting quote, 2n+1 give n and a literal quote);
+// "" inside a quoted run is a literal quote.
+std::vector<std::u16string> SplitLikeCommandLineToArgvW(std::u16string_view line) {
+  std::vector<std::u16string> out;
+  size_t i = 0;
+  const size_t n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == u' ' || line[i] == u'\t')) ++i;
+    if (i == n) return out;
+    std::u16string arg;
+    bool quoted = false;
+    while (i < n && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
+      size_t backslashes = 0;
+      while (i < n && line[i] == u'\\') ++backslashes, ++i;
+      if (i < n && line[i] == u'"') {
+        arg.append(backslashes / 2, u'\\');
+        if (backslashes % 2 == 1) {
+          arg += u'"';
+        } else if (quoted && i + 1 < n && line[i + 1] == u'"') {
+          arg += u'"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(backslashes, u'\\');
+        if (i < n && (quoted || (line[i] != u' ' && line[i] != u'\t'))) arg += line[i++];
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+}
+
+}  // namespace
+
+// A relaunch must hand every argument over unchanged, to our own splitting (which reads it in the
+// new process) and to CommandLineToArgvW alike.
+TEST(QuoteArgument, RoundTripsThroughBothSplittingRules) {
+  struct Case {
+    std::u16string argument;
+    std::u16string quoted;
+    bool ownSplitting;  // false: our splitting cannot carry it (it never produces such an argument)
+  };
+  const Case cases[] = {
+      {u"--silent", u"--silent", true},
+      {u"C:\\Program Files\\App", u"\"C:\\Program Files\\App\"", true},
+      {u"C:\\a b\\", u"\"C:\\a b\"\\", true},               // trailing backslash kept outside the quotes
+      {u"C:\\a b\\\\\\", u"\"C:\\a b\"\\\\\\", true},
+      {u"\\\\server\\share x\\dir", u"\"\\\\server\\share x\\dir\"", true},
+      {u"C:\\no\\spaces\\", u"C:\\no\\spaces\\", true},
+      {u"tab\there", u"\"tab\there\"", true},                 // GetParametersLine would split this one
+      {u"new\nline", u"\"new\nline\"", true},
+      {u"x & y ^ (z) ! %PATH% 100%", u"\"x & y ^ (z) ! %PATH% 100%\"", true},
+      {u"trailing space ", u"\"trailing space \"", true},
+      {u" ", u"\" \"", true},
+      {u"\\ \\", u"\"\\ \"\\", true},
+      {u"日本 語\\", u"\"日本 語\"\\", true},
+      {u"a\"b", u"\"a\\\"b\"", false},
+      {u"a\\\"b \\", u"\"a\\\\\\\"b \\\\\"", false},
+      {u"", u"\"\"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = tvr::Utf16ToUtf8(c.argument);
+    const std::u16string quoted = tvr::QuoteArgument(c.argument);
+    EXPECT_EQ(quoted, c.quoted) << label;
+    const std::u16string line = u"p.exe " + quoted + u" next";
+    EXPECT_EQ(SplitLikeCommandLineToArgvW(u"x " + quoted + u" next"),
+              (std::vector<std::u16string>{u"x", c.argument, u"next"}))
+        << label;
+    if (c.ownSplitting) {
+      EXPECT_EQ(tvr::SplitCommandLine(line), (std::vector<std::u16string>{u"p.exe", c.argument, u"next"})) << label;
+    }
+  }
+}
+
+TEST(CommandLine, RelaunchLineGivesTheSameArguments) {
+  const std::u16string lines[] = {
+      u"x.exe --installpath \"C:\\a b\\\" --language de /-silent",
+      u"x.exe --installpath \"C:\\x & y\\p%TEMP%q\\\" \"tab\there\" ab\"c d\"ef",
+      u"x.exe --option-1 \"\" --force",
+      u"x.exe",
+  };
+  for (const auto& line : lines) {
+    const TArguments first = Args(line);
+    const TArguments relaunched = Args(u"\"C:\\Setup Dir\\x.exe\" " + first.GetRelaunchLine());
+    ASSERT_EQ(relaunched.Count(), first.Count()) << tvr::Utf16ToUtf8(line);
+    for (int i = 1; i <= first.Count(); ++i) {
+      EXPECT_EQ(relaunched.GetParameterAt(i), first.GetParameterAt(i)) << tvr::Utf16ToUtf8(line) << " #" << i;
+    }
+  }
+  // The documented line of the same arguments loses the tab.
+  const TArguments tab = Args(u"x.exe --installpath \"a\tb\"");
+  EXPECT_EQ(tab.GetParametersLine(), u"--installpath a\tb");
+  EXPECT_EQ(tab.GetRelaunchLine(), u"--installpath \"a\tb\"");
+}

@@ -1,0 +1,203 @@
+// Relaunches and self-deletion with hostile text: a program that starts itself again (language
+// restart, the uninstaller's temporary copy, the installer's hand-over) must hand every argument
+// over as it received it, and the self-deletion of a copy whose folder name holds the command
+// interpreter's special characters must delete that copy and nothing else.
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "system/CommandLine.h"
+#include "system/Text.h"
+#include "system/WinText_win.h"
+#include "uninstall_helpers.h"
+#include "wizard_gui.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Arguments as our programs read them: split by their own rules, program name dropped.
+std::vector<std::u16string> ArgumentsOf(const std::wstring& commandLine) {
+  auto parts = tvr::SplitCommandLine(tvr::FromW(commandLine));
+  if (!parts.empty()) parts.erase(parts.begin());
+  return parts;
+}
+
+std::string Narrow(const std::wstring& s) { return tvr::Utf16ToUtf8(tvr::FromW(s)); }
+
+// A value with spaces, a trailing backslash, quotes in the middle and characters that mean
+// something to the command interpreter; "tab\there" would be split by a line quoted only at spaces.
+const std::wstring kOddArguments =
+    L"--installpath \"C:\\a b\\\" \"x & y ^(z)! 100% %TEMP%\" ab\"c d\"ef \"tab\there\"";
+
+std::vector<std::u16string> OddArgumentsAfter(const std::vector<std::u16string>& first) {
+  std::vector<std::u16string> out = first;
+  for (auto& a : ArgumentsOf(L"p " + kOddArguments)) out.push_back(a);
+  return out;
+}
+
+class Relaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uninstall::EndTemporaryCopies();
+    ResetSystemState();
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : savedEnvironment_) {
+      ::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    install::EndProcessesNamed(L"TavsInstaller.exe");
+    uninstall::EndTemporaryCopies();
+    for (const auto& path : cleanUp_) RemoveTree(path);
+    ResetSystemState();
+  }
+
+  void SetEnvironment(const std::wstring& name, const std::wstring& value) {
+    wchar_t buffer[32768];
+    const DWORD n = ::GetEnvironmentVariableW(name.c_str(), buffer, 32768);
+    savedEnvironment_.emplace_back(name, n > 0 ? std::optional<std::wstring>(std::wstring(buffer, n)) : std::nullopt);
+    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+  }
+
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> savedEnvironment_;
+  std::vector<std::wstring> cleanUp_;
+};
+
+TEST_F(Relaunch, UninstallerCopyReceivesTheArgumentsIntact) {
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  ::SHCreateDirectoryExW(nullptr, uninstall::AppDataDir().c_str(), nullptr);
+  WriteFileBytes(uninstall::AppDataDir() + L"\\settings.json", "{}");
+  uninstall::CopyWatcher copy(L"uninstaller_temp_");
+  // Started directly: no command interpreter between the test and the program.
+  EXPECT_EQ(RunDirect(install::UserInstallDir() + L"Uninstall.exe", L"--silent " + kOddArguments + L" --keep-app-data")
+                .exitCode,
+            0u);
+  ASSERT_TRUE(copy.WaitForStart());
+  std::vector<std::u16string> expected = OddArgumentsAfter({u"--auto-delete", u"--silent"});
+  expected.push_back(u"--keep-app-data");
+  EXPECT_EQ(ArgumentsOf(copy.commandLine), expected) << Narrow(copy.commandLine);
+  ASSERT_TRUE(copy.WaitForEnd(60s));
+  // The switches after the odd values still worked.
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+  EXPECT_EQ(ReadFileBytes(uninstall::AppDataDir() + L"\\settings.json"), "{}");
+  RemoveTree(uninstall::AppDataDir());
+}
+
+TEST_F(Relaunch, InstallerHandOverPassesTheArgumentsIntact) {
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  uninstall::CopyWatcher copy(L"uninstaller_temp_i_");
+  EXPECT_EQ(RunDirect(InstallerExe(), L"--uninstall --silent " + kOddArguments).exitCode, 0u);
+  ASSERT_TRUE(copy.WaitForStart());
+  EXPECT_EQ(ArgumentsOf(copy.commandLine), OddArgumentsAfter({u"--auto-delete", u"--uninstall", u"--silent"}))
+      << Narrow(copy.commandLine);
+  ASSERT_TRUE(copy.WaitForEnd(60s));
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+}
+
+// The language menu restarts the installer from its own file; here that file lies in a folder
+// whose name holds spaces, & ^ ( ) ! and %.
+TEST_F(Relaunch, LanguageRestartFromAnOddFolderKeepsTheArguments) {
+  const std::wstring folder = TempFolder() + L"\\dl x & y ^(1)! 100% %TEMP%";
+  cleanUp_.push_back(folder);
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring installer = folder + L"\\TavsInstaller.exe";
+  ASSERT_TRUE(::CopyFileW(InstallerExe().c_str(), installer.c_str(), FALSE));
+
+  std::optional<Process> first;
+  first.emplace(installer, L"--language en --user " + kOddArguments);
+  HWND form = gui::WaitForTopWindow(first->Id(), L"FXForm");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(gui::WaitForPage(form, L"Page_Welcome"));
+  // The language button is the right-most of the strip's buttons without a caption.
+  HWND language = nullptr;
+  LONG right = LONG_MIN;
+  for (HWND b : gui::Descendants(form, L"FXButton", true)) {
+    RECT r;
+    ::GetWindowRect(b, &r);
+    if (gui::WindowText(b).empty() && r.left > right) right = r.left, language = b;
+  }
+  ASSERT_NE(language, nullptr);
+  gui::Click(language);
+  HWND menu = gui::WaitForTopWindow(first->Id(), L"#32768");
+  ASSERT_NE(menu, nullptr);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);  // "Deutsch", the first language
+  ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(first->Wait(), 4u);
+
+  std::vector<DWORD> others;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        others = install::ProcessesNamed(L"TavsInstaller.exe");
+        others.erase(std::remove(others.begin(), others.end(), first->Id()), others.end());
+        return !others.empty();
+      },
+      30s));
+  HANDLE restarted = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, others[0]);
+  ASSERT_NE(restarted, nullptr);
+  const std::wstring commandLine = uninstall::ProcessCommandLine(restarted);
+  const auto parts = tvr::SplitCommandLine(tvr::FromW(commandLine));
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(tvr::FromW(gui::WindowText(gui::WaitForTopWindow(others[0], L"FXForm"))),
+            u"Installation von Pelinor Desktop");
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  ::QueryFullProcessImageNameW(restarted, 0, path, &size);
+  EXPECT_EQ(std::wstring(path, size), installer) << "the same file started again";
+  EXPECT_EQ(ArgumentsOf(commandLine), OddArgumentsAfter({u"--language", u"de", u"--force", u"--language", u"en",
+                                                        u"--user"}))
+      << Narrow(commandLine);
+  ::TerminateProcess(restarted, 0);
+  ::WaitForSingleObject(restarted, 10000);
+  ::CloseHandle(restarted);
+}
+
+// The uninstaller's copy lies where TEMP says. In a folder named "x & y ^ (z) ! %TAVS_ODD% 100%"
+// a command that let the interpreter see the path would delete "x" beside that folder (split at
+// "&"), or the same name in "victim" (TAVS_ODD expanded), or run a "y" or "timeout" it found in
+// its working folder.
+TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  const std::wstring base = TempFolder() + L"\\odd temp";
+  cleanUp_.push_back(base);
+  RemoveTree(base);
+  const std::wstring odd = base + L"\\x & y ^ (z) ! %TAVS_ODD% 100%";
+  ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(odd.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((base + L"\\victim").c_str(), nullptr));
+  WriteFileBytes(base + L"\\x", "sentinel");
+  // Programs a mis-parsed command could run: each leaves "<its path>.ran" when started.
+  for (const wchar_t* name : {L"y.exe", L"timeout.exe"}) {
+    ASSERT_TRUE(::CopyFileW((BinFolder() + L"\\stray_marker.exe").c_str(), (odd + L"\\" + name).c_str(), FALSE));
+  }
+  SetEnvironment(L"TAVS_ODD", L"victim");
+  SetEnvironment(L"TEMP", odd);
+  SetEnvironment(L"TMP", odd);
+
+  uninstall::CopyWatcher copy(L"uninstaller_temp_");
+  EXPECT_EQ(RunThroughCmd(install::UserInstallDir() + L"Uninstall.exe", L"--silent").exitCode, 0u);
+  ASSERT_TRUE(copy.WaitForStart());
+  ASSERT_EQ(copy.path.rfind(odd + L"\\uninstaller_temp_", 0), 0u) << Narrow(copy.path);
+  const std::wstring name = copy.path.substr(odd.size() + 1);
+  WriteFileBytes(base + L"\\victim\\" + name, "sentinel");
+  ASSERT_TRUE(copy.WaitForEnd(60s));
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the copy did not delete itself";
+  EXPECT_EQ(ReadFileBytes(base + L"\\x"), "sentinel");
+  EXPECT_EQ(ReadFileBytes(base + L"\\victim\\" + name), "sentinel");
+  std::vector<std::wstring> left = ListFolder(odd);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::wstring>{L"timeout.exe", L"y.exe"})) << "no stray program ran";
+}
+
+}  // namespace
+}  // namespace e2e
