@@ -1,9 +1,7 @@
 #include "wizard_gui.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include "Harness.h"
+#include "WindowPng.h"
 
 namespace e2e::gui {
 namespace {
@@ -42,22 +40,6 @@ BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp) {
   if (s->visibleOnly && !::IsWindowVisible(hwnd)) return TRUE;
   if (!s->cls || ClassOf(hwnd) == s->cls) s->found.push_back(hwnd);
   return TRUE;
-}
-
-bool PngEncoder(CLSID* clsid) {
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  if (!size) return false;
-  std::vector<BYTE> buffer(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  Gdiplus::GetImageEncoders(count, size, codecs);
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -177,35 +159,7 @@ bool AnswerDialog(const Dialog& dialog, const std::wstring& caption) {
   return WaitFor([&] { return !::IsWindow(dialog.hwnd) || !::IsWindowVisible(dialog.hwnd); });
 }
 
-bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
-  static ULONG_PTR token = [] {
-    ULONG_PTR t = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&t, &input, nullptr);
-    return t;
-  }();
-  (void)token;
-  RECT r;
-  ::GetWindowRect(hwnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ::SelectObject(mem, old);
-  bool ok = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    CLSID png;
-    ok = PngEncoder(&png) && image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-  }
-  ::DeleteObject(bmp);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
-  return ok;
-}
+bool SaveScreenshot(HWND hwnd, const std::wstring& path) { return screenshot::SaveWindowPng(hwnd, path); }
 
 std::wstring ScreenshotFolder() {
   std::wstring folder = Env(L"TAVS_SCREENSHOTS");

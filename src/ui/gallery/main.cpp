@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Screenshot.h"
+#include "WindowPng.h"
 #include "system/Fonts_win.h"
 #include "system/WinText_win.h"
 #include "ui/AnimationComponent.h"
@@ -280,7 +280,7 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = ::FindWindowW(L"FXDialogForm", nullptr);
   if (!dialog || !::IsWindowVisible(dialog)) return;
   ::KillTimer(nullptr, id);
-  gallery::SaveWindowPng(g_shotArea ? g_shotArea : dialog, g_shotPath);
+  screenshot::SaveWindowPng(g_shotArea ? g_shotArea : dialog, g_shotPath);
   HWND button = ::FindWindowExW(::FindWindowExW(dialog, nullptr, L"FXLayout", nullptr), nullptr, L"FXButton", nullptr);
   if (button) ::PostMessageW(button, BM_CLICK, 0, 0);
 }
@@ -295,7 +295,7 @@ int Screenshots(const std::wstring& dir, Gallery& g) {
     const std::wstring suffix = std::wstring(dark ? L"_dark_" : L"_light_") + scale + L".png";
     g.Slide();
     Pump(700);
-    if (!gallery::SaveWindowPng(g.form->Handle(), dir + L"\\gallery" + suffix)) ++failures;
+    if (!screenshot::SaveWindowPng(g.form->Handle(), dir + L"\\gallery" + suffix)) ++failures;
     for (const wchar_t* kind : {L"ok", L"yesno", L"yesnocancel", L"long", L"icon", L"error"}) {
       g_shotPath = dir + L"\\dialog_" + kind + suffix;
       g_shotArea = nullptr;  // the dialog alone: Xvfb has no compositor for the smoke's alpha

@@ -1,15 +1,14 @@
-#include "Screenshot.h"
+#include "WindowPng.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include <vector>
 
-#include "ui/Graphics.h"
-
-namespace gallery {
+namespace screenshot {
 
 namespace {
+
 bool PngEncoder(CLSID* clsid) {
   UINT count = 0, size = 0;
   Gdiplus::GetImageEncodersSize(&count, &size);
@@ -25,10 +24,22 @@ bool PngEncoder(CLSID* clsid) {
   }
   return false;
 }
+
+void StartGdiPlusOnce() {
+  // Left running until the process ends: screenshots are taken until then.
+  static const ULONG_PTR token = [] {
+    ULONG_PTR t = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&t, &input, nullptr);
+    return t;
+  }();
+  (void)token;
+}
+
 }  // namespace
 
 bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
-  vexa::EnsureGdiPlus();
+  StartGdiPlusOnce();
   RECT r;
   ::GetWindowRect(hwnd, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -52,4 +63,4 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
   return ok;
 }
 
-}  // namespace gallery
+}  // namespace screenshot
