@@ -42,7 +42,9 @@ class SilentInstall : public ::testing::Test {
     const auto found = ListFilesRecursive(dir);
     EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), expected);
     EXPECT_EQ(ReadFileBytes(dir + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
-    if (withUninstaller) EXPECT_EQ(ReadFileBytes(dir + L"Uninstall.exe"), ReadFileBytes(UninstallerExe()));
+    if (withUninstaller) {
+      EXPECT_EQ(ReadFileBytes(dir + L"Uninstall.exe"), ReadFileBytes(UninstallerExe()));
+    }
   }
 
   void ExpectRecord(HKEY root, const std::wstring& dir, const std::wstring& uninstallString) {
@@ -103,7 +105,9 @@ class SilentInstall : public ::testing::Test {
     ASSERT_TRUE(start.loaded);
     EXPECT_EQ(start.target, dir + L"PelinorDesktop.exe");
     EXPECT_EQ(start.workingDirectory, dir);
-    if (start.propertiesReadable) EXPECT_EQ(start.appUserModelId, kModelId);
+    if (start.propertiesReadable) {
+      EXPECT_EQ(start.appUserModelId, kModelId);
+    }
   }
 
   // The run's temporary folder, and with it the payload copy, is gone.

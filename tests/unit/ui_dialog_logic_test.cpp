@@ -121,10 +121,14 @@ TEST(DialogSize, LongTextWidensIn50PxStepsUntilAThirdOfTheWidth) {
     in.text = Words(words);
     const DialogSize s = ComputeDialogContentSize(in, m);
     EXPECT_EQ((s.width - 400) % 50, 0) << words;
-    if (s.width < 1000) EXPECT_LE(s.textHeight, s.width / 3) << words;
+    if (s.width < 1000) {
+      EXPECT_LE(s.textHeight, s.width / 3) << words;
+    }
     EXPECT_EQ(s.textHeight, m.textLineCount(in.text, s.width) * 20) << words;
     // The narrowest such width: one step less would still be too tall.
-    if (s.width > 400) EXPECT_GT(m.textLineCount(in.text, s.width - 50) * 20, (s.width - 50) / 3) << words;
+    if (s.width > 400) {
+      EXPECT_GT(m.textLineCount(in.text, s.width - 50) * 20, (s.width - 50) / 3) << words;
+    }
     EXPECT_EQ(s.height, 55 + s.textHeight + 25);
     EXPECT_GE(s.width, previous);
     previous = s.width;
