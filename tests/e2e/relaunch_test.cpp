@@ -31,6 +31,16 @@ std::vector<std::u16string> ArgumentsOf(const std::wstring& commandLine) {
 
 std::string Narrow(const std::wstring& s) { return tvr::Utf16ToUtf8(tvr::FromW(s)); }
 
+// The tests set TAVS_ODD to "victim": the path a command interpreter that expanded the
+// variable inside a folder or file name would reach instead. Its folder is created.
+std::wstring ExpandedOdd(const std::wstring& path) {
+  std::wstring out = path;
+  const std::wstring name = L"%TAVS_ODD%";
+  for (size_t at; (at = out.find(name)) != std::wstring::npos;) out.replace(at, name.size(), L"victim");
+  ::SHCreateDirectoryExW(nullptr, out.substr(0, out.find_last_of(L'\\')).c_str(), nullptr);
+  return out;
+}
+
 // A value with spaces, a trailing backslash, quotes in the middle and characters that mean
 // something to the command interpreter; "tab\there" would be split by a line quoted only at spaces.
 const std::wstring kOddArguments =
@@ -161,8 +171,8 @@ TEST_F(Relaunch, LanguageRestartFromAnOddFolderKeepsTheArguments) {
 
 // The uninstaller's copy lies where TEMP says. In a folder named "x & y ^ (z) ! %TAVS_ODD% 100%"
 // a command that let the interpreter see the path would delete "x" beside that folder (split at
-// "&"), or the same name in "victim" (TAVS_ODD expanded), or run a "y" or "timeout" it found in
-// its working folder.
+// "&"), or the same name in "x & y ^ (z) ! victim 100%" (TAVS_ODD expanded), or run a "y" or
+// "timeout" it found in its working folder.
 TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
   ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
   const std::wstring base = TempFolder() + L"\\odd temp";
@@ -171,7 +181,6 @@ TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
   const std::wstring odd = base + L"\\x & y ^ (z) ! %TAVS_ODD% 100%";
   ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
   ASSERT_TRUE(::CreateDirectoryW(odd.c_str(), nullptr));
-  ASSERT_TRUE(::CreateDirectoryW((base + L"\\victim").c_str(), nullptr));
   WriteFileBytes(base + L"\\x", "sentinel");
   // Programs a mis-parsed command could run: each leaves "<its path>.ran" when started.
   for (const wchar_t* name : {L"y.exe", L"timeout.exe"}) {
@@ -185,18 +194,68 @@ TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
   EXPECT_EQ(RunThroughCmd(install::UserInstallDir() + L"Uninstall.exe", L"--silent").exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
   ASSERT_EQ(copy.path.rfind(odd + L"\\uninstaller_temp_", 0), 0u) << Narrow(copy.path);
-  const std::wstring name = copy.path.substr(odd.size() + 1);
-  WriteFileBytes(base + L"\\victim\\" + name, "sentinel");
+  const std::wstring expanded = ExpandedOdd(copy.path);
+  WriteFileBytes(expanded, "sentinel");
   ASSERT_TRUE(copy.WaitForEnd(60s));
   EXPECT_EQ(copy.exitCode, 0u);
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
 
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the copy did not delete itself";
   EXPECT_EQ(ReadFileBytes(base + L"\\x"), "sentinel");
-  EXPECT_EQ(ReadFileBytes(base + L"\\victim\\" + name), "sentinel");
+  EXPECT_EQ(ReadFileBytes(expanded), "sentinel");
   std::vector<std::wstring> left = ListFolder(odd);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::wstring>{L"timeout.exe", L"y.exe"})) << "no stray program ran";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The installer deletes its own file with --auto-delete (its hidden interpreter stays, "/k").
+// A folder of hostile characters changes nothing; a file name holding "%" has no safe spelling
+// for the interpreter, so that file stays rather than risk another.
+TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
+  struct Case {
+    std::wstring folder, name;
+    bool deleted;
+  };
+  const std::wstring base = TempFolder() + L"\\odd downloads";
+  cleanUp_.push_back(base);
+  RemoveTree(base);
+  ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
+  SetEnvironment(L"TAVS_ODD", L"victim");
+  const Case cases[] = {
+      {base + L"\\x & y ^ (z) ! %TAVS_ODD% 100%", L"TavsInstaller (1).exe", true},
+      {base + L"\\plain", L"setup %TAVS_ODD%.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.folder + L"\\" + c.name));
+    ResetSystemState();
+    ASSERT_TRUE(::CreateDirectoryW(c.folder.c_str(), nullptr));
+    const std::wstring installer = c.folder + L"\\" + c.name;
+    ASSERT_TRUE(::CopyFileW(InstallerExe().c_str(), installer.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((BinFolder() + L"\\stray_marker.exe").c_str(), (c.folder + L"\\timeout.exe").c_str(), FALSE));
+    // What a command that saw the path could hit instead.
+    WriteFileBytes(base + L"\\x", "sentinel");
+    const std::wstring expanded = ExpandedOdd(installer);
+    WriteFileBytes(expanded, "sentinel");
+    EXPECT_EQ(RunDirect(installer, L"--silent --user --auto-delete").exitCode, 0u);
+    EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+    if (c.deleted) {
+      EXPECT_TRUE(WaitFor([&] { return !FileExists(installer); }, 20s)) << "the installer did not delete itself";
+    } else {
+      ::Sleep(5000);
+      EXPECT_TRUE(FileExists(installer));
+    }
+    EXPECT_EQ(ReadFileBytes(base + L"\\x"), "sentinel");
+    EXPECT_EQ(ReadFileBytes(expanded), "sentinel");
+    EXPECT_FALSE(FileExists(c.folder + L"\\timeout.exe.ran")) << "the interpreter ran a planted timeout";
+  }
+  // The hidden interpreters stay ("/k"); they are the prefix's own processes.
+  install::EndProcessesNamed(L"cmd.exe");
 }
 
 }  // namespace
