@@ -57,7 +57,12 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
 
 void OpenThroughExplorer(const std::u16string& path) {
   const std::u16string quoted = u"\"" + path + u"\"";
-  ::ShellExecuteW(nullptr, L"open", L"explorer.exe", tvr::W(quoted), nullptr, SW_SHOWNORMAL);
+  // By full path: a bare name is looked for beside the installer (a downloads folder) first.
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+  ::ShellExecuteW(nullptr, L"open", explorer.c_str(), tvr::W(quoted), nullptr, SW_SHOWNORMAL);
 }
 
 void RunFinishAction() {
