@@ -10,6 +10,7 @@
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
+#include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
@@ -22,6 +23,15 @@ bool g_consoleCalled = false;
 HWND g_mainWindow = nullptr;
 
 std::u16string OwnExecutable() { return tvr::GetParameterAt(0); }
+
+// A file name the interpreter would expand ("setup %X%.exe") is changed to one it cannot first:
+// a running program's file may be renamed within its folder. Unchanged when that fails.
+std::u16string NameTheInterpreterCannotExpand(const std::u16string& file) {
+  if (tvr::ExtractFileName(file).find(u'%') == std::u16string::npos) return file;
+  const std::u16string renamed = tvr::IncludeTrailingPathDelimiter(tvr::ExtractFileDir(file)) + u"~deleting_" +
+                                 tvr::RandomString(8, tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  return ::MoveFileW(tvr::W(file), tvr::W(renamed)) ? renamed : file;
+}
 
 }  // namespace
 
@@ -87,8 +97,8 @@ void StartSelfDelete(std::u16string_view interpreterSwitch, const std::u16string
   wchar_t system[MAX_PATH] = {};
   const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  const auto command = SelfDeleteFor(file, tvr::FromW(system, length), tvr::ExpandPathVariables(u"%SYSTEMROOT%"),
-                                     interpreterSwitch);
+  const auto command = SelfDeleteFor(NameTheInterpreterCannotExpand(file), tvr::FromW(system, length),
+                                     tvr::ExpandPathVariables(u"%SYSTEMROOT%"), interpreterSwitch);
   if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory);
 }
 

@@ -216,11 +216,10 @@ namespace {
 
 // The installer deletes its own file with --auto-delete (its hidden interpreter stays, "/k").
 // A folder of hostile characters changes nothing; a file name holding "%" has no safe spelling
-// for the interpreter, so that file stays rather than risk another.
+// for the interpreter, so the file is renamed before it is deleted.
 TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
   struct Case {
     std::wstring folder, name;
-    bool deleted;
   };
   const std::wstring base = TempFolder() + L"\\odd downloads";
   cleanUp_.push_back(base);
@@ -228,8 +227,8 @@ TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
   ASSERT_TRUE(::CreateDirectoryW(base.c_str(), nullptr));
   SetEnvironment(L"TAVS_ODD", L"victim");
   const Case cases[] = {
-      {base + L"\\x & y ^ (z) ! %TAVS_ODD% 100%", L"TavsInstaller (1).exe", true},
-      {base + L"\\plain", L"setup %TAVS_ODD%.exe", false},
+      {base + L"\\x & y ^ (z) ! %TAVS_ODD% 100%", L"TavsInstaller (1).exe"},
+      {base + L"\\plain", L"setup %TAVS_ODD%.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.folder + L"\\" + c.name));
@@ -244,12 +243,14 @@ TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
     WriteFileBytes(expanded, "sentinel");
     EXPECT_EQ(RunDirect(installer, L"--silent --user --auto-delete").exitCode, 0u);
     EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
-    if (c.deleted) {
-      EXPECT_TRUE(WaitFor([&] { return !FileExists(installer); }, 20s)) << "the installer did not delete itself";
-    } else {
-      ::Sleep(5000);
-      EXPECT_TRUE(FileExists(installer));
-    }
+    // Gone under its own name, and under the name it may have been given for the interpreter.
+    const auto leftOver = [&] {
+      for (const std::wstring& name : ListFolder(c.folder))
+        if (name == c.name || name.rfind(L"~deleting_", 0) == 0) return name;
+      return std::wstring();
+    };
+    EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 20s))
+        << "the installer did not delete itself: " << Narrow(leftOver());
     EXPECT_EQ(ReadFileBytes(base + L"\\x"), "sentinel");
     EXPECT_EQ(ReadFileBytes(expanded), "sentinel");
     EXPECT_FALSE(FileExists(c.folder + L"\\timeout.exe.ran")) << "the interpreter ran a planted timeout";
