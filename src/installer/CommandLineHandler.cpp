@@ -45,9 +45,7 @@ namespace {
   } catch (const std::exception& e) {
     vexa::FatalError(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
-  tvr::StartProgram(file, true, u"--auto-delete " + tvr::GetRelaunchLine(), tmp);
-  ::Sleep(500);
-  tvr::Halt(0);
+  HandOverToTemporaryCopy(file, tmp);
 }
 
 std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcesses; }

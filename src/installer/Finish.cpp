@@ -13,6 +13,7 @@
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
+#include "system/WinError_win.h"
 #include "system/WinText_win.h"
 #include "ui/Dialogs.h"
 
@@ -63,6 +64,16 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
   }
   ::Sleep(500);
   tvr::Halt(elevated ? 3 : 4);
+}
+
+void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder) {
+  if (!tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), folder)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(tvr::W(copy));
+    vexa::FatalError(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
+  }
+  ::Sleep(500);
+  tvr::Halt(0);
 }
 
 void OpenThroughExplorer(const std::u16string& path) {

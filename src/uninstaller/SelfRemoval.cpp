@@ -44,9 +44,7 @@ void RelocateToTemp() {
                          tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
                      12);
   }
-  tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), temp);
-  ::Sleep(500);
-  tvr::Halt(0);
+  installer::HandOverToTemporaryCopy(copy, temp);
 }
 
 void ExitUninstaller() {
