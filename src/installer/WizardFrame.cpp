@@ -224,7 +224,8 @@ FXButton* TWizardFrame::AddPageButton(FXControl* page, const std::u16string& tex
 TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
   TProcessesPage parts;
   parts.page = AddPage(tag, u"Page_Processes");
-  AddPageHeader(parts.page, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 60);
+  // Room for three lines of text: the English one takes three.
+  AddPageHeader(parts.page, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 80);
   parts.names = new FXLinearStringsList(parts.page);
   parts.names->Name = u"Process_Names";
   parts.names->ItemWidth = 150;
@@ -233,7 +234,7 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
   parts.names->Wrap = true;
   // Small enough that a usual executable name fits the 150 px item.
   parts.names->Font = FXFont{u"Segoe UI", 13};
-  parts.names->SetBounds(10, 122, 498, 130);
+  parts.names->SetBounds(10, 142, 498, 110);
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
   return parts;
