@@ -8,7 +8,6 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/Files_win.h"
 #include "system/RunningInstances_win.h"
-#include "ui/ThemeManager.h"
 #include "uninstaller/SelfRemoval.h"
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
@@ -32,7 +31,7 @@ std::vector<std::u16string> AppProcessNames() {
 
 bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
 
-// Page tops inside the page's 5 px padding.
+// The step row: four captions of 125 px, centred in the page (518 px wide inside its padding).
 constexpr int kStepWidth = 125;
 constexpr int kStepsLeft = (518 - 4 * kStepWidth) / 2;
 
