@@ -54,7 +54,13 @@ class SilentUninstall : public ::testing::Test {
     const std::wstring name = copy.path.substr(copy.path.find_last_of(L'\\') + 1);
     EXPECT_TRUE(std::regex_match(name, std::wregex(L"uninstaller_temp_[A-Za-z0-9]{8}\\.exe"))) << name;
     EXPECT_EQ(copy.path.substr(0, copy.path.size() - name.size() - 1), TempFolder());
-    EXPECT_EQ(ReadFileBytes(copy.path), ReadFileBytes(UninstallerExe())) << "the copy outlives its process";
+    std::string copyBytes;
+    try {
+      copyBytes = ReadFileBytes(copy.path);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the copy's file cannot be read after its end: " << e.what();
+    }
+    EXPECT_EQ(copyBytes, ReadFileBytes(UninstallerExe())) << "the copy outlives its process";
     EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete " + arguments);
     EXPECT_EQ(copy.exitCode, copyExitCode);
     ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
@@ -202,9 +208,16 @@ INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolder,
 class LinkedFolder : public SilentUninstall {};
 
 TEST_F(LinkedFolder, InsideTheInstallFolderIsNotFollowed) {
-  Install(L"--silent --user");
   const std::wstring dir = install::UserInstallDir();
   const std::wstring outside = TempFolder() + L"\\peli-outside";
+  // Wine cannot remove a host link: one left by an earlier, failed run goes first, and this
+  // run's goes however the test ends.
+  RemoveHostLink(dir + L"linked");
+  struct LinkCleanUp {
+    std::wstring link;
+    ~LinkCleanUp() { RemoveHostLink(link); }
+  } cleanUp{dir + L"linked"};
+  Install(L"--silent --user");
   ::CreateDirectoryW(outside.c_str(), nullptr);
   WriteFileBytes(outside + L"\\precious.txt", "keep");
   if (!MakeHostLink(dir + L"linked", outside)) GTEST_SKIP() << "no linked folder can be made here";
