@@ -376,13 +376,7 @@ bool TFormMain::CreateFolders(const std::u16string& folder) {
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 
 int RunWizardWindow() {
-  if (!FontInstalled(u"Segoe Fluent Icons")) {
-    // A program without the font resource draws with the system's icon font instead.
-    try {
-      if (tvr::AddResourceFont(u"font_segoe")) ThemeManager().IconFont = u"Segoe Fluent Icons";
-    } catch (const std::exception&) {
-    }
-  }
+  LoadIconFont();
   TFormMain form;
   SetMainWindow(form.Handle());
   form.FormCreate();

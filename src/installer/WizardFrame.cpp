@@ -7,7 +7,9 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/TranslateComponent.h"
+#include "system/Fonts_win.h"
 #include "system/Resources_win.h"
+#include "ui/ThemeManager.h"
 
 namespace installer {
 namespace {
@@ -60,6 +62,14 @@ void LoadPicture(CImage* image, const std::u16string& resource) {
 }
 
 }  // namespace
+
+void LoadIconFont() {
+  if (FontInstalled(u"Segoe Fluent Icons")) return;
+  try {
+    if (tvr::AddResourceFont(u"font_segoe")) ThemeManager().IconFont = u"Segoe Fluent Icons";
+  } catch (const std::exception&) {
+  }
+}
 
 std::vector<uint8_t> ResourceData(const std::u16string& name) {
   try {

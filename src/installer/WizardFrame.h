@@ -125,6 +125,10 @@ class TWizardFrame : public vexa::FXForm {
 // process-wide language manager; nothing happens before start-up created one.
 void TranslateControlTree(vexa::FXControl* root);
 
+// The windows draw their glyphs with "Segoe Fluent Icons"; the copy carried inside (RCDATA
+// "font_segoe") serves when the system has none, else the system's symbols do.
+void LoadIconFont();
+
 // The bytes of an RCDATA resource of this program; empty when it has none.
 std::vector<uint8_t> ResourceData(const std::u16string& name);
 

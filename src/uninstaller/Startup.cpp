@@ -30,8 +30,6 @@ namespace {
 namespace config = installer::config;
 using tvr::languages::Translate;
 
-constexpr std::u16string_view kIconFontFamily = u"Segoe Fluent Icons";
-
 void ChooseLanguage() {
   try {
     tvr::languages::InitializeLanguage();
@@ -49,17 +47,6 @@ void ChooseLanguage() {
   tvr::Halt(UninstallExitCode());  // not reached: no window exists yet
 }
 
-// The windows draw their glyphs with the icon font; the one carried inside serves when the
-// system has none.
-void LoadIconFont() {
-  if (vexa::FontInstalled(std::u16string(kIconFontFamily))) return;
-  try {
-    if (tvr::AddResourceFont(u"font_segoe")) vexa::ThemeManager().IconFont = std::u16string(kIconFontFamily);
-  } catch (const std::exception&) {
-    // The windows fall back to the system's symbols.
-  }
-}
-
 }  // namespace
 
 void ConsoleLog(const std::u16string& text) { installer::ConsoleLog(text); }
@@ -74,7 +61,7 @@ int RunUninstaller() {
   LoadAppInfo();
   RelocateToTemp();
   HandleCommandLine();
-  LoadIconFont();
+  installer::LoadIconFont();
   return RunUninstallWindow();
 }
 
