@@ -7,12 +7,12 @@
 #include <exception>
 #include <span>
 
-#include "installer/Finish.h"
-#include "installer/UninstallRecord.h"
+#include "installer/InstallRecord.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallHooks.h"
 #include "installer/logic/InstallPipeline.h"
-#include "installer/logic/InstallerConfig.h"
+#include "setup/Console.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/AppRegistration_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"

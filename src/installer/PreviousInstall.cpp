@@ -1,9 +1,10 @@
 #include "installer/PreviousInstall.h"
 
-#include "installer/Finish.h"
-#include "installer/UninstallRecord.h"
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
+#include "setup/Console.h"
+#include "setup/Relaunch.h"
+#include "setup/UninstallRecord.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
 #include "ui/Dialogs.h"

@@ -3,12 +3,13 @@
 #include <shlobj.h>
 
 #include "installer/Finish.h"
+#include "installer/InstallRecord.h"
 #include "installer/InstallSteps.h"
 #include "installer/PreviousInstall.h"
 #include "installer/UIFormPackage.h"
-#include "installer/UninstallRecord.h"
-#include "installer/logic/InstallerConfig.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/Relaunch.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/Fonts_win.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "installer/WizardFrame.h"
 #include "installer/logic/WizardFlow.h"
+#include "setup/WizardFrame.h"
 #include "ui/Checkbox.h"
 #include "ui/Edit.h"
 #include "ui/Lists.h"

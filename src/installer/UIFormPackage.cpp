@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "installer/PreviousInstall.h"
-#include "installer/WizardFrame.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/PackageSheet.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/WizardFrame.h"
 
 namespace installer {
 namespace {

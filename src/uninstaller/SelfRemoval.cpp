@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "installer/Finish.h"
+#include "setup/Relaunch.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"

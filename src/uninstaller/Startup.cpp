@@ -4,11 +4,12 @@
 
 #include <exception>
 
-#include "installer/Finish.h"
-#include "installer/UninstallRecord.h"
-#include "installer/logic/InstallerConfig.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
+#include "setup/Console.h"
+#include "setup/Relaunch.h"
+#include "setup/UninstallRecord.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Fonts_win.h"
 #include "system/PathTemplates.h"
@@ -17,8 +18,8 @@
 #include "system/Text.h"
 #include "ui/Dialogs.h"
 #include "ui/ThemeManager.h"
-#include "uninstaller/UIFormMain.h"
 #include "uninstaller/SelfRemoval.h"
+#include "uninstaller/UIFormMain.h"
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/HelpText.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "installer/Finish.h"
-#include "installer/logic/InstallerConfig.h"
-#include "installer/logic/WizardFlow.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/Relaunch.h"
+#include "setup/logic/InstallerConfig.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/Files_win.h"
 #include "system/RunningInstances_win.h"
 #include "uninstaller/SelfRemoval.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "installer/WizardFrame.h"
+#include "setup/WizardFrame.h"
 #include "ui/Checkbox.h"
 #include "ui/Progress.h"
 

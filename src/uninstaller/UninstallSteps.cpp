@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "installer/Finish.h"
-#include "installer/UninstallRecord.h"
-#include "installer/logic/InstallerConfig.h"
+#include "setup/Console.h"
+#include "setup/UninstallRecord.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/AppRegistration_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerShared.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/PathTemplates.h"
 
 namespace install_test {

@@ -10,7 +10,7 @@
 #include "install_fixtures.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallPipeline.h"
-#include "installer/logic/InstallerShared.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
 

@@ -7,9 +7,9 @@
 
 #include "install_fixtures.h"
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
 #include "installer/logic/PreviousInstallLogic.h"
 #include "installer/logic/UninstallRecordValues.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerShared.h"
 #include "installer/logic/StartSwitches.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/CommandLine.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"

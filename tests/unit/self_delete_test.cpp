@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "installer/logic/SelfDelete.h"
+#include "setup/logic/SelfDelete.h"
 #include "system/Text.h"
 
 namespace {

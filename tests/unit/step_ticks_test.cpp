@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/logic/StepTicks.h"
+#include "setup/logic/StepTicks.h"
 
 using namespace installer;
 

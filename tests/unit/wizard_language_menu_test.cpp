@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/logic/LanguageMenu.h"
+#include "setup/logic/LanguageMenu.h"
 
 using namespace installer;
 using namespace tvr::languages;

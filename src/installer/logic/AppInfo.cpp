@@ -1,6 +1,6 @@
 #include "installer/logic/AppInfo.h"
 
-#include "installer/logic/InstallerConfig.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/logic/InstallerShared.h"
+#include "setup/logic/InstallerShared.h"
 
 namespace installer {
 

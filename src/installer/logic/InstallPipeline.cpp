@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
-#include "installer/logic/InstallerShared.h"
+#include "setup/logic/InstallerConfig.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/ShellFolders.h"
 #include "system/Text.h"
 

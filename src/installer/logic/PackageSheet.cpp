@@ -1,8 +1,8 @@
 #include "installer/logic/PackageSheet.h"
 
-#include "installer/logic/InstallerConfig.h"
-#include "installer/logic/InstallerShared.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/logic/InstallerConfig.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/CommandLine.h"
 #include "system/Text.h"
 

@@ -1,29 +1,10 @@
 #include "installer/logic/PreviousInstallLogic.h"
 
-#include <exception>
-
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/Text.h"
 
 namespace installer {
-
-TPreviousInstall PreviousInstallFromRecord(const TUninstallRecordRead& read, const TConsoleLogFn& log) {
-  TPreviousInstall result;
-  if (!read.found) return result;
-  result.Exists = true;
-  result.Kind = read.kind;
-  if (read.installLocation) result.InstallPath = *read.installLocation;
-  if (read.displayVersion) {
-    try {
-      result.Version.Parse(*read.displayVersion);
-    } catch (const std::exception&) {
-      result.Version.Clear();
-      if (log) log(u"(!) The installed version \"" + *read.displayVersion + u"\" cannot be read; taken as 0.0.0.0.");
-    }
-  }
-  return result;
-}
 
 AdoptVerdict AdoptPreviousInstallInto(TPreviousInstall& previous, const AdoptContext& context) {
   if (!previous.Exists) return AdoptVerdict::Continue;

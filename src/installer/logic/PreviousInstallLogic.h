@@ -1,38 +1,13 @@
 #pragma once
-// The installation found in the system's list of installed programs, and how a run adopts it.
-// Portable: the registry read and the question are passed in.
+// How an installer run adopts the installation found in the system's list of installed
+// programs. Portable: the registry read and the question are passed in.
 
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "installer/logic/InstallerShared.h"
-#include "system/Version.h"
+#include "setup/logic/PreviousInstall.h"
 
 namespace installer {
-
-struct TPreviousInstall {
-  bool Exists = false;
-  std::u16string InstallPath;
-  TInstallSupport Kind = TInstallSupport::Both;
-  tvr::TVersion Version;
-
-  bool UserInstall() const { return Kind == TInstallSupport::ThisUser; }
-};
-
-// What the registry gave for one uninstall record.
-struct TUninstallRecordRead {
-  bool found = false;
-  TInstallSupport kind = TInstallSupport::Both;
-  std::optional<std::u16string> installLocation;  // "InstallLocation"
-  std::optional<std::u16string> displayVersion;   // "DisplayVersion"
-};
-
-using TConsoleLogFn = std::function<void(const std::u16string& line)>;
-
-// The record as a TPreviousInstall. A "DisplayVersion" that is not a version counts as 0.0.0.0
-// and is reported through log instead of ending start-up.
-TPreviousInstall PreviousInstallFromRecord(const TUninstallRecordRead& read, const TConsoleLogFn& log);
 
 enum class AdoptVerdict {
   Continue,         // go on (a new installation or an update)

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
+#include "setup/logic/InstallerConfig.h"
 
 namespace installer {
 namespace {
@@ -17,10 +17,6 @@ TRecordValue Number(std::u16string_view name, uint32_t number) {
 }
 
 }  // namespace
-
-std::u16string UninstallKeyPath(std::u16string_view keyName) {
-  return std::u16string(kUninstallRoot) + std::u16string(keyName);
-}
 
 uint32_t EstimatedSizeKiB(int64_t bytes) {
   if (bytes <= 0) return 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The uninstall record in the system's list of installed programs: where it lives and the values
-// the installer writes, in their order (portable; UninstallRecord.h writes them).
+// The values the installer writes into the uninstall record, in their order (portable;
+// InstallRecord.h writes them).
 
 #include <cstdint>
 #include <functional>
@@ -8,22 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/logic/UninstallRecordKey.h"
+
 namespace installer {
 
 struct TAppInfo;
-
-inline constexpr std::u16string_view kUninstallRoot = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-// "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\" followed by the key name.
-std::u16string UninstallKeyPath(std::u16string_view keyName);
-
-struct TRecordValue {
-  enum class Type { String, Dword };
-  std::u16string name;
-  Type type = Type::String;
-  std::u16string text;  // String
-  uint32_t number = 0;  // Dword
-};
 
 struct TRecordEnvironment {
   std::function<bool(const std::u16string& file)> fileExists;

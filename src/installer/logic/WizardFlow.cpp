@@ -1,7 +1,7 @@
 #include "installer/logic/WizardFlow.h"
 
-#include "installer/logic/InstallerConfig.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/Files.h"
 #include "system/Text.h"
 
@@ -28,17 +28,6 @@ uint8_t ExistingFolderQuestion(TWizardContext& c) {
 }
 
 }  // namespace
-
-std::u16string FormatOne(std::u16string_view text, std::u16string_view value) {
-  std::u16string out(text);
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i] == u'%' && (out[i + 1] == u's' || out[i + 1] == u'S')) {
-      out.replace(i, 2, value);
-      break;
-    }
-  }
-  return out;
-}
 
 bool PageShown(uint8_t page, const TAppInfo& app, bool hasAdditionalOptions) {
   if (page == PageLicense) return app.HasEULA;

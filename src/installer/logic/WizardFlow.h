@@ -96,7 +96,4 @@ TPageButtons ButtonsForPage(uint8_t page);
 // The result page after the install: 9 with an error code, else 8.
 uint8_t ResultPage(const std::u16string& installError);
 
-// text with its first "%s" or "%S" replaced by value (the translated formats take one value).
-std::u16string FormatOne(std::u16string_view text, std::u16string_view value);
-
 }  // namespace installer

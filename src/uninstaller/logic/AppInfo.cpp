@@ -1,6 +1,6 @@
 #include "uninstaller/logic/AppInfo.h"
 
-#include "installer/logic/InstallerConfig.h"
+#include "setup/logic/InstallerConfig.h"
 
 namespace uninstaller {
 

@@ -1,13 +1,13 @@
 #pragma once
-// The uninstall record in the registry (64-bit view). Reading and removal serve both programs;
-// writing is the installer's.
+// The uninstall record in the registry (64-bit view): read, written and removed for both programs.
 
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
-#include "installer/logic/PreviousInstallLogic.h"
-#include "installer/logic/UninstallRecordValues.h"
+#include "setup/logic/PreviousInstall.h"
+#include "setup/logic/UninstallRecordKey.h"
 
 namespace installer {
 
@@ -19,14 +19,12 @@ HKEY UninstallRootKey(bool perUser);
 TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSupport hives,
                                      const TConsoleLogFn& log = {});
 
-// Writes the record of AppInfo's installation under the root of its install type, replacing an
-// earlier record. Raises on any failure, and then leaves no record behind.
-void WriteUninstallRecord();
+// Writes the record under keyName below the root of a per-user or an all-users installation,
+// replacing an earlier record. Raises on any failure, and then leaves no record behind.
+void WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values);
 
 // Deletes the record of a per-user or an all-users installation when it exists; raises when it
 // cannot be deleted.
 void RemoveUninstallRecord(bool perUser);
-// The installer's form: by AppInfo.InstallPick.
-void RemoveUninstallRecord();
 
 }  // namespace installer

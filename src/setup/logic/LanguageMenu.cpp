@@ -1,4 +1,4 @@
-#include "installer/logic/LanguageMenu.h"
+#include "setup/logic/LanguageMenu.h"
 
 namespace installer {
 

@@ -1,4 +1,4 @@
-#include "installer/logic/SelfDelete.h"
+#include "setup/logic/SelfDelete.h"
 
 #include "system/Text.h"
 

@@ -23,4 +23,7 @@ void SetInstallDirectoryRef(const std::u16string* installDirectory);
 // directory with a trailing separator, then expands environment and shell names.
 std::u16string ExpandInstallPath(std::u16string_view templ);
 
+// text with its first "%s" or "%S" replaced by value (the translated formats take one value).
+std::u16string FormatOne(std::u16string_view text, std::u16string_view value);
+
 }  // namespace installer

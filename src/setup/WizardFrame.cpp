@@ -1,12 +1,12 @@
-#include "installer/WizardFrame.h"
+#include "setup/WizardFrame.h"
 
 #include <memory>
 #include <vector>
 
-#include "installer/logic/LanguageMenu.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/TranslateComponent.h"
+#include "setup/logic/LanguageMenu.h"
 #include "system/Fonts_win.h"
 #include "system/Resources_win.h"
 #include "ui/ThemeManager.h"

@@ -1,4 +1,4 @@
-#include "installer/logic/InstallerShared.h"
+#include "setup/logic/InstallerShared.h"
 
 #include "system/PathTemplates.h"
 #include "system/Text.h"
@@ -18,6 +18,17 @@ std::u16string ExpandInstallPath(std::u16string_view templ) {
     result = tvr::ReplaceFirstNoCase(result, u"%installdir%", dir);
   }
   return tvr::ExpandPathVariables(result);
+}
+
+std::u16string FormatOne(std::u16string_view text, std::u16string_view value) {
+  std::u16string out(text);
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] == u'%' && (out[i + 1] == u's' || out[i + 1] == u'S')) {
+      out.replace(i, 2, value);
+      break;
+    }
+  }
+  return out;
 }
 
 }  // namespace installer

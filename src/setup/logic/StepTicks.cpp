@@ -1,4 +1,4 @@
-#include "installer/logic/StepTicks.h"
+#include "setup/logic/StepTicks.h"
 
 #include <cmath>
 

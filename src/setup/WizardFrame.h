@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "setup/logic/StepTicks.h"
 #include "ui/AnimationComponent.h"
 #include "ui/Button.h"
 #include "ui/Forms.h"
@@ -20,7 +21,6 @@
 #include "ui/PopupMenu.h"
 #include "ui/Progress.h"
 #include "ui/TextBox.h"
-#include "installer/logic/StepTicks.h"
 
 namespace installer {
 

@@ -1,11 +1,8 @@
-#include "installer/UninstallRecord.h"
+#include "setup/UninstallRecord.h"
 
 #include <stdexcept>
-#include <vector>
 
-#include "installer/logic/AppInfo.h"
-#include "installer/logic/InstallerConfig.h"
-#include "system/Files_win.h"
+#include "setup/logic/InstallerConfig.h"
 #include "system/Registry_win.h"
 #include "system/Text.h"
 
@@ -39,16 +36,10 @@ TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSuppor
   return PreviousInstallFromRecord(read, log);
 }
 
-void WriteUninstallRecord() {
-  TRecordEnvironment environment;
-  environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
-  environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
-  const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
-
+void WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values) {
   // A record with only some of its values would name an installation that cannot be removed
   // properly: it is written whole or not at all.
-  tvr::WriteFreshRegistryKey(UninstallRootKey(AppInfo.InstallPick == TInstallPick::User),
-                             UninstallKeyPath(config::ProgramName), tvr::RegistryView::Force64,
+  tvr::WriteFreshRegistryKey(UninstallRootKey(perUser), UninstallKeyPath(keyName), tvr::RegistryView::Force64,
                              [&values](tvr::RegistryKey& key) {
                                for (const TRecordValue& value : values) {
                                  const bool written = value.type == TRecordValue::Type::Dword
@@ -67,7 +58,5 @@ void RemoveUninstallRecord(bool perUser) {
     throw std::runtime_error("Cannot delete the uninstall record " + tvr::Utf16ToUtf8(path));
   }
 }
-
-void RemoveUninstallRecord() { RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }
 
 }  // namespace installer

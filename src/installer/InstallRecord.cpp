@@ -1,0 +1,23 @@
+#include "installer/InstallRecord.h"
+
+#include <vector>
+
+#include "installer/logic/AppInfo.h"
+#include "installer/logic/UninstallRecordValues.h"
+#include "setup/UninstallRecord.h"
+#include "setup/logic/InstallerConfig.h"
+#include "system/Files_win.h"
+
+namespace installer {
+
+void WriteUninstallRecord() {
+  TRecordEnvironment environment;
+  environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
+  environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
+  const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
+  WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, config::ProgramName, values);
+}
+
+void RemoveUninstallRecord() { RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }
+
+}  // namespace installer

@@ -1,0 +1,9 @@
+#include "setup/logic/UninstallRecordKey.h"
+
+namespace installer {
+
+std::u16string UninstallKeyPath(std::u16string_view keyName) {
+  return std::u16string(kUninstallRoot) + std::u16string(keyName);
+}
+
+}  // namespace installer
