@@ -2,6 +2,10 @@
 // The installer's wizard window: nine pages over the shared wizard frame. The decisions live in
 // installer/logic (WizardFlow, InstallTicks, PackageSheet); this window shows and applies them.
 
+// <windows.h> before the portable headers: its CreateDesktop macro must rename TAppInfo's member
+// here as it does everywhere this header is used.
+#include <windows.h>
+
 #include <cstdint>
 
 #include "installer/logic/WizardFlow.h"
