@@ -12,6 +12,9 @@
 #include "installer/logic/InstallHooks.h"
 #include "installer/logic/InstallPipeline.h"
 #include "setup/Console.h"
+#include "setup/InstallFolder.h"
+#include "setup/logic/InstallManifest.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/AppRegistration_win.h"
 #include "system/FileRemoval_win.h"
@@ -33,6 +36,35 @@ namespace {
 constexpr std::u16string_view kIconFontFamily = u"Segoe Fluent Icons";
 
 std::u16string WhatOf(const std::exception& e) { return tvr::Utf8ToUtf16(e.what()); }
+
+std::string_view AsText(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Every file the installation places in its folder: the payload's entries (as its central
+// directory describes them; extraction checked each against it), mapped resources that land in
+// the folder, and the uninstaller.
+std::vector<TManifestFile> PlacedFiles() {
+  std::vector<TManifestFile> files;
+  const tvr::zip::ZipArchive payload =
+      tvr::zip::ZipArchive::OpenMemory(tvr::ResourceBytes(std::u16string(config::PayloadResource)));
+  for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
+    if (entry.IsFolder()) continue;
+    files.push_back({tvr::ReplaceAll(entry.name, u"/", u"\\"), entry.uncompressedSize, entry.crc32});
+  }
+  const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
+  for (const auto& [name, destination] : config::ResourceMap) {
+    const std::u16string target = ExpandInstallPath(destination);
+    if (!tvr::StartsWith(tvr::UpperAscii(target), tvr::UpperAscii(folder))) continue;
+    const std::span<const uint8_t> bytes = tvr::ResourceBytes(std::u16string(name));
+    files.push_back({target.substr(folder.size()), bytes.size(), Crc32Of(AsText(bytes))});
+  }
+  if (AppInfo.EnableUninstaller) {
+    const std::span<const uint8_t> bytes = tvr::ResourceBytes(std::u16string(config::UninstallerResource));
+    files.push_back({std::u16string(kUninstallExe), bytes.size(), Crc32Of(AsText(bytes))});
+  }
+  return files;
+}
 
 class WindowsInstallActions final : public TInstallActions {
  public:
@@ -65,6 +97,23 @@ class WindowsInstallActions final : public TInstallActions {
       }
     }
     return CreateFolders(folder);
+  }
+
+  bool WriteManifest(bool withFiles) override {
+    try {
+      TInstallManifest manifest;
+      manifest.product = ProductIdentity();
+      manifest.version = config::AppVersion.ToString();
+      manifest.kind = AppInfo.InstallPick == TInstallPick::AllUser ? TInstallSupport::AllUser : TInstallSupport::ThisUser;
+      const TInstallPath normal = NormalizeInstallPath(AppInfo.InstallPath);
+      manifest.folder = normal.ok() ? normal.path : AppInfo.InstallPath;
+      if (withFiles) manifest.files = PlacedFiles();
+      WriteInstallManifest(AppInfo.InstallPath, manifest);
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
   }
 
   bool SaveResource(const std::u16string& name, const std::u16string& file) override {

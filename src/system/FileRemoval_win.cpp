@@ -11,17 +11,6 @@
 namespace tvr {
 namespace {
 
-// Case folding for the comparison: the file system ignores case beyond ASCII as well.
-std::u16string FoldCase(const std::u16string& text) {
-  if (text.empty()) return text;
-  std::u16string folded(text.size() * 2 + 2, u'\0');
-  const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, W(text), static_cast<int>(text.size()),
-                                     W(folded.data()), static_cast<int>(folded.size()), nullptr, nullptr, 0);
-  if (length <= 0) return UpperAscii(text);
-  folded.resize(static_cast<size_t>(length));
-  return folded;
-}
-
 std::u16string KnownFolder(const KNOWNFOLDERID& id) {
   wchar_t* path = nullptr;
   std::u16string result;
@@ -73,13 +62,6 @@ std::u16string FullPath(const std::u16string& path) {
   return buffer;
 }
 
-// "\\?\" form, so that paths past MAX_PATH can be removed too.
-std::u16string Extended(const std::u16string& path) {
-  if (StartsWith(path, u"\\\\?\\")) return path;
-  if (StartsWith(path, u"\\\\")) return u"\\\\?\\UNC\\" + path.substr(2);
-  return u"\\\\?\\" + path;
-}
-
 std::u16string Plain(const std::u16string& extended) {
   if (StartsWith(extended, u"\\\\?\\UNC\\")) return u"\\\\" + extended.substr(8);
   if (StartsWith(extended, u"\\\\?\\")) return extended.substr(4);
@@ -114,7 +96,8 @@ bool RemoveEntry(const std::u16string& path, DWORD attributes) {
                                                   : ::DeleteFileW(W(path)) != FALSE;
 }
 
-void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& failed) {
+// Removes what folder holds, except an entry named skip (letter case ignored).
+void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& failed, std::u16string_view skip = {}) {
   WIN32_FIND_DATAW data;
   const std::u16string pattern = folder + u"\\*";
   UniqueFindHandle find(::FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
@@ -122,6 +105,7 @@ void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& f
   do {
     const std::u16string name = FromW(data.cFileName);
     if (name == u"." || name == u"..") continue;
+    if (!skip.empty() && FoldPathCase(name) == FoldPathCase(skip)) continue;
     const std::u16string path = folder + u"\\" + name;
     // Read again just before acting: the entry may have been swapped for a link meanwhile.
     DWORD attributes = ::GetFileAttributesW(W(path));
@@ -136,6 +120,23 @@ void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& f
 
 }  // namespace
 
+std::u16string ExtendedPath(const std::u16string& path) {
+  if (StartsWith(path, u"\\\\?\\")) return path;
+  if (StartsWith(path, u"\\\\")) return u"\\\\?\\UNC\\" + path.substr(2);
+  return u"\\\\?\\" + path;
+}
+
+std::u16string FoldPathCase(std::u16string_view text) {
+  if (text.empty()) return {};
+  std::u16string folded(text.size() * 2 + 2, u'\0');
+  const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, W(std::u16string(text)),
+                                     static_cast<int>(text.size()), W(folded.data()), static_cast<int>(folded.size()),
+                                     nullptr, nullptr, 0);
+  if (length <= 0) return UpperAscii(text);
+  folded.resize(static_cast<size_t>(length));
+  return folded;
+}
+
 std::vector<std::u16string> ProtectedFolders() {
   std::vector<std::u16string> folders;
   auto add = [&folders](const std::u16string& folder) {
@@ -144,20 +145,34 @@ std::vector<std::u16string> ProtectedFolders() {
   wchar_t windows[MAX_PATH + 1];
   const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
   if (length > 0 && length <= MAX_PATH) add(FromW(windows, length));
-  add(KnownFolder(FOLDERID_Windows));
-  add(KnownFolder(FOLDERID_ProgramFiles));
-  add(KnownFolder(FOLDERID_ProgramFilesX64));
-  add(KnownFolder(FOLDERID_ProgramFilesX86));
-  add(KnownFolder(FOLDERID_Profile));
-  // The desktops sit below the profile; emptying one would take the user's own files with it.
-  add(KnownFolder(FOLDERID_Desktop));
-  add(KnownFolder(FOLDERID_PublicDesktop));
+  // Every known folder of the system and of the user: an uninstall record or an install path
+  // that names one (or a folder above one) must never cost the user its contents.
+  static const KNOWNFOLDERID* const kKnown[] = {
+      &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ResourceDir,
+      &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesCommon,
+      &FOLDERID_ProgramFilesCommonX64, &FOLDERID_ProgramFilesCommonX86, &FOLDERID_ProgramData, &FOLDERID_UserProfiles,
+      &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+      &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_Links, &FOLDERID_SavedGames,
+      &FOLDERID_Contacts, &FOLDERID_SavedSearches, &FOLDERID_Objects3D, &FOLDERID_SkyDrive, &FOLDERID_RoamingAppData,
+      &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_UserProgramFiles, &FOLDERID_UserProgramFilesCommon,
+      &FOLDERID_InternetCache, &FOLDERID_Cookies, &FOLDERID_History, &FOLDERID_Recent, &FOLDERID_SendTo,
+      &FOLDERID_Templates, &FOLDERID_NetHood, &FOLDERID_PrintHood, &FOLDERID_CDBurning, &FOLDERID_StartMenu,
+      &FOLDERID_Programs, &FOLDERID_Startup, &FOLDERID_AdminTools, &FOLDERID_QuickLaunch, &FOLDERID_Public,
+      &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_PublicDownloads, &FOLDERID_PublicMusic,
+      &FOLDERID_PublicPictures, &FOLDERID_PublicVideos, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms,
+      &FOLDERID_CommonStartup, &FOLDERID_CommonAdminTools, &FOLDERID_CommonTemplates, &FOLDERID_CommonOEMLinks,
+  };
+  for (const KNOWNFOLDERID* id : kKnown) add(KnownFolder(*id));
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD tempLength = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (tempLength > 0 && tempLength <= MAX_PATH) add(FromW(temp, tempLength));
   // The environment can only add folders to protect, never take one away.
-  add(EnvironmentValue(L"SystemRoot"));
-  add(EnvironmentValue(L"ProgramFiles"));
-  add(EnvironmentValue(L"ProgramFiles(x86)"));
-  add(EnvironmentValue(L"ProgramW6432"));
-  add(EnvironmentValue(L"USERPROFILE"));
+  for (const wchar_t* name : {L"SystemRoot", L"windir", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432",
+                              L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"CommonProgramW6432",
+                              L"ProgramData", L"ALLUSERSPROFILE", L"PUBLIC", L"USERPROFILE", L"APPDATA",
+                              L"LOCALAPPDATA", L"TEMP", L"TMP", L"OneDrive"}) {
+    add(EnvironmentValue(name));
+  }
   return folders;
 }
 
@@ -167,25 +182,26 @@ std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
 
 std::u16string WhyFolderRemovalRefused(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders) {
   std::vector<std::u16string> guarded;
-  for (const std::u16string& entry : protectedFolders) guarded.push_back(FoldCase(LongPath(entry)));
-  if (const auto why = WhyRemovalRefused(FoldCase(LongPath(folder)), guarded)) return *why;
+  for (const std::u16string& entry : protectedFolders) guarded.push_back(FoldPathCase(LongPath(entry)));
+  if (const auto why = WhyRemovalRefused(FoldPathCase(LongPath(folder)), guarded)) return *why;
   const std::u16string resolved = ResolvedLocation(folder);
   if (!resolved.empty()) {
-    if (const auto why = WhyRemovalRefused(FoldCase(LongPath(resolved)), guarded)) return *why;
+    if (const auto why = WhyRemovalRefused(FoldPathCase(LongPath(resolved)), guarded)) return *why;
   }
   return {};
 }
 
 TRemovalResult RemoveFolderTree(const std::u16string& folder) { return RemoveFolderTree(folder, ProtectedFolders()); }
 
-TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders) {
+TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders,
+                                std::u16string_view lastFile) {
   TRemovalResult result;
   result.reason = WhyFolderRemovalRefused(folder, protectedFolders);
   if (!result.reason.empty()) {
     result.refused = true;
     return result;
   }
-  const std::u16string root = Extended(ExcludeTrailingPathDelimiter(FullPath(folder)));
+  const std::u16string root = ExtendedPath(ExcludeTrailingPathDelimiter(FullPath(folder)));
   const DWORD attributes = ::GetFileAttributesW(W(root));
   if (attributes == INVALID_FILE_ATTRIBUTES) return result;  // already gone
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -193,7 +209,18 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
     result.reason = u"not a folder: " + folder;
     return result;
   }
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContents(root, result.failed);
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    RemoveContents(root, result.failed, lastFile);
+    const std::u16string last = root + u"\\" + std::u16string(lastFile);
+    const DWORD lastAttributes = lastFile.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(W(last));
+    if (lastAttributes != INVALID_FILE_ATTRIBUTES) {
+      if (!result.failed.empty()) return result;  // kept: it still describes what is left
+      if (!RemoveEntry(last, lastAttributes) && ::GetFileAttributesW(W(last)) != INVALID_FILE_ATTRIBUTES) {
+        result.failed.push_back(Plain(last));
+        return result;
+      }
+    }
+  }
   if (!RemoveEntry(root, attributes) && ::GetFileAttributesW(W(root)) != INVALID_FILE_ATTRIBUTES)
     result.failed.push_back(Plain(root));
   return result;

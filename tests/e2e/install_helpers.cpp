@@ -5,14 +5,18 @@
 #include <propvarutil.h>
 #include <shobjidl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "system/AppRegistration_win.h"
 #include "system/ComPtr_win.h"
 #include "system/Processes_win.h"
 #include "system/ShellFolders_win.h"
 #include "system/Shortcuts_win.h"
+#include "system/Text.h"
 #include "system/WinText_win.h"
 
 namespace e2e::install {
@@ -76,6 +80,33 @@ uint64_t FolderSize(const std::wstring& folder) {
   uint64_t total = 0;
   for (const auto& name : ListFilesRecursive(folder)) total += FileSize(folder + L"\\" + name);
   return total;
+}
+
+std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir) {
+  const std::wstring file = dir + (dir.back() == L'\\' ? L"" : L"\\") + L"TavsInstall.manifest";
+  if (!FileExists(file)) return std::nullopt;
+  return installer::ParseManifest(ReadFileBytes(file));
+}
+
+void ExpectManifestDescribes(const std::wstring& dir, bool allUsers) {
+  const auto manifest = ReadManifest(dir);
+  ASSERT_TRUE(manifest) << "no readable manifest in " << tvr::Utf16ToUtf8(tvr::FromW(dir));
+  EXPECT_EQ(manifest->product, u"com.tavrinsoft.pelinordesktop");
+  EXPECT_EQ(manifest->version, u"1.0.4.0");
+  EXPECT_EQ(manifest->kind, allUsers ? installer::TInstallSupport::AllUser : installer::TInstallSupport::ThisUser);
+  EXPECT_EQ(manifest->folder, tvr::FromW(dir));
+  std::set<std::wstring> listed;
+  for (const installer::TManifestFile& f : manifest->files) {
+    const std::wstring name = Wide(f.path);
+    listed.insert(name);
+    const std::string bytes = ReadFileBytes(dir + name);
+    EXPECT_EQ(f.size, bytes.size()) << tvr::Utf16ToUtf8(f.path);
+    EXPECT_EQ(f.crc32, installer::Crc32Of(bytes)) << tvr::Utf16ToUtf8(f.path);
+  }
+  std::set<std::wstring> onDisk;
+  for (const std::wstring& name : ListFilesRecursive(dir))
+    if (name != L"TavsInstall.manifest") onDisk.insert(name);
+  EXPECT_EQ(listed, onDisk);
 }
 
 LinkInfo ReadLink(const std::wstring& linkFile) {

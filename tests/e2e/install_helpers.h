@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Harness.h"
+#include "setup/logic/InstallManifest.h"
 
 namespace e2e::install {
 
@@ -29,6 +31,13 @@ std::wstring StartMenuLink(bool allUsers);
 std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer);
 uint64_t FileSize(const std::wstring& path);
 uint64_t FolderSize(const std::wstring& folder);
+
+// The install manifest at the root of dir, read by the programs' own reader; nothing when it is
+// missing or damaged.
+std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir);
+// Checks that the manifest in dir was made for dir and lists exactly the files on disk below it
+// (itself excepted), each with its real size and CRC-32.
+void ExpectManifestDescribes(const std::wstring& dir, bool allUsers);
 
 struct LinkInfo {
   bool loaded = false;

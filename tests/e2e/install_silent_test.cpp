@@ -39,6 +39,7 @@ class SilentInstall : public ::testing::Test {
       EXPECT_EQ(FileSize(dir + name), size) << name.c_str();
     }
     if (withUninstaller) expected.insert(L"Uninstall.exe");
+    expected.insert(L"TavsInstall.manifest");
     const auto found = ListFilesRecursive(dir);
     EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), expected);
     EXPECT_EQ(ReadFileBytes(dir + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
@@ -137,6 +138,7 @@ TEST_P(FreshInstall, PutsEverythingInItsPlace) {
   EXPECT_EQ(r.exitCode, 0u);
   EXPECT_EQ(r.lines, kSuccessLines);
   ExpectPayloadIn(dir);
+  ExpectManifestDescribes(dir, all);
   ExpectTempCleared();
   ExpectRecord(root, dir, dir + L"Uninstall.exe");
   EXPECT_FALSE(RegKeyExists(otherRoot, kRecordKey));
@@ -165,6 +167,7 @@ TEST_F(SilentInstall, UpdateReplacesTheFilesInThePreviousPlace) {
   EXPECT_EQ(r.exitCode, 0u);
   EXPECT_EQ(r.lines, kSuccessLines);
   ExpectPayloadIn(dir);
+  ExpectManifestDescribes(dir, false);
   EXPECT_FALSE(FileExists(UserDesktopLink())) << "an update does not create the desktop shortcut again";
   EXPECT_FALSE(FileExists(CommonDesktopLink()));
   EXPECT_FALSE(DirectoryExists(elsewhere));
@@ -177,6 +180,7 @@ TEST_F(SilentInstall, BypassUninstallerLeavesNoUninstallerAndPointsTheRecordAtTh
   ASSERT_EQ(Install(L"--silent --user --bypass-uninstaller").exitCode, 0u);
   const std::wstring dir = UserInstallDir();
   ExpectPayloadIn(dir, false);
+  ExpectManifestDescribes(dir, false);
   ExpectRecord(HKEY_CURRENT_USER, dir, dir);
 }
 

@@ -34,6 +34,7 @@ class FakeActions final : public TInstallActions {
 
   bool CheckPayload() override { return Act("check-payload"); }
   bool PrepareFolder(const std::u16string& f) override { return Act("prepare " + U8(f)); }
+  bool WriteManifest(bool withFiles) override { return Act(std::string("manifest files=") + (withFiles ? "1" : "0")); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
   bool ExtractZip(const std::u16string& z, const std::u16string& f) override { return Act("extract " + U8(z) + " > " + U8(f)); }
   bool DirectoryExists(const std::u16string& f) override {
@@ -59,10 +60,11 @@ class FakeActions final : public TInstallActions {
 
  private:
   static std::string U8(const std::u16string& s) { return tvr::Utf16ToUtf8(s); }
-  // The key of an action is its first word (and the resource for saves).
+  // The key of an action is its first word (and the resource for saves, the kind of manifest).
   static std::string Key(const std::string& call) {
     const auto gt = call.find(" >");
     const auto space = call.find(' ');
+    if (call.rfind("manifest ", 0) == 0) return call;
     return call.rfind("save ", 0) == 0 ? call.substr(0, gt) : call.substr(0, space);
   }
   bool Act(const std::string& call, bool raising = false) {
@@ -112,6 +114,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
   const std::vector<std::string> expected = {
       "check-payload",
       "prepare C:\\Apps\\Pelinor\\",
+      "manifest files=0",
       "before-hook",
       "save R7933dfa03b67439bb12448cd66650d52 > C:\\Temp\\run\\R7933dfa03b67439bb12448cd66650d52",
       "extract C:\\Temp\\run\\R7933dfa03b67439bb12448cd66650d52 > C:\\Apps\\Pelinor\\",
@@ -120,6 +123,8 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
       "register global=0",
       // The uninstaller goes in before the record, so the record's size counts it.
       "save R4b292986746d4dbd838679042a140494 > C:\\Apps\\Pelinor\\Uninstall.exe",
+      // The manifest lists the uninstaller too, and is in place before the record names the folder.
+      "manifest files=1",
       "record",
       "after-hook",
       "exists? C:\\Apps\\Pelinor\\",
@@ -154,6 +159,7 @@ TEST_F(InstallPipeline, EmptyInstallPathIsNeitherPreparedNorVerified) {
   AppInfo.InstallPath.clear();
   RunAll();
   EXPECT_FALSE(Called("prepare"));
+  EXPECT_FALSE(Called("manifest"));
   EXPECT_FALSE(Called("exists?"));
   EXPECT_TRUE(Called("before-hook"));
 }
@@ -197,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"prepare", "save", "extract", "record"}},
         FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {}, {"prepare"}},
         FailureCase{"PrepareRaises", {}, {"prepare"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract"}},
+        FailureCase{"FirstManifest", {"manifest files=0"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"},
+                    {"save", "extract"}},
+        FailureCase{"CreateDirWritesNoManifest", {"prepare"}, {}, u"", u"", false, u"CREATE_DIR", {}, {"manifest"}},
         FailureCase{"BeforeHookText", {}, {}, u"No disk", u"", false, u"CPI_No disk", {}, {"save"}},
         FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {"save"}},
         FailureCase{"SavePayload", {kSavePayload}, {}, u"", u"", false, u"SAVE_INSTALLDIR", {}, {"extract", "register"}},
@@ -206,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Step 4's items are independent: the later ones still run.
         FailureCase{"Register", {"register"}, {}, u"", u"", false, u"MODEL_ID_REG", {kSaveUninstaller, "record", "after-hook"}, {}},
         FailureCase{"Uninstaller", {kSaveUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {"record", "after-hook"}, {}},
+        // The record still goes in: it lets the user uninstall what is there.
+        FailureCase{"FullManifest", {"manifest files=1"}, {}, u"", u"", false, u"CREATE_MANIFEST", {"record", "after-hook"}, {}},
+        FailureCase{"FullManifestRaises", {}, {"manifest files=1"}, u"", u"", false, u"CREATE_MANIFEST", {"record"}, {}},
         FailureCase{"RegisterAndRecordLaterWins", {"register", "record"}, {}, u"", u"", false, u"CREATE_REGISTRY", {"after-hook"}, {}},
         FailureCase{"AfterHookText", {}, {}, u"", u"Late", false, u"CPI_Late", {"record"}, {}},
         FailureCase{"AfterHookRaises", {}, {"after-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {}},

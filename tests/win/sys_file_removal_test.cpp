@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 #include <winioctl.h>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,23 @@ TEST_F(RemoveFolderTreeTest, KeepsGoingPastAFileInUseAndReportsIt) {
   EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
 }
 
+// A file named last at the root goes only once everything else went: a removal that leaves
+// something behind leaves it too.
+TEST_F(RemoveFolderTreeTest, TheLastFileStaysWhileAnythingElseIsLeft) {
+  ASSERT_TRUE(WriteFileText(tree_ + u"\\last.txt", "last"));
+  const std::u16string busy = tree_ + u"\\sub\\b.txt";
+  tvr::UniqueFileHandle held(::CreateFileW(W(busy), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  tvr::TRemovalResult result = tvr::RemoveFolderTree(tree_, {}, u"LAST.TXT");
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_TRUE(Exists(tree_ + u"\\last.txt"));
+  EXPECT_FALSE(Exists(tree_ + u"\\a.txt"));
+  held.reset();
+  result = tvr::RemoveFolderTree(tree_, {}, u"last.txt");
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_FALSE(Exists(tree_));
+}
+
 TEST_F(RemoveFolderTreeTest, NeverFollowsAJunction) {
   if (!MakeJunction(tree_ + u"\\junction", sentinel_)) GTEST_SKIP() << "junctions cannot be made here";
   ASSERT_TRUE(IsLink(tree_ + u"\\junction"));
@@ -229,6 +247,34 @@ TEST(RemoveFolderTree, SystemFoldersAreRefused) {
     EXPECT_FALSE(tvr::WhyFolderRemovalRefused(folder).empty()) << tvr::Utf16ToUtf8(folder);
   }
   EXPECT_TRUE(tvr::WhyFolderRemovalRefused(windows + u"\\Temp\\tavs-not-there").empty());
+}
+
+// The known folders of the user and of the system, as the environment and the shell name them:
+// each is refused, a folder below each is not.
+TEST(RemoveFolderTree, KnownFoldersAreRefusedAndFoldersBelowThemAreNot) {
+  const auto known = [](const KNOWNFOLDERID& id) {
+    wchar_t* path = nullptr;
+    std::u16string result;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = tvr::FromW(path);
+    ::CoTaskMemFree(path);
+    return result;
+  };
+  const auto env = [](const char16_t* name) { return tvr::ExpandEnvironmentNames(name, true); };
+  const std::u16string folders[] = {
+      known(FOLDERID_Documents), known(FOLDERID_Downloads), known(FOLDERID_Music), known(FOLDERID_Pictures),
+      known(FOLDERID_Videos), known(FOLDERID_LocalAppDataLow), known(FOLDERID_StartMenu), known(FOLDERID_Programs),
+      known(FOLDERID_CommonPrograms), known(FOLDERID_ProgramFilesX86), known(FOLDERID_PublicDocuments),
+      env(u"%APPDATA%"), env(u"%LOCALAPPDATA%"), env(u"%ProgramData%"), env(u"%TEMP%"), env(u"%PUBLIC%"),
+      env(u"%ALLUSERSPROFILE%"),
+  };
+  for (const std::u16string& folder : folders) {
+    ASSERT_FALSE(folder.empty());
+    ASSERT_EQ(folder.find(u'%'), std::u16string::npos) << tvr::Utf16ToUtf8(folder);
+    EXPECT_FALSE(tvr::WhyFolderRemovalRefused(folder).empty()) << tvr::Utf16ToUtf8(folder);
+    EXPECT_FALSE(tvr::WhyFolderRemovalRefused(tvr::LowerAscii(folder) + u"\\").empty()) << tvr::Utf16ToUtf8(folder);
+    EXPECT_TRUE(tvr::WhyFolderRemovalRefused(folder + u"\\Tavrin Software\\Pelinor Desktop").empty())
+        << tvr::Utf16ToUtf8(folder);
+  }
 }
 
 class GuardedFolderTest : public ::testing::Test {

@@ -35,7 +35,9 @@ void Prepare(TInstallActions& actions) {
   // A payload that could never be extracted must not cost the previous installation its files.
   if (!Succeeds([&] { return actions.CheckPayload(); })) {
     InstallError = u"UNZIP_INSTALLDIR";
-  } else if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.PrepareFolder(AppInfo.InstallPath); })) {
+  } else if (!AppInfo.InstallPath.empty() && !Succeeds([&] {
+               return actions.PrepareFolder(AppInfo.InstallPath) && actions.WriteManifest(false);
+             })) {
     InstallError = u"CREATE_DIR";
   }
   RunHook([&] { return actions.BeforeInstallHook(); });
@@ -101,6 +103,11 @@ void Write(TInstallActions& actions) {
     if (!Succeeds([&] { return actions.SaveResource(std::u16string(config::UninstallerResource), target); })) {
       InstallError = u"EXTRACT_UNINSTALLER";
     }
+  }
+
+  // Before the record: an installation in the list of programs is one that knows itself.
+  if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.WriteManifest(true); })) {
+    InstallError = u"CREATE_MANIFEST";
   }
 
   if (AppInfo.EnableRegistry) {

@@ -21,9 +21,13 @@ class TInstallActions {
   // Step 1, before anything is touched: true when the payload can be extracted safely as far as
   // its structure and entry names tell (its data is checked while extracting).
   virtual bool CheckPayload() = 0;
-  // Step 1: removes the folder with its contents when it exists, then creates it with its
-  // parents. False when either fails or the folder may not be removed at all.
+  // Step 1: empties the folder when it holds our installation (an update), then creates it with
+  // its parents. False when either fails, or when the folder holds anything that is not ours.
   virtual bool PrepareFolder(const std::u16string& folder) = 0;
+  // Writes the install manifest at the root of the install folder, made for it: with no files
+  // yet (step 1, so that what a failed run leaves is known as ours), or listing every file the
+  // installation placed (step 4). False when it cannot be written.
+  virtual bool WriteManifest(bool withFiles) = 0;
   // Writes an RCDATA resource of the installer to file; false when it cannot.
   virtual bool SaveResource(const std::u16string& name, const std::u16string& file) = 0;
   // Extracts the archive into folder and deletes the archive; false on any failure.

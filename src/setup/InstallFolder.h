@@ -1,0 +1,43 @@
+#pragma once
+// Which folders are ours to remove, empty or replace, on the real system; the rule itself and
+// the manifest's format are in setup/logic/InstallManifest.h.
+//
+// Before anything removes, empties or switches an install folder it asks HoldsOurInstallation
+// (or CheckInstallFolder, which also says why not). The installer writes the manifest with
+// WriteInstallManifest; a staged installation writes it into its staging folder, made for the
+// final folder, so that the folder it is switched to holds a manifest made for it.
+
+#include <string>
+#include <vector>
+
+#include "setup/logic/InstallManifest.h"
+#include "system/FileRemoval_win.h"
+
+namespace installer {
+
+// What folder (any spelling) holds: reads its manifest, "Uninstall.exe" and the configured
+// executable, and judges them with JudgeInstallFolder (letter case folded as the file system
+// does). A link given as the folder is SomethingElse.
+TFolderVerdict CheckInstallFolder(const std::u16string& folder);
+
+// True only when folder holds our installation of this product, made for this very folder.
+bool HoldsOurInstallation(const std::u16string& folder);
+
+// Writes the manifest to kInstallManifestName at the root of folder, replacing one. Raises
+// (std::runtime_error with the system's reason) when it cannot be written whole.
+void WriteInstallManifest(const std::u16string& folder, const TInstallManifest& manifest);
+
+// The folders that neither an install path nor a removal may be, nor lie above: the system's
+// known folders (tvr::ProtectedFolders) and this product's publisher folders ("...\Tavrin
+// Software" in the all-users, per-user and data locations).
+std::vector<std::u16string> RefusedFolders();
+
+// Why folder must never be installed into or removed as a whole, or empty text.
+std::u16string WhyFolderRefused(const std::u16string& folder);
+
+// Removes the installation in folder, which the caller found to be ours: everything below it,
+// the manifest last, so a removal that leaves a file behind keeps the manifest that makes the
+// folder ours for the next try. Refuses (nothing touched) what WhyFolderRefused refuses.
+tvr::TRemovalResult RemoveInstallation(const std::u16string& folder);
+
+}  // namespace installer

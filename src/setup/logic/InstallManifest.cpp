@@ -1,0 +1,178 @@
+#include "setup/logic/InstallManifest.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "setup/logic/InstallPath.h"
+#include "setup/logic/InstallerConfig.h"
+#include "system/Text.h"
+
+namespace installer {
+namespace {
+
+constexpr std::string_view kHeader = "TavsInstallManifest\t1";
+
+}  // namespace
+
+uint32_t Crc32Of(std::string_view bytes) {
+  uLong crc = crc32(0, nullptr, 0);
+  // zlib takes the length as a 32-bit count: feed it in pieces.
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
+    at += n;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+namespace {
+
+std::string Hex8(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(value));
+  return text;
+}
+
+std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    const uint64_t next = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (next / static_cast<uint64_t>(base) != value) return std::nullopt;  // overflow
+    value = next;
+  }
+  return value;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::optional<TInstallManifest> Damaged(std::u16string* why, std::u16string_view what) {
+  if (why) *why = std::u16string(what);
+  return std::nullopt;
+}
+
+std::u16string FoldedKey(std::u16string_view normal, const TFoldCaseFn& foldCase) {
+  const std::u16string key = FolderKeyAscii(normal);
+  return foldCase ? foldCase(key) : key;
+}
+
+}  // namespace
+
+std::u16string ProductIdentity() {
+  return std::u16string(config::ModelID.empty() ? config::ProgramName : config::ModelID);
+}
+
+std::u16string ConfiguredExecutable() {
+  std::u16string name(config::ExecutableTemplate);
+  const size_t at = tvr::FindNoCaseAscii(name, u"%installdir%");
+  if (at != std::u16string::npos) name.erase(0, at + std::u16string_view(u"%installdir%").size());
+  while (!name.empty() && name.front() == u'\\') name.erase(0, 1);
+  return name;
+}
+
+std::string FormatManifest(const TInstallManifest& m) {
+  std::string text(kHeader);
+  text += "\nproduct\t" + tvr::Utf16ToUtf8(m.product);
+  text += "\nversion\t" + tvr::Utf16ToUtf8(m.version);
+  text += std::string("\nkind\t") + (m.kind == TInstallSupport::AllUser ? "allusers" : "user");
+  text += "\nfolder\t" + tvr::Utf16ToUtf8(m.folder);
+  for (const TManifestFile& f : m.files) {
+    text += "\nfile\t" + std::to_string(f.size) + "\t" + Hex8(f.crc32) + "\t" + tvr::Utf16ToUtf8(f.path);
+  }
+  text += "\n";
+  text += "end\t" + Hex8(Crc32Of(text)) + "\n";
+  return text;
+}
+
+std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16string* why) {
+  // The last line seals everything before it.
+  if (text.size() < 2 || text.back() != '\n') return Damaged(why, u"it is cut short");
+  const size_t endLine = text.rfind('\n', text.size() - 2);
+  if (endLine == std::string_view::npos) return Damaged(why, u"it is cut short");
+  const std::string_view body = text.substr(0, endLine + 1);
+  const std::vector<std::string_view> end = Fields(text.substr(endLine + 1, text.size() - endLine - 2));
+  const auto sealed = end.size() == 2 && end[0] == "end" ? ParseNumber(end[1], 16) : std::nullopt;
+  if (!sealed || end[1].size() != 8) return Damaged(why, u"it is cut short");
+  if (*sealed != Crc32Of(body)) return Damaged(why, u"its checksum does not match its text");
+
+  TInstallManifest m;
+  bool header = false, product = false, version = false, kind = false, folder = false;
+  size_t start = 0;
+  while (start < body.size()) {
+    const size_t stop = body.find('\n', start);
+    const std::string_view line = body.substr(start, stop - start);
+    start = stop + 1;
+    const std::vector<std::string_view> f = Fields(line);
+    if (!header) {
+      if (line != kHeader) return Damaged(why, u"it is not an install manifest of a version this program reads");
+      header = true;
+    } else if (f.size() == 2 && f[0] == "product") {
+      m.product = tvr::Utf8ToUtf16(f[1]);
+      product = true;
+    } else if (f.size() == 2 && f[0] == "version") {
+      m.version = tvr::Utf8ToUtf16(f[1]);
+      version = true;
+    } else if (f.size() == 2 && f[0] == "kind" && (f[1] == "user" || f[1] == "allusers")) {
+      m.kind = f[1] == "user" ? TInstallSupport::ThisUser : TInstallSupport::AllUser;
+      kind = true;
+    } else if (f.size() == 2 && f[0] == "folder") {
+      m.folder = tvr::Utf8ToUtf16(f[1]);
+      folder = true;
+    } else if (f.size() == 4 && f[0] == "file") {
+      const auto size = ParseNumber(f[1], 10);
+      const auto crc = ParseNumber(f[2], 16);
+      if (!size || !crc || f[2].size() != 8 || f[3].empty()) return Damaged(why, u"a file line cannot be read");
+      m.files.push_back({tvr::Utf8ToUtf16(f[3]), *size, static_cast<uint32_t>(*crc)});
+    } else {
+      return Damaged(why, u"a line cannot be read");
+    }
+  }
+  if (!product || !version || !kind || !folder) return Damaged(why, u"a field is missing");
+  return m;
+}
+
+TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase) {
+  const TInstallPath normal = NormalizeInstallPath(folder);
+  if (!normal.ok()) return {TFolderHolds::SomethingElse, u"it is not a folder path: " + std::u16string(folder)};
+  if (!look.exists) return {TFolderHolds::Nothing, {}};
+  if (look.empty) return {TFolderHolds::NoEntries, {}};
+  if (look.manifestUnreadable) return {TFolderHolds::SomethingElse, u"its install manifest cannot be read"};
+  if (look.manifest) {
+    std::u16string why;
+    const std::optional<TInstallManifest> manifest = ParseManifest(*look.manifest, &why);
+    if (!manifest) return {TFolderHolds::SomethingElse, u"its install manifest is damaged: " + why};
+    if (manifest->product != ProductIdentity()) {
+      return {TFolderHolds::SomethingElse, u"it holds another product (" + manifest->product + u")"};
+    }
+    if (!SameInstallFolder(manifest->folder, normal.path, foldCase)) {
+      return {TFolderHolds::SomethingElse, u"its installation was made for another folder (" + manifest->folder + u")"};
+    }
+    return {TFolderHolds::OurInstallation, {}};
+  }
+  // Installed before manifests existed.
+  if (look.hasUninstaller && look.hasExecutable) return {TFolderHolds::OurInstallation, {}};
+  return {TFolderHolds::SomethingElse, u"it holds no installation of " + std::u16string(config::CompleteName)};
+}
+
+bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFoldCaseFn& foldCase) {
+  const TInstallPath left = NormalizeInstallPath(a), right = NormalizeInstallPath(b);
+  return left.ok() && right.ok() && FoldedKey(left.path, foldCase) == FoldedKey(right.path, foldCase);
+}
+
+}  // namespace installer

@@ -1,0 +1,99 @@
+#pragma once
+// The install manifest, and the one rule about which folders are ours to remove.
+//
+// The installer writes the manifest "TavsInstall.manifest" at the root of every install folder:
+// which product it holds, which version and install kind, the folder it was made for, and every
+// file it placed with its size and CRC-32. A folder is removed, emptied or replaced only when
+// JudgeInstallFolder says it holds our installation of this product, made for this very folder.
+// An installation made before manifests existed counts as ours when the folder holds both
+// "Uninstall.exe" and the configured executable.
+//
+// Portable: the caller reads the folder (setup/InstallFolder.h does it on Windows).
+//
+// The text is UTF-8, one record per line, fields separated by a tab (names never hold tabs or
+// line breaks), lines ending with LF:
+//   TavsInstallManifest<TAB>1
+//   product<TAB>com.tavrinsoft.pelinordesktop
+//   version<TAB>1.0.4.0
+//   kind<TAB>user                      ("user" or "allusers")
+//   folder<TAB>C:\Users\Ann\AppData\Local\Tavrin Software\Pelinor Desktop\   (with its "\")
+//   file<TAB><size><TAB><crc32, 8 hex digits><TAB><path relative to the folder, "\" separated>
+//   ...
+//   end<TAB><crc32 of every byte before this line, 8 hex digits>
+// A manifest that does not end with a matching "end" line is damaged, and a damaged manifest
+// makes its folder not ours.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/logic/InstallerShared.h"
+
+namespace installer {
+
+inline constexpr std::u16string_view kInstallManifestName = u"TavsInstall.manifest";
+
+struct TManifestFile {
+  std::u16string path;  // relative to the install folder, "\" separated
+  uint64_t size = 0;
+  uint32_t crc32 = 0;
+};
+
+struct TInstallManifest {
+  std::u16string product;  // ProductIdentity() of the installer that wrote it
+  std::u16string version;  // "1.0.4.0"
+  TInstallSupport kind = TInstallSupport::ThisUser;  // ThisUser or AllUser
+  std::u16string folder;   // the install folder it was made for, in its normal form
+  std::vector<TManifestFile> files;
+};
+
+// This build's product: its app user model id, or its program name when it has none.
+std::u16string ProductIdentity();
+
+// The file name of the configured executable inside the install folder ("PelinorDesktop.exe").
+std::u16string ConfiguredExecutable();
+
+// The CRC-32 of ZIP archives and of the manifest's seal.
+uint32_t Crc32Of(std::string_view bytes);
+
+std::string FormatManifest(const TInstallManifest& manifest);
+// Nothing when the text is not a whole, undamaged manifest; why (when asked) says what is wrong.
+std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16string* why = nullptr);
+
+// What a folder holds, as far as removing or replacing it goes.
+enum class TFolderHolds : uint8_t {
+  Nothing,          // the folder does not exist
+  NoEntries,        // it exists and is empty
+  OurInstallation,  // ours: it may be removed, emptied or replaced
+  SomethingElse,    // not ours, or not a folder path at all: hands off
+};
+
+// What the platform found in the folder.
+struct TFolderLook {
+  bool exists = false;
+  bool empty = false;
+  std::optional<std::string> manifest;  // the manifest's bytes, when the file exists
+  bool manifestUnreadable = false;      // the file exists but could not be read
+  bool hasUninstaller = false;          // "Uninstall.exe"
+  bool hasExecutable = false;           // ConfiguredExecutable()
+};
+
+struct TFolderVerdict {
+  TFolderHolds holds = TFolderHolds::SomethingElse;
+  std::u16string why;  // for SomethingElse: what the folder holds instead, for a console line
+};
+
+// Folds the letter case of a normal path for comparison; ASCII only when not given.
+using TFoldCaseFn = std::function<std::u16string(std::u16string_view)>;
+
+// Judges folder (any spelling; it is normalised first) from what look found in it.
+TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase = {});
+
+// Whether two spellings name the same folder (both normalised, letter case folded). False when
+// either is not a valid folder path.
+bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFoldCaseFn& foldCase = {});
+
+}  // namespace installer

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "setup/logic/InstallManifest.h"
+#include "system/Text.h"
+
+namespace {
+
+using namespace installer;
+
+const std::u16string kFolder = u"C:\\Users\\Ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\";
+
+TInstallManifest Sample(const std::u16string& folder = kFolder) {
+  TInstallManifest m;
+  m.product = ProductIdentity();
+  m.version = u"1.0.4.0";
+  m.kind = TInstallSupport::ThisUser;
+  m.folder = folder;
+  m.files = {{u"PelinorDesktop.exe", 123456, 0x89abcdef},
+             {u"source\\web\\index.html", 0, 0},
+             {u"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8\\a = b.txt", 18446744073709551615ull, 0xffffffff},
+             {u"Uninstall.exe", 2048, 0x00000001}};
+  return m;
+}
+
+TEST(InstallManifest, WrittenTextReadsBackWhole) {
+  for (TInstallSupport kind : {TInstallSupport::ThisUser, TInstallSupport::AllUser}) {
+    TInstallManifest m = Sample();
+    m.kind = kind;
+    const std::string text = FormatManifest(m);
+    std::u16string why;
+    const auto read = ParseManifest(text, &why);
+    ASSERT_TRUE(read) << tvr::Utf16ToUtf8(why);
+    EXPECT_EQ(read->product, m.product);
+    EXPECT_EQ(read->version, m.version);
+    EXPECT_EQ(read->kind, kind);
+    EXPECT_EQ(read->folder, m.folder);
+    ASSERT_EQ(read->files.size(), m.files.size());
+    for (size_t i = 0; i < m.files.size(); ++i) {
+      EXPECT_EQ(read->files[i].path, m.files[i].path);
+      EXPECT_EQ(read->files[i].size, m.files[i].size);
+      EXPECT_EQ(read->files[i].crc32, m.files[i].crc32);
+    }
+  }
+}
+
+TEST(InstallManifest, TheDocumentedLayout) {
+  TInstallManifest m = Sample(u"C:\\P\\");
+  m.files = {{u"a\\b.txt", 5, 0x0a0b0c0d}};
+  const std::string text = FormatManifest(m);
+  const std::string body = "TavsInstallManifest\t1\nproduct\tcom.tavrinsoft.pelinordesktop\nversion\t1.0.4.0\n"
+                           "kind\tuser\nfolder\tC:\\P\\\nfile\t5\t0a0b0c0d\ta\\b.txt\n";
+  ASSERT_EQ(text.substr(0, body.size()), body);
+  // The seal: CRC-32 of the body, as zlib and every ZIP tool compute it.
+  EXPECT_EQ(text.substr(body.size()), "end\tf914ee8f\n");
+}
+
+// A manifest cut short, edited or garbled no longer counts: its folder is then not ours.
+TEST(InstallManifest, DamagedTextIsRefused) {
+  const std::string good = FormatManifest(Sample());
+  std::string edited = good;
+  edited.replace(edited.find("1.0.4.0"), 7, "9.9.9.9");
+  std::string otherSeal = good;
+  otherSeal[otherSeal.size() - 2] = otherSeal[otherSeal.size() - 2] == '0' ? '1' : '0';
+  const std::string cases[] = {
+      "",
+      "\n",
+      good.substr(0, good.size() - 1),            // no final line break
+      good.substr(0, good.find("file\t")),        // cut before the files: no seal
+      good.substr(0, good.rfind("end\t")),        // seal missing
+      edited,                                     // a value changed after sealing
+      otherSeal,                                  // seal changed
+      "MZ\x90\x00\x03 binary junk\n",
+      "TavsInstallManifest\t2\nend\t00000000\n",
+  };
+  for (const std::string& text : cases) {
+    std::u16string why;
+    EXPECT_FALSE(ParseManifest(text, &why)) << text;
+    EXPECT_FALSE(why.empty()) << text;
+  }
+}
+
+// Properly sealed, so only the content can make these fail.
+TEST(InstallManifest, SealedButIncompleteTextIsRefused) {
+  auto sealed = [](const std::string& body) {
+    char seal[9];
+    std::snprintf(seal, sizeof(seal), "%08lx",
+                  crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return body + "end\t" + seal + "\n";
+  };
+  const std::string head = "TavsInstallManifest\t1\nproduct\tp\nversion\t1\nkind\tuser\n";
+  EXPECT_TRUE(ParseManifest(sealed(head + "folder\tC:\\P\\\n"))) << "the fixture itself is fine";
+  const std::string cases[] = {
+      head,                                                // no folder
+      "TavsInstallManifest\t1\nfolder\tC:\\P\\\n",        // no product, version or kind
+      head + "folder\tC:\\P\\\nkind2\tx\n",                // an unknown line
+      head + "folder\tC:\\P\\\nfile\t5\tzz\ta.txt\n",       // a file line that is no file line
+      head + "folder\tC:\\P\\\nfile\t-5\t00000000\ta.txt\n",
+      head + "folder\tC:\\P\\\nfile\t5\t00000000\t\n",
+      "TavsInstallManifest\t1\nproduct\tp\nversion\t1\nkind\tall\nfolder\tC:\\P\\\n",
+      "\n" + head + "folder\tC:\\P\\\n",
+  };
+  for (const std::string& body : cases) EXPECT_FALSE(ParseManifest(sealed(body))) << body;
+}
+
+// The rule for every removal, emptying or replacement: our installation of this product, made
+// for this very folder; or, from before manifests, "Uninstall.exe" with the configured program.
+TEST(InstallFolderRule, JudgesWhatAFolderHolds) {
+  TFolderLook ours;
+  ours.exists = true;
+  ours.manifest = FormatManifest(Sample());
+  TFolderLook legacy;
+  legacy.exists = true;
+  legacy.hasUninstaller = legacy.hasExecutable = true;
+  TFolderLook onlyUninstaller = legacy;
+  onlyUninstaller.hasExecutable = false;
+  TFolderLook onlyProgram = legacy;
+  onlyProgram.hasUninstaller = false;
+  TFolderLook documents;
+  documents.exists = true;
+  TFolderLook empty;
+  empty.exists = empty.empty = true;
+  TFolderLook otherProduct = ours;
+  TInstallManifest other = Sample();
+  other.product = u"com.tavrinsoft.otherapp";
+  otherProduct.manifest = FormatManifest(other);
+  TFolderLook madeElsewhere = ours;
+  madeElsewhere.manifest = FormatManifest(Sample(u"D:\\Backup\\Pelinor Desktop\\"));
+  TFolderLook damaged = ours;
+  damaged.manifest = ours.manifest->substr(0, 40);
+  damaged.hasUninstaller = damaged.hasExecutable = true;  // the old rule does not rescue a damaged manifest
+  TFolderLook unreadable = legacy;
+  unreadable.manifestUnreadable = true;
+
+  struct Case {
+    const char* name;
+    std::u16string folder;
+    TFolderLook look;
+    TFolderHolds holds;
+  };
+  const Case cases[] = {
+      {"ours", kFolder, ours, TFolderHolds::OurInstallation},
+      {"ours, other spelling", u"c:/users/ann/appdata/local/tavrin software/pelinor desktop", ours,
+       TFolderHolds::OurInstallation},
+      {"ours, extended form", u"\\\\?\\" + kFolder, ours, TFolderHolds::OurInstallation},
+      {"from before manifests", kFolder, legacy, TFolderHolds::OurInstallation},
+      {"uninstaller alone", kFolder, onlyUninstaller, TFolderHolds::SomethingElse},
+      {"program alone", kFolder, onlyProgram, TFolderHolds::SomethingElse},
+      {"a folder of the user's", u"C:\\Users\\Ann\\Documents", documents, TFolderHolds::SomethingElse},
+      {"another product of ours", kFolder, otherProduct, TFolderHolds::SomethingElse},
+      {"a copy made for another folder", kFolder, madeElsewhere, TFolderHolds::SomethingElse},
+      {"damaged manifest", kFolder, damaged, TFolderHolds::SomethingElse},
+      {"unreadable manifest", kFolder, unreadable, TFolderHolds::SomethingElse},
+      {"missing", kFolder, TFolderLook{}, TFolderHolds::Nothing},
+      {"empty", kFolder, empty, TFolderHolds::NoEntries},
+      {"relative", u"Pelinor Desktop", ours, TFolderHolds::SomethingElse},
+      {"no text", u"", ours, TFolderHolds::SomethingElse},
+  };
+  for (const Case& c : cases) {
+    const TFolderVerdict verdict = JudgeInstallFolder(c.folder, c.look);
+    EXPECT_EQ(verdict.holds, c.holds) << c.name;
+    EXPECT_EQ(verdict.why.empty(), c.holds != TFolderHolds::SomethingElse) << c.name;
+  }
+}
+
+TEST(InstallFolderRule, CaseFoldingBeyondAsciiComesFromTheCaller) {
+  const std::u16string folder = u"C:\\\u00c9t\u00e9\\Pelinor\\";
+  TFolderLook look;
+  look.exists = true;
+  look.manifest = FormatManifest(Sample(folder));
+  const std::u16string lower = u"C:\\\u00e9t\u00e9\\Pelinor\\";
+  EXPECT_EQ(JudgeInstallFolder(lower, look).holds, TFolderHolds::SomethingElse);
+  const TFoldCaseFn fold = [](std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+      if (c == u'\u00e9') c = u'\u00c9';
+    return out;
+  };
+  EXPECT_EQ(JudgeInstallFolder(lower, look, fold).holds, TFolderHolds::OurInstallation);
+}
+
+TEST(InstallFolderRule, ConfiguredExecutableIsTheFileBelowTheInstallFolder) {
+  EXPECT_EQ(ConfiguredExecutable(), u"PelinorDesktop.exe");
+  EXPECT_EQ(ProductIdentity(), u"com.tavrinsoft.pelinordesktop");
+}
+
+}  // namespace
