@@ -30,4 +30,14 @@ bool AppIsRunning(const std::vector<std::u16string>& watched, const ProcessSnaps
   return !GetRunningAppProcesses(watched, snapshot).empty();
 }
 
+TProcessList FindAppProcesses(const std::vector<std::u16string>& watched, const ProcessSnapshot& snapshot) {
+  TProcessList found;
+  for (const TProcess& process : snapshot()) {
+    if (!process.Module.empty() && std::find(watched.begin(), watched.end(), process.Module) != watched.end()) {
+      found.push_back(process);
+    }
+  }
+  return found;
+}
+
 }  // namespace tvr

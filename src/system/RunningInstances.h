@@ -24,4 +24,7 @@ std::vector<std::u16string> GetRunningAppProcesses(const std::vector<std::u16str
 
 bool AppIsRunning(const std::vector<std::u16string>& watched, const ProcessSnapshot& snapshot);
 
+// Every process whose Module is one of the watched names (exactly, as above), in snapshot order.
+TProcessList FindAppProcesses(const std::vector<std::u16string>& watched, const ProcessSnapshot& snapshot);
+
 }  // namespace tvr

@@ -55,4 +55,14 @@ TEST(GetRunningAppProcesses, WatchedOrderEachNameOnceOneSnapshotPerName) {
   EXPECT_FALSE(tvr::AppIsRunning({}, system.Source()));
 }
 
+TEST(FindAppProcesses, EveryProcessOfAWatchedNameInSnapshotOrder) {
+  FakeSystem system{{Entry(u"a.exe", 5), Entry(u"b.exe", 1), Entry(u"A.EXE", 9), Entry(u"a.exe", 3), Entry(u"", 4)}};
+  const tvr::TProcessList found = tvr::FindAppProcesses({u"a.exe", u"", u"c.exe"}, system.Source());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].PID, 5u);
+  EXPECT_EQ(found[1].PID, 3u);
+  EXPECT_EQ(system.snapshots, 1);
+  EXPECT_TRUE(tvr::FindAppProcesses({}, system.Source()).empty());
+}
+
 }  // namespace

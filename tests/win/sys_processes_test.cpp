@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "sys_support.h"
 #include "system/Processes_win.h"
@@ -90,6 +92,74 @@ TEST(RunningInstances, FirstOfTwoCaseSensitiveNameListedOnce) {
   first.Wait();
   second.Wait();
   EXPECT_TRUE(systest::WaitFor([&] { return !tvr::AppIsRunning({name}); }));
+}
+
+}  // namespace
+
+namespace {
+
+bool WindowShown(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    bool found;
+  } search{pid, false};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == s->pid && ::IsWindowVisible(hwnd)) s->found = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<std::u16string> Sorted(std::vector<std::u16string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every process of the name is asked, not only the first: one that closes on request ends by
+// itself; one that ignores the request and one without a window are ended after the wait.
+TEST(CloseAppProcesses, AsksEveryProcessThenEndsWhatIsLeft) {
+  Started polite = Start(HelperPath(), u"window");
+  Started stubborn = Start(HelperPath(), u"window-stubborn");
+  Started windowless = Start(HelperPath(), u"sleep 60000");
+  ASSERT_TRUE(polite.process && stubborn.process && windowless.process);
+  ASSERT_TRUE(systest::WaitFor([&] { return WindowShown(polite.pid) && WindowShown(stubborn.pid); }));
+
+  const auto start = std::chrono::steady_clock::now();
+  const tvr::TCloseResult result = tvr::CloseAppProcesses({u"other.exe", u"sys_helper.exe"}, std::chrono::seconds(3));
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(polite.Wait(0), 7u) << "the polite one ended through its own close";
+  EXPECT_EQ(stubborn.Wait(0), 1u);
+  EXPECT_EQ(windowless.Wait(0), 1u);
+  EXPECT_EQ(result.closed, std::vector<std::u16string>{u"sys_helper.exe"});
+  EXPECT_EQ(Sorted(result.ended), (std::vector<std::u16string>{u"sys_helper.exe", u"sys_helper.exe"}));
+  EXPECT_TRUE(result.left.empty());
+  EXPECT_TRUE(result.AllGone());
+  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "the stubborn ones get the whole wait";
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(CloseAppProcesses, ReturnsAsSoonAsAllHaveClosed) {
+  Started first = Start(HelperPath(), u"window");
+  Started second = Start(HelperPath(), u"window");
+  ASSERT_TRUE(first.process && second.process);
+  ASSERT_TRUE(systest::WaitFor([&] { return WindowShown(first.pid) && WindowShown(second.pid); }));
+
+  const auto start = std::chrono::steady_clock::now();
+  const tvr::TCloseResult result = tvr::CloseAppProcesses({u"sys_helper.exe"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "no wait for the full timeout";
+  EXPECT_EQ(first.Wait(0), 7u);
+  EXPECT_EQ(second.Wait(0), 7u);
+  EXPECT_EQ(result.closed.size(), 2u);
+  EXPECT_TRUE(result.ended.empty());
+  // Nothing of the name runs any more: nothing to do, nothing reported.
+  const tvr::TCloseResult again = tvr::CloseAppProcesses({u"sys_helper.exe"}, std::chrono::seconds(1));
+  EXPECT_TRUE(again.closed.empty() && again.ended.empty() && again.left.empty());
 }
 
 }  // namespace

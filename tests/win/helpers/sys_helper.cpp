@@ -3,6 +3,8 @@
 //   sys_helper guard-hold             takes the single-instance guard and waits to be ended
 //   sys_helper guard-check            exit code 1 when another instance holds the guard, else 0
 //   sys_helper write-start <file>     writes its working folder and command line to file
+//   sys_helper window                 shows a window; a close request ends it with exit code 7
+//   sys_helper window-stubborn        shows a window that ignores close requests
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,6 +13,36 @@
 
 #include "system/Instances_win.h"
 #include "system/WinText_win.h"
+
+namespace {
+
+bool g_stubborn = false;
+
+LRESULT CALLBACK HelperWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE && g_stubborn) return 0;
+  if (msg == WM_DESTROY) {
+    ::PostQuitMessage(7);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int RunWindow() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HelperWindowProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SysHelperWindow";
+  if (!::RegisterClassW(&wc)) return 3;
+  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"sys_helper", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+  if (!window) return 3;
+  ::ShowWindow(window, SW_SHOWNOACTIVATE);
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
 
 int main() {
   int argc = 0;
@@ -21,6 +53,10 @@ int main() {
   if (mode == L"sleep" && argc >= 3) {
     ::Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     return 0;
+  }
+  if (mode == L"window" || mode == L"window-stubborn") {
+    g_stubborn = mode == L"window-stubborn";
+    return RunWindow();
   }
   if (mode == L"guard-hold") {
     tvr::InitInstanceGuard(false, true);
