@@ -14,7 +14,8 @@
 #   TAVS_ART_DIALOG_<KIND>        message-dialog pictures, PNG 50 x 50 (and _2X, 100 x 100);
 #                                 KIND: INFORMATION ERROR QUESTION SUCCESS WARNING STAR
 #   TAVS_ART_FILES                every file above
-#   TAVS_ART_WINDOW_RCDATA        the windows' pictures as tavs_rcdata arguments
+#   TAVS_ART_WINDOW_RCDATA        the windows' pictures as tavs_rcdata arguments (the logo is the
+#                                 product's: its product file names it)
 # CTest: `art_pictures` checks that every file is there with the size the windows expect.
 
 include_guard(GLOBAL)
@@ -47,7 +48,6 @@ endforeach()
 # The pictures both wizard windows carry, as tavs_rcdata arguments (the 2x versions: the
 # windows scale them down).
 set(TAVS_ART_WINDOW_RCDATA
-  NAME applogo FILE ${TAVS_ART_APPLOGO_2X}
   NAME title_light FILE ${TAVS_ART_TITLE_LIGHT_2X}
   NAME title_dark FILE ${TAVS_ART_TITLE_DARK_2X}
   NAME side_light FILE ${TAVS_ART_SIDE_LIGHT_2X}

@@ -1,8 +1,10 @@
 #pragma once
-// Everything the installer knows about the one application it installs. Another product is
-// another build with other constants.
+// Everything the installer knows about the one application it installs. The values come from the
+// product file (app/product.json for the sample): the build turns it into their definitions with
+// tools/product, so another product is another build with another product file, and everything
+// compiled against these declarations serves every product.
 
-#include <array>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -10,38 +12,39 @@
 
 namespace installer::config {
 
-inline constexpr std::u16string_view ProgramName = u"Pelinor";
-inline constexpr std::u16string_view CompleteName = u"Pelinor Desktop";
-inline constexpr std::u16string_view ProgramDescription = u"Peli Chat for Desktop";
-inline constexpr std::u16string_view PublisherName = u"Tavrin Software";
-inline const tvr::TVersion AppVersion = tvr::TVersion::Create(1, 0, 4, 0);
+extern const std::u16string_view ProgramName;
+extern const std::u16string_view CompleteName;
+extern const std::u16string_view ProgramDescription;
+extern const std::u16string_view PublisherName;
+extern const tvr::TVersion AppVersion;
 
-inline constexpr std::u16string_view HelpLink = u"https://www.tavrinsoft.com/pelinor";
-inline constexpr std::u16string_view SupportLink = u"https://www.tavrinsoft.com/contact";
-inline constexpr std::u16string_view UpdateLink = HelpLink;
+extern const std::u16string_view HelpLink;
+extern const std::u16string_view SupportLink;
+extern const std::u16string_view UpdateLink;
 
-inline constexpr std::u16string_view ModelID = u"com.tavrinsoft.pelinordesktop";
-inline constexpr std::u16string_view ModelIcon = u"%installdir%\\icon.ico";
-inline constexpr std::u16string_view IconReference = u"";
-inline constexpr bool AppShowInSettings = true;
-inline constexpr bool UnregisterOnUninstall = true;
+extern const std::u16string_view ModelID;
+extern const std::u16string_view ModelIcon;
+extern const std::u16string_view IconReference;
+extern const bool AppShowInSettings;
+extern const bool UnregisterOnUninstall;
 
-inline constexpr std::u16string_view ExecutableTemplate = u"%INSTALLDIR%\\PelinorDesktop.exe";
-inline constexpr std::u16string_view AppDataTemplate = u"%APPDATA%\\Tavrin Software\\Pelinor Desktop";
-inline constexpr std::u16string_view InstallRootAll = u"%PROGRAMFILES%\\Tavrin Software\\Pelinor Desktop";
-inline constexpr std::u16string_view InstallRootUser = u"%LOCALAPPDATA%\\Tavrin Software\\Pelinor Desktop";
+extern const std::u16string_view ExecutableTemplate;
+extern const std::u16string_view AppDataTemplate;
+extern const std::u16string_view InstallRootAll;
+extern const std::u16string_view InstallRootUser;
 
-inline constexpr std::array<std::u16string_view, 1> AppProcessNames = {u"PelinorDesktop.exe"};
+extern const std::span<const std::u16string_view> AppProcessNames;
 
-// Extra resources: (resource name, destination template). None in this configuration.
-inline constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 0> ResourceMap = {};
+// Extra resources: (resource name, destination template).
+extern const std::span<const std::pair<std::u16string_view, std::u16string_view>> ResourceMap;
 
+// The installer's own resource names, the same for every product.
 inline constexpr std::u16string_view PayloadResource = u"R7933dfa03b67439bb12448cd66650d52";
 inline constexpr std::u16string_view UninstallerResource = u"R4b292986746d4dbd838679042a140494";
 inline constexpr std::u16string_view LicenceResource = u"R4238969912014ae684db7cc96decbe9a";
 
-inline constexpr bool HasLicence = true;
-inline constexpr bool CustomPathAllowed = true;
-inline constexpr bool AppModelIdPresent = true;
+extern const bool HasLicence;
+extern const bool CustomPathAllowed;
+extern const bool AppModelIdPresent;
 
 }  // namespace installer::config

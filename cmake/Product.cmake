@@ -1,0 +1,139 @@
+# A product file (JSON) and the programs built from it. The project's own build uses these for the
+# sample (app/product.json); the packaging build (cmake/package) for any other product.
+#
+#   tavs_product(<id> <product.json> [CONFIG_ONLY] [ADD <entry>[=<file>]...] [DEPENDS <target|file>...])
+#       Checks the product and writes what a build needs into ${CMAKE_BINARY_DIR}/product/<id>/
+#       (tools/product/BuildFiles.h lists the files) with the host tool tavs-product; the checks
+#       stop the build with one line per fault. Adds the object library tavs_config_<id> (the
+#       configuration values) and the target tavs_product_<id>. ADD: files the build puts into
+#       the payload beside the product's folder (the sample's program); CONFIG_ONLY: only the
+#       values (host unit tests).
+#
+#   tavs_uninstaller_program(<target> PRODUCT <id>)
+#   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <zip> <target>])
+#       The two programs for a product. The installer embeds <exe> byte for byte (the product's
+#       uninstaller, or its signed copy) and the product's payload unless PAYLOAD names another.
+#       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS, TAVS_ICON_FONT_FILE
+#       and the pictures of Art.cmake, and link tavs_installer / tavs_uninstaller.
+#
+#   tavs_signed_copy(<out> <in> <depends>...)
+#       <out> is <in> signed with Authenticode by osslsigncode (SHA-256) with the certificate
+#       TAVS_SIGN_PFX, whose password is the first line of TAVS_SIGN_PASSWORD_FILE, and the
+#       timestamp server TAVS_SIGN_TIMESTAMP when set.
+
+include_guard(GLOBAL)
+
+set(TAVS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(NORMAL_PATH TAVS_SOURCE_DIR)
+
+function(tavs_product id product)
+  cmake_parse_arguments(ARG "CONFIG_ONLY" "" "ADD;DEPENDS" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/product/${id})
+  if(TARGET tavs-product)
+    set(tool $<TARGET_FILE:tavs-product>)
+    set(tool_depends tavs-product)
+  else()
+    set(tool ${TAVS_HOST_BIN_DIR}/tavs-product)
+    set(tool_depends ${tool})
+  endif()
+  set(add_args)
+  foreach(add IN LISTS ARG_ADD)
+    list(APPEND add_args --add ${add})
+  endforeach()
+  set(outputs ${dir}/InstallerConfig.cpp)
+  set(mode)
+  if(ARG_CONFIG_ONLY)
+    set(mode --config-only)
+  else()
+    list(APPEND outputs ${dir}/product.rc.h ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip)
+  endif()
+  # The tool lists every file it read (payload folders included) in product.d.
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${tool} generate ${product} ${dir} ${mode} ${add_args}
+    DEPENDS ${product} ${tool_depends} ${ARG_DEPENDS}
+    DEPFILE ${dir}/product.d
+    COMMENT "Product ${id}: checking ${product}"
+    VERBATIM)
+  add_custom_target(tavs_product_${id} DEPENDS ${outputs})
+  add_library(tavs_config_${id} OBJECT ${dir}/InstallerConfig.cpp)
+  target_include_directories(tavs_config_${id} PRIVATE ${TAVS_SOURCE_DIR}/src)
+  target_link_libraries(tavs_config_${id} PRIVATE tavs_options)
+  add_dependencies(tavs_config_${id} tavs_product_${id})
+endfunction()
+
+function(tavs_uninstaller_program target)
+  cmake_parse_arguments(ARG "" "PRODUCT" "" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
+  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/uninstaller/main.cpp)
+  target_link_libraries(${target} PRIVATE tavs_uninstaller tavs_config_${ARG_PRODUCT} tavs_options)
+  target_link_options(${target} PRIVATE -municode)
+  tavs_rcdata(${target} ${target}_resources
+    NAME LOCALIZATIONS FILE ${TAVS_UNINSTALLER_TRANSLATIONS}
+    NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
+    NAME applogo FILE ${dir}/logo.png
+    ${TAVS_ART_WINDOW_RCDATA}
+    EXTRA "1 ICON \"${TAVS_ART_ICON}\""
+    EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/uninstaller.manifest\"")
+  add_dependencies(${target} tavs_product_${ARG_PRODUCT})
+  foreach(dep IN ITEMS tavs_icon_font tavs_translations_uninstaller)
+    if(TARGET ${dep})
+      add_dependencies(${target} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+function(tavs_installer_program target)
+  cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER" "PAYLOAD" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
+  set(payload ${dir}/payload.zip)
+  if(ARG_PAYLOAD)
+    list(GET ARG_PAYLOAD 0 payload)
+    list(GET ARG_PAYLOAD 1 payload_target)
+  endif()
+  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp)
+  target_link_libraries(${target} PRIVATE tavs_installer tavs_config_${ARG_PRODUCT} tavs_options)
+  target_link_options(${target} PRIVATE -municode)
+  tavs_rcdata(${target} ${target}_resources
+    NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
+    NAME R7933dfa03b67439bb12448cd66650d52 FILE ${payload}
+    NAME R4b292986746d4dbd838679042a140494 FILE ${ARG_UNINSTALLER}
+    NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
+    NAME applogo FILE ${dir}/logo.png
+    ${TAVS_ART_WINDOW_RCDATA}
+    EXTRA "1 ICON \"${TAVS_ART_ICON}\""
+    EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/installer.manifest\""
+    EXTRA "#include \"${dir}/resources.rc\"")
+  # The licence and resource-map files named there change with resources.rc, which the tool
+  # writes whenever one of them changes.
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/resources.rc)
+  add_dependencies(${target} tavs_product_${ARG_PRODUCT})
+  foreach(dep IN ITEMS ${payload_target} tavs_icon_font tavs_translations_installer)
+    if(TARGET ${dep})
+      add_dependencies(${target} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+function(tavs_signed_copy out in)
+  find_program(TAVS_OSSLSIGNCODE osslsigncode REQUIRED)  # Debian: osslsigncode
+  foreach(setting IN ITEMS TAVS_SIGN_PFX TAVS_SIGN_PASSWORD_FILE)
+    if(NOT EXISTS "${${setting}}")
+      message(FATAL_ERROR "${setting}: no such file: \"${${setting}}\"")
+    endif()
+  endforeach()
+  set(timestamp)
+  if(TAVS_SIGN_TIMESTAMP)
+    set(timestamp -ts ${TAVS_SIGN_TIMESTAMP})
+  endif()
+  # Written only when the settings change, so that a change signs again.
+  get_filename_component(name ${out} NAME)
+  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${name}.signing)
+  file(CONFIGURE OUTPUT ${settings} CONTENT "${TAVS_SIGN_PFX}\n${TAVS_SIGN_PASSWORD_FILE}\n${TAVS_SIGN_TIMESTAMP}\n")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
+    COMMAND ${TAVS_OSSLSIGNCODE} sign -pkcs12 ${TAVS_SIGN_PFX} -readpass ${TAVS_SIGN_PASSWORD_FILE} -h sha256
+            ${timestamp} -in ${in} -out ${out}
+    DEPENDS ${in} ${ARGN} ${settings} ${TAVS_SIGN_PFX} ${TAVS_SIGN_PASSWORD_FILE}
+    COMMENT "Signing ${name}"
+    VERBATIM)
+endfunction()

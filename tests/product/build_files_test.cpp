@@ -1,0 +1,110 @@
+// What a build takes from a product: the payload archive follows the folder (and only rewrites
+// itself when the folder changed), the licence is carried as UTF-16LE, and the resource script
+// names the licence and the resource map.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "BuildFiles.h"
+#include "system/Text.h"
+#include "zip/ZipArchive.h"
+
+namespace fs = std::filesystem;
+using namespace tavs::product;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BuildFilesTest : public ::testing::Test {
+ protected:
+  fs::path dir_ = fs::temp_directory_path() / ("tavs-build-files-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path out_ = dir_ / "out";
+
+  void SetUp() override {
+    fs::remove_all(dir_);
+    WriteFile(dir_ / "files/App.exe", "MZ program");
+    WriteFile(dir_ / "files/docs/deep/Ελληνικά.txt", "text");
+    WriteFile(dir_ / "licence.txt", "\xEF\xBB\xBFOne\r\nTwo: \xC3\xA9\n");
+    WriteFile(dir_ / "logo.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    WriteFile(dir_ / "defaults.ini", "[x]\n");
+    WriteFile(dir_ / "product.json", R"({
+      "ProgramName": "App", "CompleteName": "App", "ProgramDescription": "", "PublisherName": "P",
+      "AppVersion": "1.2.3.4", "HelpLink": "", "SupportLink": "", "UpdateLink": "",
+      "ModelID": "", "ModelIcon": "", "IconReference": "", "AppShowInSettings": false, "UnregisterOnUninstall": false,
+      "ExecutableTemplate": "%installdir%\\App.exe", "AppDataTemplate": "%APPDATA%\\App",
+      "InstallRootAll": "%PROGRAMFILES%\\App", "InstallRootUser": "%LOCALAPPDATA%\\App",
+      "AppProcessNames": ["App.exe"], "HasLicence": true, "CustomPathAllowed": true, "AppModelIdPresent": false,
+      "Payload": "files", "Licence": "licence.txt", "Logo": "logo.png",
+      "ResourceMap": [{"file": "defaults.ini", "destination": "%installdir%\\config\\defaults.ini"}]
+    })");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Generate() {
+    const TReadResult r = ReadProduct(dir_ / "product.json");
+    ASSERT_EQ(r.errors, std::vector<std::string>{});
+    WriteBuildFiles(r.product, out_, false);
+  }
+
+  std::map<std::u16string, std::string> PayloadEntries() {
+    std::map<std::u16string, std::string> entries;
+    const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.zip").string()));
+    for (const auto& e : zip.Entries()) {
+      const auto bytes = zip.ExtractToMemory(e);
+      entries[e.name] = std::string(bytes.begin(), bytes.end());
+    }
+    return entries;
+  }
+};
+
+TEST_F(BuildFilesTest, PayloadFollowsTheFolder) {
+  Generate();
+  EXPECT_EQ(PayloadEntries(), (std::map<std::u16string, std::string>{{u"App.exe", "MZ program"},
+                                                                     {u"docs\\deep\\Ελληνικά.txt", "text"}}));
+  // Unchanged: the same archive; a changed, an added and a removed file: a new one.
+  const std::string first = ReadAll(out_ / "payload.zip");
+  Generate();
+  EXPECT_EQ(ReadAll(out_ / "payload.zip"), first);
+  WriteFile(dir_ / "files/App.exe", "MZ program, version 2");
+  WriteFile(dir_ / "files/new.txt", "new");
+  fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");
+  Generate();
+  EXPECT_EQ(PayloadEntries(),
+            (std::map<std::u16string, std::string>{{u"App.exe", "MZ program, version 2"}, {u"new.txt", "new"}}));
+}
+
+TEST_F(BuildFilesTest, LicenceIsUtf16WithByteOrderMarkAndCrLf) {
+  Generate();
+  const std::u16string expected = u"\uFEFFOne\r\nTwo: \u00E9\r\n";
+  std::string bytes;
+  for (char16_t c : expected) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  EXPECT_EQ(ReadAll(out_ / "licence.utf16"), bytes);
+}
+
+TEST_F(BuildFilesTest, ResourceScriptNamesLicenceAndResourceMap) {
+  Generate();
+  const std::string rc = ReadAll(out_ / "resources.rc");
+  EXPECT_NE(rc.find("R4238969912014ae684db7cc96decbe9a RCDATA \"" + fs::absolute(out_ / "licence.utf16").generic_string() + "\""),
+            std::string::npos)
+      << rc;
+  EXPECT_NE(rc.find("RESMAP_1 RCDATA \"" + fs::absolute(dir_ / "defaults.ini").generic_string() + "\""), std::string::npos) << rc;
+  const std::string config = ReadAll(out_ / "InstallerConfig.cpp");
+  EXPECT_NE(config.find("{u\"RESMAP_1\", u\"%installdir%\\\\config\\\\defaults.ini\"}"), std::string::npos) << config;
+}
+
+}  // namespace

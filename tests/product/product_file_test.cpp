@@ -1,0 +1,249 @@
+// The product file: a sound one is read whole; each broken one is refused with exactly one line
+// that names the file and the key.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "ProductFile.h"
+#include "system/Text.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace tavs::product;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+
+// A product in a folder of its own, changed by each case before it is read.
+class ProductFixture : public ::testing::Test {
+ protected:
+  fs::path dir_ = fs::temp_directory_path() / ("tavs-product-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path file_ = dir_ / "product.json";
+  json product_ = {
+      {"ProgramName", "Orvane"},
+      {"CompleteName", "Orvane Notes"},
+      {"ProgramDescription", "Notes, kept"},
+      {"PublisherName", "Maelstrom Works"},
+      {"AppVersion", "2.3.0.17"},
+      {"HelpLink", "https://example.org/orvane"},
+      {"SupportLink", "mailto:help@example.org"},
+      {"UpdateLink", ""},
+      {"ModelID", "org.example.orvane"},
+      {"ModelIcon", "%installdir%\\res\\orvane.ico"},
+      {"IconReference", "%INSTALLDIR%\\res\\orvane.ico,0"},
+      {"AppShowInSettings", false},
+      {"UnregisterOnUninstall", true},
+      {"ExecutableTemplate", "%installdir%\\bin\\Orvane.exe"},
+      {"AppDataTemplate", "%LOCALAPPDATA%\\Maelstrom\\Orvane"},
+      {"InstallRootAll", "%ProgramFiles%\\Maelstrom\\Orvane"},
+      {"InstallRootUser", "shell:Local AppData\\Programs\\Orvane"},
+      {"AppProcessNames", {"Orvane.exe", "orvanesync.EXE"}},
+      {"HasLicence", true},
+      {"CustomPathAllowed", false},
+      {"AppModelIdPresent", true},
+      {"Payload", "files"},
+      {"Licence", "licence.txt"},
+      {"Logo", "logo.png"},
+      {"ResourceMap", {{{"file", "extra/defaults.ini"}, {"destination", "%installdir%\\config\\defaults.ini"}}}},
+  };
+
+  void SetUp() override {
+    fs::remove_all(dir_);
+    WriteFile(dir_ / "files/bin/Orvane.exe", "MZ program");
+    WriteFile(dir_ / "files/tools/sync/OrvaneSync.exe", "MZ helper");
+    WriteFile(dir_ / "files/res/orvane.ico", "icon");
+    WriteFile(dir_ / "files/docs/Ünïcödé/日本語 メモ.txt", "text");
+    WriteFile(dir_ / "licence.txt", "Terms: café\n");
+    WriteFile(dir_ / "logo.png", kPng);
+    WriteFile(dir_ / "extra/defaults.ini", "[x]\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  TReadResult Read(const std::vector<TPayloadFile>& added = {}) {
+    WriteFile(file_, product_.dump(2));
+    return ReadProduct(file_, added);
+  }
+  std::string Line(const std::string& rest) const { return file_.string() + ": " + rest; }
+};
+
+TEST_F(ProductFixture, ASoundProductIsReadWhole) {
+  const TReadResult r = Read({{u"added\\Extra.dll", dir_ / "licence.txt"}});
+  ASSERT_EQ(r.errors, std::vector<std::string>{});
+  const TProduct& p = r.product;
+  EXPECT_EQ(p.ProgramName, u"Orvane");
+  EXPECT_EQ(p.AppVersion, tvr::TVersion::Create(2, 3, 0, 17));
+  EXPECT_EQ(p.SupportLink, u"mailto:help@example.org");
+  EXPECT_EQ(p.AppProcessNames, (std::vector<std::u16string>{u"Orvane.exe", u"orvanesync.EXE"}));
+  EXPECT_FALSE(p.AppShowInSettings);
+  EXPECT_TRUE(p.UnregisterOnUninstall);
+  EXPECT_FALSE(p.CustomPathAllowed);
+  EXPECT_EQ(p.Licence, dir_ / "licence.txt");
+  ASSERT_EQ(p.ResourceMap.size(), 1u);
+  EXPECT_EQ(p.ResourceMap[0].file, dir_ / "extra/defaults.ini");
+  EXPECT_EQ(p.ResourceMap[0].resourceName, u"RESMAP_1");
+  std::vector<std::u16string> entries;
+  for (const auto& f : p.payloadFiles) entries.push_back(f.entry);
+  EXPECT_EQ(entries, (std::vector<std::u16string>{u"added\\Extra.dll", u"bin\\Orvane.exe", u"docs\\Ünïcödé\\日本語 メモ.txt",
+                                                  u"res\\orvane.ico", u"tools\\sync\\OrvaneSync.exe"}));
+  EXPECT_EQ(InstallerFileName(p), u"Orvane-2.3.0.17-setup.exe");
+}
+
+TEST_F(ProductFixture, WithoutLicenceOrAppModelIdTheirKeysMayGo) {
+  product_["HasLicence"] = false;
+  product_.erase("Licence");
+  product_["AppModelIdPresent"] = false;
+  product_["ModelID"] = "";
+  product_["ModelIcon"] = "";
+  EXPECT_EQ(Read().errors, std::vector<std::string>{});
+}
+
+TEST_F(ProductFixture, AnAddedFileSatisfiesTheChecks) {
+  product_["ExecutableTemplate"] = "%installdir%\\Built.exe";
+  product_["AppProcessNames"] = {"Built.exe"};
+  EXPECT_EQ(Read({{u"Built.exe", {}}}).errors, std::vector<std::string>{});
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<void(json&, const fs::path& dir)> breakIt;
+  std::function<std::string(const fs::path& dir)> line;  // the one line, after "<file>: "
+  friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Q(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+const BrokenCase kBroken[] = {
+    {"UnknownKey", [](json& j, auto&) { j["Colour"] = "red"; }, [](auto&) { return "Colour: unknown key"; }},
+    {"MissingKey", [](json& j, auto&) { j.erase("PublisherName"); }, [](auto&) { return "PublisherName: missing"; }},
+    {"WrongType", [](json& j, auto&) { j["HasLicence"] = "yes"; },
+     [](auto&) { return "HasLicence: must be true or false"; }},
+    {"EmptyName", [](json& j, auto&) { j["CompleteName"] = ""; }, [](auto&) { return "CompleteName: must not be empty"; }},
+    {"ControlCharacter", [](json& j, auto&) { j["ProgramDescription"] = "two\nlines"; },
+     [](auto&) { return "ProgramDescription: holds a control character"; }},
+    {"NameThatCannotBeAFile", [](json& j, auto&) { j["ProgramName"] = "Orvane/Pro"; },
+     [](auto&) {
+       return "ProgramName: \"Orvane/Pro\" cannot be a file name (it names the shortcut and the uninstall record)";
+     }},
+    {"VersionWithLetters", [](json& j, auto&) { j["AppVersion"] = "2.3.x.17"; },
+     [](auto&) { return "AppVersion: \"2.3.x.17\" is not a version a.b.c.d (four numbers from 0 to 65535)"; }},
+    {"VersionOfThreeParts", [](json& j, auto&) { j["AppVersion"] = "2.3.0"; },
+     [](auto&) { return "AppVersion: \"2.3.0\" is not a version a.b.c.d (four numbers from 0 to 65535)"; }},
+    {"VersionPartTooLarge", [](json& j, auto&) { j["AppVersion"] = "2.70000.0.1"; },
+     [](auto&) { return "AppVersion: \"2.70000.0.1\" is not a version a.b.c.d (four numbers from 0 to 65535)"; }},
+    {"UnknownVariable", [](json& j, auto&) { j["InstallRootAll"] = "%PROGRAMFILEZ%\\Orvane"; },
+     [](auto&) { return "InstallRootAll: unknown variable %PROGRAMFILEZ% in \"%PROGRAMFILEZ%\\Orvane\""; }},
+    {"InstallDirBeforeItIsChosen", [](json& j, auto&) { j["AppDataTemplate"] = "%installdir%\\data"; },
+     [](auto&) { return "AppDataTemplate: %installdir% is not known here: the install folder is not chosen yet"; }},
+    {"UnpairedPercent", [](json& j, auto&) { j["InstallRootUser"] = "%LOCALAPPDATA\\Orvane"; },
+     [](auto&) { return "InstallRootUser: \"%LOCALAPPDATA\\Orvane\" has a % without its variable name and closing %"; }},
+    {"UnknownShellFolder", [](json& j, auto&) { j["InstallRootUser"] = "shell:Local AppDatum\\Orvane"; },
+     [](auto&) { return "InstallRootUser: unknown shell folder \"shell:Local AppDatum\""; }},
+    {"UnknownVariableInResourceMap",
+     [](json& j, auto&) { j["ResourceMap"][0]["destination"] = "%CONFIGDIR%\\defaults.ini"; },
+     [](auto&) { return "ResourceMap[0].destination: unknown variable %CONFIGDIR% in \"%CONFIGDIR%\\defaults.ini\""; }},
+    {"ExecutableNotInPayload", [](json& j, auto&) { j["ExecutableTemplate"] = "%installdir%\\bin\\Orvan.exe"; },
+     [](const fs::path& d) { return "ExecutableTemplate: \"bin\\Orvan.exe\" is not in the payload " + Q(d / "files"); }},
+    {"ExecutableOutsideInstallFolder", [](json& j, auto&) { j["ExecutableTemplate"] = "%WINDIR%\\notepad.exe"; },
+     [](auto&) { return "ExecutableTemplate: must be %installdir%\\ followed by the program's path in the payload"; }},
+    {"IconNotInPayload", [](json& j, auto&) { j["IconReference"] = "%installdir%\\orvane.ico,2"; },
+     [](const fs::path& d) {
+       return "IconReference: \"orvane.ico\" is neither in the payload " + Q(d / "files") + " nor in the ResourceMap";
+     }},
+    {"ProcessNotInPayload", [](json& j, auto&) { j["AppProcessNames"] = {"Orvane.exe", "OrvaneHelper.exe"}; },
+     [](const fs::path& d) { return "AppProcessNames: \"OrvaneHelper.exe\" is not in the payload " + Q(d / "files"); }},
+    {"ProcessWithFolder", [](json& j, auto&) { j["AppProcessNames"] = {"bin\\Orvane.exe"}; },
+     [](auto&) { return "AppProcessNames: \"bin\\Orvane.exe\" must be a file name without a folder"; }},
+    {"MissingPayloadFolder", [](json& j, auto&) { j["Payload"] = "filez"; },
+     [](const fs::path& d) { return "Payload: folder not found: " + Q(d / "filez"); }},
+    {"EmptyPayload",
+     [](json& j, const fs::path& d) {
+       fs::create_directories(d / "empty/sub");
+       j["Payload"] = "empty";
+     },
+     [](const fs::path& d) { return "Payload: " + Q(d / "empty") + " holds no files"; }},
+    {"PayloadNameTheInstallerRefuses", [](json&, const fs::path& d) { WriteFile(d / "files/docs/aux.txt", "x"); },
+     [](auto&) { return "Payload: \"docs\\aux.txt\" is a name the installer refuses to write"; }},
+    {"PayloadNamesThatAreOneOnWindows", [](json&, const fs::path& d) { WriteFile(d / "files/BIN/orvane.exe", "x"); },
+     [](auto&) { return "Payload: \"BIN\\orvane.exe\" and \"bin\\Orvane.exe\" are one file on Windows"; }},
+    {"MissingLogo", [](json& j, auto&) { j["Logo"] = "art/logo.png"; },
+     [](const fs::path& d) { return "Logo: file not found: " + Q(d / "art/logo.png"); }},
+    {"LogoThatIsNoPng", [](json& j, auto&) { j["Logo"] = "licence.txt"; },
+     [](const fs::path& d) { return "Logo: " + Q(d / "licence.txt") + " is not a PNG picture"; }},
+    {"LicenceMissingWhileHasLicence", [](json& j, auto&) { j.erase("Licence"); }, [](auto&) { return "Licence: missing"; }},
+    {"MissingLicenceFile", [](json& j, auto&) { j["Licence"] = "../licence.txt"; },
+     [](const fs::path& d) { return "Licence: file not found: " + Q(d.parent_path() / "licence.txt"); }},
+    {"LicenceNotUtf8", [](json&, const fs::path& d) { WriteFile(d / "licence.txt", "caf\xe9\n"); },
+     [](const fs::path& d) { return "Licence: " + Q(d / "licence.txt") + " is not UTF-8 text"; }},
+    {"MissingResourceMapFile", [](json& j, auto&) { j["ResourceMap"][0]["file"] = "extra/default.ini"; },
+     [](const fs::path& d) { return "ResourceMap[0].file: file not found: " + Q(d / "extra/default.ini"); }},
+    {"ResourceMapEntryOfAnotherForm", [](json& j, auto&) { j["ResourceMap"][0]["mode"] = "copy"; },
+     [](auto&) { return "ResourceMap[0]: must be {\"file\": ..., \"destination\": ...}"; }},
+    {"ModelIdWithSpace", [](json& j, auto&) { j["ModelID"] = "org.example.orvane notes"; },
+     [](auto&) {
+       return "ModelID: \"org.example.orvane notes\" is not an app user model id (Company.Product, letters, digits, '-' "
+              "and '_', at most 128)";
+     }},
+    {"ModelIdOfOnePart", [](json& j, auto&) { j["ModelID"] = "orvane"; },
+     [](auto&) {
+       return "ModelID: \"orvane\" is not an app user model id (Company.Product, letters, digits, '-' and '_', at most "
+              "128)";
+     }},
+    {"ModelIdMissingWhilePresent", [](json& j, auto&) { j["ModelID"] = ""; },
+     [](auto&) { return "ModelID: must not be empty while AppModelIdPresent is true"; }},
+};
+
+class BrokenProduct : public ProductFixture, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenProduct, IsRefusedWithItsLine) {
+  GetParam().breakIt(product_, dir_);
+  EXPECT_EQ(Read().errors, std::vector<std::string>{Line(GetParam().line(dir_))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenProduct, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProductFixture, TextThatIsNoJsonIsRefusedWithItsPlace) {
+  WriteFile(file_, "{\n  \"ProgramName\": \"Orvane\",\n}\n");
+  const auto errors = ReadProduct(file_).errors;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind(Line("not valid JSON (line 3, column 1): syntax error"), 0), 0u) << errors[0];
+}
+
+TEST_F(ProductFixture, AKeyGivenTwiceIsRefused) {
+  WriteFile(file_, "{\"ProgramName\": \"A\", \"ProgramName\": \"B\"}");
+  EXPECT_EQ(ReadProduct(file_).errors, std::vector<std::string>{Line("ProgramName: given twice")});
+}
+
+TEST_F(ProductFixture, EveryFaultHasItsOwnLine) {
+  product_["AppVersion"] = "2";
+  product_.erase("Logo");
+  product_["Extra"] = 1;
+  const auto errors = Read().errors;
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        Line("AppVersion: \"2\" is not a version a.b.c.d (four numbers from 0 to 65535)"),
+                        Line("Logo: missing"),
+                        Line("Extra: unknown key"),
+                    }));
+}
+
+TEST_F(ProductFixture, TheSampleProductIsSound) {
+  const fs::path sample = fs::path(TAVS_SOURCE_DIR) / "app/product.json";
+  const TReadResult r = ReadProduct(sample, {{u"PelinorDesktop.exe", {}}, {u"icon.ico", {}}});
+  EXPECT_EQ(r.errors, std::vector<std::string>{});
+  EXPECT_EQ(InstallerFileName(r.product), u"Pelinor-1.0.4.0-setup.exe");
+}
+
+}  // namespace

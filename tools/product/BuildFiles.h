@@ -1,0 +1,31 @@
+#pragma once
+// What a build needs from a product, written into one folder:
+//   InstallerConfig.cpp  the configuration values (definitions of setup/logic/InstallerConfig.h)
+//   product.rc.h         the same names, version and publisher for resource scripts
+//   resources.rc         the product's raw-data resources besides the payload and the logo
+//   payload.zip          the payload folder (and added files) as the installer carries it
+//   licence.utf16        the licence as the wizard reads it (empty when there is none)
+//   logo.png             the logo
+//   product.d            every input, for the build's dependency tracking
+
+#include <filesystem>
+#include <string>
+
+#include "ProductFile.h"
+
+namespace tavs::product {
+
+// The C++ definitions of the configuration values.
+std::string ConfigSource(const TProduct& product);
+
+// The defines a resource script (version information) reads: names, publisher, version.
+std::string ResourceHeader(const TProduct& product);
+
+// The licence as the programs carry it: UTF-16LE with a byte-order mark and CR LF line breaks.
+std::string LicenceUtf16(const std::string& utf8);
+
+// Writes every file above into folder; raises std::runtime_error when one cannot be written.
+// configOnly: only the configuration (a build that compiles but carries nothing).
+void WriteBuildFiles(const TProduct& product, const std::filesystem::path& folder, bool configOnly);
+
+}  // namespace tavs::product

@@ -1,0 +1,64 @@
+#pragma once
+// The product file: a publisher's JSON description of one application (names, version, links,
+// templates, options) and the files it ships (payload folder, licence, logo, resource map).
+// Reading it checks everything the installer would trip over later, so a build either starts
+// from a sound product or stops with one line per fault, naming the key and the file.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "system/Version.h"
+
+namespace tavs::product {
+
+// A file of the payload: its name in the archive ("\" separated) and where it is on this machine.
+// A file without a host path is only announced (a build adds it later); it counts for the checks.
+struct TPayloadFile {
+  std::u16string entry;
+  std::filesystem::path source;
+};
+
+struct TResourceMapItem {
+  std::filesystem::path file;
+  std::u16string destination;  // path template
+  std::u16string resourceName;  // the installer's resource that carries the file
+};
+
+struct TProduct {
+  std::filesystem::path productFile;
+
+  std::u16string ProgramName, CompleteName, ProgramDescription, PublisherName;
+  tvr::TVersion AppVersion;
+  std::u16string HelpLink, SupportLink, UpdateLink;
+  std::u16string ModelID, ModelIcon, IconReference;
+  bool AppShowInSettings = false;
+  bool UnregisterOnUninstall = false;
+  std::u16string ExecutableTemplate, AppDataTemplate, InstallRootAll, InstallRootUser;
+  std::vector<std::u16string> AppProcessNames;
+  bool HasLicence = false;
+  bool CustomPathAllowed = false;
+  bool AppModelIdPresent = false;
+
+  std::filesystem::path Payload;  // the folder
+  std::filesystem::path Licence;  // empty when the product has none
+  std::filesystem::path Logo;
+  std::vector<TResourceMapItem> ResourceMap;
+
+  std::vector<TPayloadFile> payloadFiles;  // sorted by entry name
+};
+
+struct TReadResult {
+  TProduct product;
+  std::vector<std::string> errors;  // one line each: "<file>: <key>: <what is wrong>"
+  bool ok() const { return errors.empty(); }
+};
+
+// Reads and checks a product file. Relative paths in it are taken from the file's folder.
+// added: files a build puts into the payload beside the folder's own (the sample's program).
+TReadResult ReadProduct(const std::filesystem::path& productFile, const std::vector<TPayloadFile>& added = {});
+
+// The installer's file name for the product: "<ProgramName>-<a.b.c.d>-setup.exe".
+std::u16string InstallerFileName(const TProduct& product);
+
+}  // namespace tavs::product

@@ -1,0 +1,99 @@
+// tavs-product: checks a product file and turns it into what a build of its installer needs.
+//   tavs-product check <product.json> [--add <entry>[=<file>]]...
+//   tavs-product names <product.json> [--add ...]   prints the installer's and the manifest's file names
+//   tavs-product generate <product.json> <folder> [--config-only] [--add ...]
+//   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]
+// --add names a file that the build puts into the payload beside the folder's own (the sample's
+// program, which this project builds); without "=<file>" it only counts for the checks.
+// A product that fails a check gives one line per fault on the error stream and exit code 1.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BuildFiles.h"
+#include "ProductFile.h"
+#include "WingetManifest.h"
+#include "system/Text.h"
+
+namespace fs = std::filesystem;
+using namespace tavs::product;
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
+               "       tavs-product generate <product.json> <folder> [--config-only] [--add ...]\n"
+               "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]\n";
+  return 2;
+}
+
+// The first word of a "sha256sum" line.
+std::string HashFromFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::string hash;
+  in >> hash;
+  if (hash.size() != 64 || hash.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw std::runtime_error(file.string() + " holds no SHA-256 hash");
+  }
+  return hash;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  std::vector<TPayloadFile> added;
+  bool configOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--add" && i + 1 < argc) {
+      const std::string spec = argv[++i];
+      const size_t eq = spec.find('=');
+      added.push_back({tvr::ReplaceAll(tvr::Utf8ToUtf16(spec.substr(0, eq)), u"/", u"\\"),
+                       eq == std::string::npos ? fs::path() : fs::path(spec.substr(eq + 1))});
+    } else if (arg == "--config-only") {
+      configOnly = true;
+    } else {
+      args.push_back(arg);
+    }
+  }
+  if (args.size() < 2) return Usage();
+  const std::string& command = args[0];
+  const size_t expected = command == "generate" ? 3 : command == "manifest" ? 5 : 2;
+  if (args.size() != expected || (command != "check" && command != "names" && command != "generate" &&
+                                  command != "manifest")) {
+    return Usage();
+  }
+
+  const TReadResult read = ReadProduct(args[1], added);
+  if (!read.ok()) {
+    for (const auto& line : read.errors) std::cerr << line << "\n";
+    return 1;
+  }
+  try {
+    if (command == "names") {
+      std::cout << tvr::Utf16ToUtf8(InstallerFileName(read.product)) << "\n" << PackageIdentifier(read.product)
+                << ".installer.yaml\n";
+    } else if (command == "generate") {
+      for (const auto& f : read.product.payloadFiles) {
+        if (!configOnly && f.source.empty()) {
+          throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
+        }
+      }
+      WriteBuildFiles(read.product, args[2], configOnly);
+    } else if (command == "manifest") {
+      const std::string manifest =
+          InstallerManifest(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]));
+      std::ofstream out(args[4], std::ios::binary | std::ios::trunc);
+      out << manifest;
+      out.close();
+      if (!out) throw std::runtime_error("cannot write " + args[4]);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "tavs-product: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
