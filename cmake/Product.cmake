@@ -127,9 +127,11 @@ function(tavs_signed_copy out in)
   endif()
   # Written only when the settings change, so that a change signs again.
   get_filename_component(name ${out} NAME)
+  get_filename_component(folder ${out} DIRECTORY)
   set(settings ${CMAKE_CURRENT_BINARY_DIR}/${name}.signing)
   file(CONFIGURE OUTPUT ${settings} CONTENT "${TAVS_SIGN_PFX}\n${TAVS_SIGN_PASSWORD_FILE}\n${TAVS_SIGN_TIMESTAMP}\n")
   add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
     COMMAND ${TAVS_OSSLSIGNCODE} sign -pkcs12 ${TAVS_SIGN_PFX} -readpass ${TAVS_SIGN_PASSWORD_FILE} -h sha256
             ${timestamp} -in ${in} -out ${out}

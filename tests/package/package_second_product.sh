@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Packages the second product (tests/package/second) with scripts/package, as a publisher would,
+# for the whole-program tests that install it under Wine:
+#   <build>/bin/second/v1   version 3.2.1.4071, signed with a throwaway certificate made here
+#   <build>/bin/second/v2   version 3.3.0.12 from a changed copy of the payload, unsigned
+#   <build>/bin/second/signed-uninstaller.exe   the signed uninstaller that v1 embeds
+# and checks what came out: a broken product is refused with its line and builds nothing, both
+# signed programs verify and the unsigned ones carry no signature, the manifests and hashes agree
+# with the product files, and no text of the sample product is left in the installers.
+#   package_second_product.sh <Windows build folder>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(realpath "$1")
+work="$build/package-test"
+out="$build/bin/second"
+tree="$build/package-test-build"  # kept between runs: a later run rebuilds only what changed
+font="$build/resources/SegoeIcons.ttf"
+rm -rf "$work" "$out"
+mkdir -p "$work" "$out"
+
+fail() {
+  echo "package_second_product: $*" >&2
+  exit 1
+}
+
+# A copy of the product file beside its own files, with some values changed and paths made absolute.
+variant() {  # <out.json> <payload folder> <python statements on p>
+  /usr/bin/python3 - "$here/second" "$@" <<'EOF'
+import json, os, sys
+src, out, payload, change = sys.argv[1:5]
+p = json.load(open(os.path.join(src, "product.json"), encoding="utf-8"))
+p["Payload"] = payload
+p["Logo"] = os.path.join(src, p["Logo"])
+for r in p["ResourceMap"]:
+    r["file"] = os.path.join(src, r["file"])
+exec(change)
+json.dump(p, open(out, "w", encoding="utf-8"), ensure_ascii=False, indent=2)
+EOF
+}
+
+echo "== a broken product file is refused before anything is built"
+mkdir -p "$work/broken"
+rm -rf "$tree/out"
+variant "$work/broken/product.json" "$here/second/payload" 'p["AppVersion"] = "3.2.x.4071"'
+if "$root/scripts/package" "$work/broken/product.json" --out "$out/broken" --build-dir "$tree" 2>"$work/broken/stderr"; then
+  fail "the broken product was packaged"
+fi
+expected="$work/broken/product.json: AppVersion: \"3.2.x.4071\" is not a version a.b.c.d (four numbers from 0 to 65535)"
+[[ "$(head -n 1 "$work/broken/stderr")" == "$expected" ]] || fail "refused with: $(cat "$work/broken/stderr")"
+[[ ! -e "$out/broken" && ! -e "$tree/out" ]] || fail "a refused product left files behind"
+
+echo "== version 1, signed with a throwaway certificate"
+cert="$work/cert"
+mkdir -p "$cert"
+(umask 077 && openssl rand -hex 24 >"$cert/password.txt")
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$cert/key.pem" -out "$cert/cert.pem" -days 2 \
+  -subj "/CN=Maelstrom Works Test Signing" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/cert.pfx" -passout "file:$cert/password.txt"
+"$root/scripts/package" "$here/second/product.json" --out "$out/v1" --sign "$cert/cert.pfx" \
+  --password-file "$cert/password.txt" --build-dir "$tree"
+v1="$out/v1/Orvane-3.2.1.4071-setup.exe"
+/usr/bin/python3 "$here/check_package.py" "$here/second/product.json" "$out/v1" --font "$font"
+# The uninstaller that the installer embeds: the whole-program test compares the one it writes.
+cp "$tree/signed/TavsUninstaller.exe" "$out/signed-uninstaller.exe"
+for f in "$v1" "$out/signed-uninstaller.exe"; do
+  osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >"$work/verify.log" 2>&1 ||
+    fail "$f does not verify: $(tail -n 5 "$work/verify.log")"
+done
+cmp -s "$tree/signed/TavsUninstaller.exe" "$tree/bin/TavsUninstaller.exe" && fail "the embedded uninstaller is not signed"
+
+echo "== version 2 from a changed payload, unsigned"
+mkdir -p "$work/v2"
+cp -r "$here/second/payload" "$work/v2/payload"
+rm "$work/v2/payload/docs/guides/advanced/deep/nested/chapter-7.txt"
+printf 'New in 3.3.\n' >"$work/v2/payload/docs/What is new in 3.3.txt"
+printf 'Stand-in for the Orvane program, version 3.3.\n' >"$work/v2/payload/bin/Orvane.exe"
+variant "$work/v2/product.json" "$work/v2/payload" 'p["AppVersion"] = "3.3.0.12"'
+"$root/scripts/package" "$work/v2/product.json" --out "$out/v2" --build-dir "$tree"
+v2="$out/v2/Orvane-3.3.0.12-setup.exe"
+/usr/bin/python3 "$here/check_package.py" "$work/v2/product.json" "$out/v2" --font "$font"
+for f in "$v2" "$tree/bin/TavsUninstaller.exe"; do
+  if osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >/dev/null 2>&1; then fail "$f is signed without --sign"; fi
+done
+echo "package_second_product: both versions packaged and checked"
