@@ -84,11 +84,11 @@ class SecondProduct : public ::testing::Test {
     RemoveTree(TempFolder() + L"\\orvane-running");
   }
 
-  // Exactly the installer's payload, the resource-map file and the uninstaller.
+  // Exactly the installer's payload, the resource-map file, the uninstaller and the install manifest.
   static void ExpectFiles(const std::wstring& installer) {
     const auto payload = install::PayloadEntries(installer);
     ASSERT_FALSE(payload.empty());
-    std::set<std::wstring> expected = {L"config\\defaults.ini", L"Uninstall.exe"};
+    std::set<std::wstring> expected = {L"config\\defaults.ini", L"Uninstall.exe", L"TavsInstall.manifest"};
     for (const auto& [name, size] : payload) {
       expected.insert(name);
       EXPECT_EQ(install::FileSize(UserDir() + name), size) << name;
@@ -150,6 +150,10 @@ TEST_F(SecondProduct, InstallUpdateAndUninstallWithItsOwnNames) {
       << "the uninstaller written is the signed one the installer carries";
   ExpectRecord(L"3.2.1.4071");
   ExpectLinksAndNoRegistration();
+  const auto manifest = install::ReadManifest(UserDir());
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->product, u"Orvane") << "without an app user model id the program name names the product";
+  EXPECT_EQ(manifest->version, u"3.2.1.4071");
 
   // The update waits while the second of the product's programs runs.
   const std::wstring running = TempFolder() + L"\\orvane-running";
