@@ -14,8 +14,10 @@
 #   TAVS_ART_DIALOG_<KIND>        message-dialog pictures, PNG 50 x 50 (and _2X, 100 x 100);
 #                                 KIND: INFORMATION ERROR QUESTION SUCCESS WARNING STAR
 #   TAVS_ART_FILES                every file above
-#   TAVS_ART_WINDOW_RCDATA        the windows' pictures as tavs_rcdata arguments (the logo is the
-#                                 product's: its product file names it)
+#   column_light/dark@2x.png      the title strip and side picture without the sample's mark and
+#                                 name: make_art.py --column draws every product's pictures on them
+#                                 (cmake/Product.cmake), the committed title and side pictures
+#                                 show what it draws for the sample
 # CTest: `art_pictures` checks that every file is there with the size the windows expect.
 
 include_guard(GLOBAL)
@@ -36,6 +38,7 @@ foreach(theme IN ITEMS light dark)
     set(TAVS_ART_${PART}_${THEME}_2X ${TAVS_ART_DIR}/${part}_${theme}@2x.png)
     list(APPEND TAVS_ART_FILES ${TAVS_ART_${PART}_${THEME}} ${TAVS_ART_${PART}_${THEME}_2X})
   endforeach()
+  list(APPEND TAVS_ART_FILES ${TAVS_ART_DIR}/column_${theme}@2x.png)
 endforeach()
 
 foreach(kind IN ITEMS information error question success warning star)
@@ -45,13 +48,6 @@ foreach(kind IN ITEMS information error question success warning star)
   list(APPEND TAVS_ART_FILES ${TAVS_ART_DIALOG_${KIND}} ${TAVS_ART_DIALOG_${KIND}_2X})
 endforeach()
 
-# The pictures both wizard windows carry, as tavs_rcdata arguments (the 2x versions: the
-# windows scale them down).
-set(TAVS_ART_WINDOW_RCDATA
-  NAME title_light FILE ${TAVS_ART_TITLE_LIGHT_2X}
-  NAME title_dark FILE ${TAVS_ART_TITLE_DARK_2X}
-  NAME side_light FILE ${TAVS_ART_SIDE_LIGHT_2X}
-  NAME side_dark FILE ${TAVS_ART_SIDE_DARK_2X})
 
 foreach(file IN LISTS TAVS_ART_FILES)
   if(NOT EXISTS ${file})

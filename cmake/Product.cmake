@@ -14,7 +14,8 @@
 #       The two programs for a product. The installer embeds <exe> byte for byte (the product's
 #       uninstaller, or its signed copy) and the product's payload unless PAYLOAD names another.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS, TAVS_ICON_FONT_FILE
-#       and the pictures of Art.cmake, and link tavs_installer / tavs_uninstaller.
+#       and TAVS_ART_ICON, carry the product's logo and the title strips and side pictures drawn
+#       from its name and logo, and link tavs_installer / tavs_uninstaller.
 #
 #   tavs_signed_copy(<out> <in> <depends>...)
 #       <out> is <in> signed with Authenticode by osslsigncode (SHA-256) with the certificate
@@ -45,7 +46,8 @@ function(tavs_product id product)
   if(ARG_CONFIG_ONLY)
     set(mode --config-only)
   else()
-    list(APPEND outputs ${dir}/product.rc.h ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip)
+    list(APPEND outputs ${dir}/product.rc.h ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip
+         ${dir}/complete-name.txt)
   endif()
   # The tool lists every file it read (payload folders included) in product.d.
   add_custom_command(OUTPUT ${outputs}
@@ -54,6 +56,17 @@ function(tavs_product id product)
     DEPFILE ${dir}/product.d
     COMMENT "Product ${id}: checking ${product}"
     VERBATIM)
+  if(NOT ARG_CONFIG_ONLY)
+    # The windows' title strips and side pictures carry the product's name and logo.
+    set(pictures ${dir}/title_light.png ${dir}/title_dark.png ${dir}/side_light.png ${dir}/side_dark.png)
+    add_custom_command(OUTPUT ${pictures}
+      COMMAND /usr/bin/python3 ${TAVS_ART_DIR}/make_art.py --column ${dir} ${dir}/complete-name.txt ${dir}/logo.png
+      DEPENDS ${dir}/complete-name.txt ${dir}/logo.png ${TAVS_ART_DIR}/make_art.py ${TAVS_ART_DIR}/column_light@2x.png
+              ${TAVS_ART_DIR}/column_dark@2x.png
+      COMMENT "Product ${id}: drawing the windows' pictures"
+      VERBATIM)
+    list(APPEND outputs ${pictures})
+  endif()
   add_custom_target(tavs_product_${id} DEPENDS ${outputs})
   add_library(tavs_config_${id} OBJECT ${dir}/InstallerConfig.cpp)
   target_include_directories(tavs_config_${id} PRIVATE ${TAVS_SOURCE_DIR}/src)
@@ -71,7 +84,10 @@ function(tavs_uninstaller_program target)
     NAME LOCALIZATIONS FILE ${TAVS_UNINSTALLER_TRANSLATIONS}
     NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
-    ${TAVS_ART_WINDOW_RCDATA}
+    NAME title_light FILE ${dir}/title_light.png
+    NAME title_dark FILE ${dir}/title_dark.png
+    NAME side_light FILE ${dir}/side_light.png
+    NAME side_dark FILE ${dir}/side_dark.png
     EXTRA "1 ICON \"${TAVS_ART_ICON}\""
     EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/uninstaller.manifest\"")
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
@@ -99,7 +115,10 @@ function(tavs_installer_program target)
     NAME R4b292986746d4dbd838679042a140494 FILE ${ARG_UNINSTALLER}
     NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
-    ${TAVS_ART_WINDOW_RCDATA}
+    NAME title_light FILE ${dir}/title_light.png
+    NAME title_dark FILE ${dir}/title_dark.png
+    NAME side_light FILE ${dir}/side_light.png
+    NAME side_dark FILE ${dir}/side_dark.png
     EXTRA "1 ICON \"${TAVS_ART_ICON}\""
     EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/installer.manifest\""
     EXTRA "#include \"${dir}/resources.rc\"")

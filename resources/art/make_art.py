@@ -10,6 +10,11 @@ PNG and ICO files are written here with zlib only (no imaging library).
 
 Usage: /usr/bin/python3 make_art.py [output folder]   (default: this folder)
        /usr/bin/python3 make_art.py --check [folder]   (sizes of the committed files)
+       /usr/bin/python3 make_art.py --column <output folder> <name file> <logo.png>
+           a product's title strips and side pictures (title_light.png, side_light.png, the
+           dark ones), at twice the size: the committed column without the sample's mark and
+           name (column_*@2x.png), with the product's logo and name (UTF-8, the file's first
+           line) put in. The build draws them for every product; ImageMagick reads the logo.
 Needs the Debian packages python3-numpy, python3-fonttools and fonts-noto-cjk (lettering).
 """
 
@@ -215,7 +220,9 @@ def text_polygons(text, x, baseline, size, weight="Regular"):
     polys = []
     pen_x = x
     for ch in text:
-        name = cmap[ord(ch)]
+        name = cmap.get(ord(ch))
+        if name is None:  # not in the font: left out rather than drawn as a box
+            continue
         flat = _FlatPen(glyph_set, pen_x, baseline, scale)
         glyph_set[name].draw(flat.pen)
         polys += flat.polys
@@ -408,7 +415,8 @@ THEMES = {
 }
 
 
-def draw_column(theme, scale):
+def draw_column(theme, scale, marks=True):
+    """The column; without marks: no mark in the card and no title (a product's go there)."""
     t = THEMES[theme]
     w, h = COLUMN_W * scale, (TITLE_H + SIDE_H) * scale
     k = scale
@@ -433,12 +441,83 @@ def draw_column(theme, scale):
     c.paint(card + 4 * k, (0.1, 0.1, 0.3), opacity=0.10, soft=14 * k)
     c.paint(card, t["card"], opacity=t["card_alpha"])
     c.paint(subtract(card, card + 1.0 * k), t["edge"], opacity=0.5 if theme == "light" else 0.18)
-    draw_mark(c, 68 * k, 126 * k, 64 * k)
-    # Title strip: a small mark and the product's name, on the window's title line.
-    draw_mark(c, 10 * k, 9 * k, 22 * k)
-    polys, _ = text_polygons(PRODUCT, 40 * k, 25.5 * k, 14 * k)
-    c.paint_coverage(fill_coverage(c, polys), t["text"])
+    if marks:
+        draw_mark(c, *CARD_MARK(k))
+        # Title strip: a small mark and the product's name, on the window's title line.
+        draw_mark(c, *TITLE_MARK(k))
+        polys, _ = text_polygons(PRODUCT, 40 * k, 25.5 * k, 14 * k)
+        c.paint_coverage(fill_coverage(c, polys), t["text"])
     return c.pixels()
+
+
+# Where the marks go (x, y, size) at a scale.
+def CARD_MARK(k):
+    return 68 * k, 126 * k, 64 * k
+
+
+def TITLE_MARK(k):
+    return 10 * k, 9 * k, 22 * k
+
+
+def read_own_png(path):
+    """RGBA rows of a PNG that png_bytes wrote (8-bit RGBA, no row filter)."""
+    data = open(path, "rb").read()
+    w, h = struct.unpack(">II", data[16:24])
+    idat, at = b"", 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = np.frombuffer(zlib.decompress(idat), dtype=np.uint8).reshape(h, 1 + 4 * w)
+    if raw[:, 0].any():
+        raise ValueError("%s: not written by this script" % path)
+    return raw[:, 1:].reshape(h, w, 4).copy()
+
+
+def read_logo(path, size):
+    """The logo fitted into size x size (never enlarged), as RGBA rows, through ImageMagick."""
+    import subprocess
+    pam = subprocess.run(["convert", path, "-resize", "%dx%d>" % (size, size), "-depth", "8", "-type",
+                          "TrueColorAlpha", "pam:-"], check=True, capture_output=True).stdout
+    header, _, body = pam.partition(b"ENDHDR\n")
+    fields = dict(line.split(b" ", 1) for line in header.splitlines()[1:] if b" " in line)
+    w, h, depth = int(fields[b"WIDTH"]), int(fields[b"HEIGHT"]), int(fields[b"DEPTH"])
+    rgba = np.frombuffer(body[:w * h * depth], dtype=np.uint8).reshape(h, w, depth)
+    if depth == 4:
+        return rgba
+    alpha = np.full((h, w, 1), 255, dtype=np.uint8)
+    return np.concatenate([rgba[..., :3] if depth >= 3 else np.repeat(rgba[..., :1], 3, axis=2), alpha], axis=2)
+
+
+def over(base, top, x, y):
+    """Composites straight-alpha top over the opaque base with its upper left corner at (x, y)."""
+    h, w, _ = top.shape
+    region = base[y:y + h, x:x + w].astype(np.float64)
+    a = top[..., 3:4].astype(np.float64) / 255.0
+    region[..., :3] = top[..., :3] * a + region[..., :3] * (1.0 - a)
+    base[y:y + h, x:x + w] = np.clip(np.round(region), 0, 255).astype(np.uint8)
+
+
+def product_column(theme, name, logo):
+    """A product's column at twice the size: the committed base with its logo and name."""
+    k = 2
+    t = THEMES[theme]
+    col = read_own_png(os.path.join(os.path.dirname(os.path.abspath(__file__)), "column_%s@2x.png" % theme))
+    for x, y, size in (CARD_MARK(k), TITLE_MARK(k)):
+        picture = read_logo(logo, int(size))
+        over(col, picture, int(x + (size - picture.shape[1]) / 2), int(y + (size - picture.shape[0]) / 2))
+    # The name on a canvas of the title strip only, made smaller when it would not fit.
+    c = Canvas(COLUMN_W * k, TITLE_H * k, ss=2)
+    text_size = 14 * k
+    _, width = text_polygons(name, 0, 0, text_size)
+    room = (COLUMN_W - 46) * k
+    if width > room:
+        text_size *= room / width
+    polys, _ = text_polygons(name, 40 * k, 25.5 * k, text_size)
+    c.paint_coverage(fill_coverage(c, polys), t["text"])
+    over(col, c.pixels(), 0, 0)
+    return col
 
 
 # --------------------------------------------------------------------------
@@ -524,6 +603,7 @@ def write(folder, name, data):
 # Every picture with the sizes (width, height) it must have; the windows are laid out for them.
 EXPECTED = {"applogo.png": (50, 50), "applogo@2x.png": (100, 100)}
 for _theme in THEMES:
+    EXPECTED["column_%s@2x.png" % _theme] = (2 * COLUMN_W, 2 * (TITLE_H + SIDE_H))
     EXPECTED["title_%s.png" % _theme] = (COLUMN_W, TITLE_H)
     EXPECTED["side_%s.png" % _theme] = (COLUMN_W, SIDE_H)
     EXPECTED["title_%s@2x.png" % _theme] = (2 * COLUMN_W, 2 * TITLE_H)
@@ -574,6 +654,17 @@ def main():
     global np
     import numpy
     np = numpy
+    if len(sys.argv) == 5 and sys.argv[1] == "--column":
+        folder, name_file, logo = sys.argv[2:5]
+        with open(name_file, encoding="utf-8") as f:
+            name = f.readline().rstrip("\n")
+        os.makedirs(folder, exist_ok=True)
+        for theme in THEMES:
+            col = product_column(theme, name, logo)
+            split = TITLE_H * 2
+            write(folder, "title_%s.png" % theme, png_bytes(np.ascontiguousarray(col[:split])))
+            write(folder, "side_%s.png" % theme, png_bytes(np.ascontiguousarray(col[split:])))
+        return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
     write(folder, "icon.ico", ico_bytes([app_icon(s) for s in ICON_SIZES]))
@@ -585,6 +676,7 @@ def main():
             split = TITLE_H * scale
             write(folder, "title_%s%s.png" % (theme, suffix), png_bytes(np.ascontiguousarray(col[:split])))
             write(folder, "side_%s%s.png" % (theme, suffix), png_bytes(np.ascontiguousarray(col[split:])))
+        write(folder, "column_%s@2x.png" % theme, png_bytes(draw_column(theme, 2, marks=False)))
     for kind in DIALOG_COLORS:
         write(folder, "dialog_%s.png" % kind, png_bytes(dialog_picture(kind, 50)))
         write(folder, "dialog_%s@2x.png" % kind, png_bytes(dialog_picture(kind, 100)))

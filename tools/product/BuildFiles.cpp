@@ -235,6 +235,7 @@ void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly)
   Write(folder / "resources.rc", rc.str());
   Write(folder / "licence.utf16", p.HasLicence ? LicenceUtf16(ReadAll(p.Licence)) : std::string());
   Write(folder / "logo.png", ReadAll(p.Logo));
+  Write(folder / "complete-name.txt", tvr::Utf16ToUtf8(p.CompleteName) + "\n");
   WritePayload(p, folder);
   Write(folder / "product.d", DepFile(p, folder));
 }

@@ -6,6 +6,8 @@
 //   payload.zip          the payload folder (and added files) as the installer carries it
 //   licence.utf16        the licence as the wizard reads it (empty when there is none)
 //   logo.png             the logo
+//   complete-name.txt    CompleteName, from which with the logo the build draws the windows' title
+//                        strips and side pictures (resources/art/make_art.py --column)
 //   product.d            every input, for the build's dependency tracking
 
 #include <filesystem>
