@@ -659,11 +659,25 @@ def main():
         with open(name_file, encoding="utf-8") as f:
             name = f.readline().rstrip("\n")
         os.makedirs(folder, exist_ok=True)
+        # Drawing takes seconds; the same name, logo and drawing give the same pictures.
+        import hashlib
+        here = os.path.dirname(os.path.abspath(__file__))
+        key = hashlib.sha256(name.encode("utf-8"))
+        for path in [logo, os.path.abspath(__file__)] + [os.path.join(here, "column_%s@2x.png" % t) for t in THEMES]:
+            key.update(open(path, "rb").read())
+        key_file = os.path.join(folder, "pictures.key")
+        names = [os.path.join(folder, "%s_%s.png" % (part, t)) for t in THEMES for part in ("title", "side")]
+        if all(os.path.exists(n) for n in names + [key_file]) and open(key_file).read() == key.hexdigest():
+            for n in names:
+                os.utime(n)
+            return
         for theme in THEMES:
             col = product_column(theme, name, logo)
             split = TITLE_H * 2
             write(folder, "title_%s.png" % theme, png_bytes(np.ascontiguousarray(col[:split])))
             write(folder, "side_%s.png" % theme, png_bytes(np.ascontiguousarray(col[split:])))
+        with open(key_file, "w") as f:
+            f.write(key.hexdigest())
         return
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     os.makedirs(folder, exist_ok=True)
