@@ -80,7 +80,7 @@ class ProductFixture : public ::testing::Test {
 };
 
 TEST_F(ProductFixture, ASoundProductIsReadWhole) {
-  const TReadResult r = Read({{u"added\\Extra.dll", dir_ / "licence.txt"}});
+  const TReadResult r = Read({{u"zz\\Extra.dll", dir_ / "licence.txt"}});
   ASSERT_EQ(r.errors, std::vector<std::string>{});
   const TProduct& p = r.product;
   EXPECT_EQ(p.ProgramName, u"Orvane");
@@ -96,7 +96,7 @@ TEST_F(ProductFixture, ASoundProductIsReadWhole) {
   EXPECT_EQ(p.ResourceMap[0].resourceName, u"RESMAP_1");
   std::vector<std::u16string> entries;
   for (const auto& f : p.payloadFiles) entries.push_back(f.entry);
-  EXPECT_EQ(entries, (std::vector<std::u16string>{u"added\\Extra.dll", u"bin\\Orvane.exe", u"docs\\Ünïcödé\\日本語 メモ.txt",
+  EXPECT_EQ(entries, (std::vector<std::u16string>{u"zz\\Extra.dll", u"bin\\Orvane.exe", u"docs\\Ünïcödé\\日本語 メモ.txt",
                                                   u"res\\orvane.ico", u"tools\\sync\\OrvaneSync.exe"}));
   EXPECT_EQ(InstallerFileName(p), u"Orvane-2.3.0.17-setup.exe");
 }

@@ -291,8 +291,9 @@ class Reader {
       Error("Payload", QuotedPath(*folder) + " holds no files");
       return;
     }
-    files.insert(files.end(), added_.begin(), added_.end());
+    // The build's own files first, in the order given, then the folder's in name order.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
+    files.insert(files.begin(), added_.begin(), added_.end());
     // Windows sees one file where this machine may see two.
     std::map<std::u16string, std::u16string> byFoldedName;
     for (const auto& f : files) {

@@ -45,7 +45,7 @@ struct TProduct {
   std::filesystem::path Logo;
   std::vector<TResourceMapItem> ResourceMap;
 
-  std::vector<TPayloadFile> payloadFiles;  // sorted by entry name
+  std::vector<TPayloadFile> payloadFiles;  // the added files, then the folder's by entry name
 };
 
 struct TReadResult {
