@@ -10,6 +10,7 @@
 #include "installer/logic/HelpText.h"
 #include "installer/logic/StartSwitches.h"
 #include "setup/Console.h"
+#include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
@@ -45,7 +46,7 @@ namespace {
   try {
     tvr::SaveResourceToFile(std::u16string(config::UninstallerResource), file);
   } catch (const std::exception& e) {
-    vexa::FatalError(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
+    FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
   HandOverToTemporaryCopy(file, tmp);
 }
@@ -80,14 +81,19 @@ void HandleCommandLine() {
   context.previousInstallExists = PreviousInstall.Exists;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
   context.consoleLog = ConsoleLog;
+  context.whyRefused = WhyFolderRefused;
+  context.longestFile = LongestInstalledFile();
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
-    vexa::FatalError(u"The provided instalation path is invalid!", 11);
+    ConsoleLog(result.why);
+    FailStart(u"The provided instalation path is invalid!", 11);
   }
-  // Before any restart: the restarted process carries --force.
-  const std::u16string refusal = NonEmptyInstallPathRefusal(result.mode == RunMode::Silent, tvr::HasParameter(u"installpath"),
-                                                            PreviousInstall.Exists, Forced, AppInfo.InstallPath, FolderHasEntries);
-  if (!refusal.empty()) vexa::FatalError(refusal, 11);
+  // Before any restart: the restarted process carries --force. The wizard asks about an
+  // existing folder itself; the silent run and --start ask nothing.
+  const std::u16string refusal =
+      InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(u"installpath"), PreviousInstall.Exists,
+                         Forced, AppInfo.InstallPath, CheckInstallFolder);
+  if (!refusal.empty()) FailStart(refusal, 11);
   if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(u"--alluser", true);
 
   if (tvr::HasParameter(u"uninstall")) HandOverToUninstaller();

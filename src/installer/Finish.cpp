@@ -17,8 +17,6 @@ namespace {
 
 HWND g_mainWindow = nullptr;
 
-std::u16string OwnExecutable() { return tvr::GetParameterAt(0); }
-
 }  // namespace
 
 void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
@@ -54,7 +52,7 @@ void RunFinishAction() {
 void ExitInstaller() {
   ExitStarted = true;
   if (AutoDelete) {
-    StartSelfDelete(u"/k", OwnExecutable());
+    StartSelfDelete(tvr::OwnExecutablePath());
   }
   const int code = InstallError.empty() ? 0 : 2;
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {

@@ -1,8 +1,8 @@
 #include "installer/InstallSteps.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -85,8 +85,18 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool PrepareFolder(const std::u16string& folder) override {
-    if (tvr::DirectoryExists(folder)) {
-      const tvr::TRemovalResult removal = tvr::RemoveFolderTree(folder);
+    if (const std::u16string why = WhyFolderRefused(folder); !why.empty()) {
+      ConsoleLog(u"(!) The install folder is not emptied: " + why);
+      return false;
+    }
+    const TFolderVerdict verdict = CheckInstallFolder(folder);
+    if (verdict.holds == TFolderHolds::SomethingElse) {
+      ConsoleLog(u"(!) The install folder is not emptied: " + folder + u" does not hold this application (" +
+                 verdict.why + u")");
+      return false;
+    }
+    if (verdict.holds == TFolderHolds::OurInstallation) {
+      const tvr::TRemovalResult removal = RemoveInstallation(folder);
       if (removal.refused) {
         ConsoleLog(u"(!) The install folder is not emptied: " + removal.reason);
         return false;
@@ -242,8 +252,19 @@ void CreateShortcutIn(const std::u16string& folder) {
                       u"", iconPath, iconIndex);
 }
 
-bool FolderHasEntries(const std::u16string& folder) {
-  return tvr::DirectoryExists(folder) && !::PathIsDirectoryEmptyW(tvr::W(folder));
+size_t LongestInstalledFile() {
+  static const size_t longest = [] {
+    size_t n = std::max(kUninstallExe.size(), kInstallManifestName.size());
+    try {
+      const tvr::zip::ZipArchive payload =
+          tvr::zip::ZipArchive::OpenMemory(tvr::ResourceBytes(std::u16string(config::PayloadResource)));
+      for (const tvr::zip::ZipEntry& entry : payload.Entries()) n = std::max(n, entry.name.size());
+    } catch (const std::exception&) {
+      // A payload that cannot be read is step 1's to report.
+    }
+    return n;
+  }();
+  return longest;
 }
 
 void DoInstallStep(int step) {

@@ -22,7 +22,8 @@ bool ExtractZipFile(const std::u16string& zip, const std::u16string& destination
 // working folder.
 void CreateShortcutIn(const std::u16string& folder);
 
-// The folder exists and holds at least one file or folder.
-bool FolderHasEntries(const std::u16string& folder);
+// The length of the longest path of a file below the install folder (payload entries,
+// "Uninstall.exe", the manifest): an install folder must leave room for it below MAX_PATH.
+size_t LongestInstalledFile();
 
 }  // namespace installer

@@ -21,11 +21,17 @@ void AdoptPreviousInstall() {
   AdoptContext context;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
   context.confirmOlderVersion = [] {
-    const int answer = vexa::ShowMessageDialog(
-        u"Installed version is newer",
+    const std::u16string title = u"Installed version is newer";
+    const std::u16string text =
         u"The version of this application you are installing is older than the present version on this computer. "
-        u"Continue anyways?",
-        {vexa::TMsgDlgBtn::mbYes, vexa::TMsgDlgBtn::mbNo});
+        u"Continue anyways?";
+    if (SilentRun()) {
+      // Nobody can answer: the answer is No, and the console says how to say Yes.
+      ConsoleLog(u"(!) " + title + u": " + text);
+      ConsoleLog(u"(!) Nothing was installed; add --force to install this older version.");
+      return false;
+    }
+    const int answer = vexa::ShowMessageDialog(title, text, {vexa::TMsgDlgBtn::mbYes, vexa::TMsgDlgBtn::mbNo});
     return answer == vexa::mrYes;  // a dialog closed without an answer installs nothing
   };
   context.consoleLog = ConsoleLog;

@@ -9,6 +9,7 @@
 #include "installer/logic/AppInfo.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
+#include "setup/Console.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
 #include "system/ProcessExit.h"
@@ -29,7 +30,7 @@ int RunInstaller() {
   Forced = tvr::HasParameter(u"force");
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
-    vexa::FatalError(u"Another instance of the installer is already running", 5);
+    installer::FailStart(u"Another instance of the installer is already running", 5);
   }
   InitAppInfo();
   AdoptPreviousInstall();

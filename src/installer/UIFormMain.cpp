@@ -8,6 +8,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/UIFormPackage.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/FileRemoval_win.h"
@@ -268,7 +269,8 @@ TWizardContext TFormMain::Context() {
                         FinishAction,
                         tvr::ExpandPathVariables(u"%PROGRAMFILES%"),
                         tvr::ExpandPathVariables(u"%SYSTEMROOT%"),
-                        *this};
+                        *this,
+                        LongestInstalledFile()};
 }
 
 uint8_t TFormMain::NextPage(uint8_t page) {
@@ -342,10 +344,12 @@ void TFormMain::FXButton1Click() {
       kMessageYes) {
     return;
   }
-  // Both parts ignore their failures: what can be removed is removed.
-  if (!AppInfo.InstallPath.empty() && tvr::DirectoryExists(AppInfo.InstallPath)) {
-    tvr::RemoveFolderTree(AppInfo.InstallPath);
-  }
+  // Only what this run installed, or another installation of ours there: a folder that step 1
+  // refused stays, and with it the record that names it. Otherwise what can be removed is removed.
+  const TFolderVerdict verdict = CheckInstallFolder(AppInfo.InstallPath);
+  if (verdict.holds == TFolderHolds::SomethingElse) return;
+  if (verdict.holds == TFolderHolds::OurInstallation && !RemoveInstallation(AppInfo.InstallPath).Succeeded()) return;
+  if (verdict.holds == TFolderHolds::NoEntries) ::RemoveDirectoryW(tvr::W(AppInfo.InstallPath));
   try {
     RemoveUninstallRecord();
   } catch (const std::exception&) {
@@ -374,6 +378,8 @@ bool TFormMain::CreateFolders(const std::u16string& folder) {
   const int result = ::SHCreateDirectoryExW(nullptr, tvr::W(folder), nullptr);
   return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
 }
+std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return WhyFolderRefused(folder); }
+TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) { return CheckInstallFolder(folder).holds; }
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 
 int RunWizardWindow() {

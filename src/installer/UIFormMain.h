@@ -95,6 +95,8 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   bool StartMenuChecked() override;
   bool DirectoryExists(const std::u16string& folder) override;
   bool CreateFolders(const std::u16string& folder) override;
+  std::u16string WhyRefused(const std::u16string& folder) override;
+  TFolderHolds FolderHolds(const std::u16string& folder) override;
   void RunFinishAction() override;
 };
 

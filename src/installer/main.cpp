@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "installer/Startup.h"
+#include "setup/Console.h"
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "ui/Dialogs.h"
@@ -18,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     code = installer::RunInstaller();
   } catch (const std::exception& e) {
     // A start-up failure nothing else handled (for example a missing language resource).
-    vexa::FatalError(tvr::Utf8ToUtf16(e.what()), 1);
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 1);
   }
   tvr::RunFinalisers();
   return code;

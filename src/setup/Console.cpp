@@ -1,5 +1,6 @@
 #include "setup/Console.h"
 
+#include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/ProcessExit.h"
 #include "system/Text.h"
@@ -18,11 +19,25 @@ void ConsoleLog(const std::u16string& text) {
   if (g_consoleCalled) tvr::sysconsole::QuickOutput(text);
 }
 
+bool SilentRun() { return tvr::HasParameter(u"silent"); }
+
+void FailStart(const std::u16string& message, int exitCode) {
+  if (!SilentRun()) vexa::FatalError(message, exitCode);
+  if (tvr::sysconsole::ConsoleCalled()) {
+    try {
+      tvr::sysconsole::QuickOutput(message);
+    } catch (...) {
+      // No console after all: the exit code alone tells.
+    }
+  }
+  tvr::Halt(exitCode);
+}
+
 void ShowHelpText(std::u16string_view helpText) {
   if (tvr::sysconsole::ConsoleCalled()) {
     for (const auto& line : tvr::Split(helpText, u'\r')) tvr::sysconsole::QuickOutput(line);
     tvr::sysconsole::Disconnect();
-  } else {
+  } else if (!SilentRun()) {
     vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK});
   }
   tvr::Halt(0);

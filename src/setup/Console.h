@@ -11,8 +11,17 @@ void ConsoleLog(const std::u16string& text);
 // Remembers, once, whether the parent is a command prompt (ConsoleLog reads this).
 void NoteConsoleCalled();
 
+// The run was started with --silent: it shows no window and no dialog, ever; what a dialog
+// would say goes to the console (when there is one) and the exit code says the rest.
+bool SilentRun();
+
+// Ends the program with exitCode after saying why: a console line from a command prompt,
+// otherwise a dialog, unless the run is silent.
+[[noreturn]] void FailStart(const std::u16string& message, int exitCode);
+
 // Help of either program: from a command prompt one console line per CR-separated piece (the
-// piece after the final CR too), otherwise a dialog titled "Help"; then exit code 0.
+// piece after the final CR too), otherwise a dialog titled "Help" (none in a silent run); then
+// exit code 0.
 [[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
 }  // namespace installer

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include "setup/Console.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/SelfDelete.h"
 #include "system/CommandLine.h"
+#include "system/FileRemoval_win.h"
+#include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
 #include "system/Random_win.h"
@@ -16,15 +20,23 @@
 namespace installer {
 namespace {
 
-std::u16string OwnExecutable() { return tvr::GetParameterAt(0); }
+// The full path, also past MAX_PATH (then in its "\\?\" form, which starts it): argument 0 may be
+// relative or cut short.
+std::u16string OwnExecutable() {
+  const std::u16string path = tvr::OwnExecutablePath();
+  return path.size() > kMaxPlainPath ? tvr::ExtendedPath(path) : path;
+}
 
-// A file name the interpreter would expand ("setup %X%.exe") is changed to one it cannot first:
-// a running program's file may be renamed within its folder. Unchanged when that fails.
-std::u16string NameTheInterpreterCannotExpand(const std::u16string& file) {
-  if (tvr::ExtractFileName(file).find(u'%') == std::u16string::npos) return file;
-  const std::u16string renamed = tvr::IncludeTrailingPathDelimiter(tvr::ExtractFileDir(file)) + u"~deleting_" +
-                                 tvr::RandomString(8, tvr::RandomLower | tvr::RandomDigits) + u".exe";
-  return ::MoveFileW(tvr::W(file), tvr::W(renamed)) ? renamed : file;
+// A path the interpreter cannot take ("%" in it, or past MAX_PATH) is changed to one it can: a
+// running program's file may be moved on its volume, within its folder or up to the nearest
+// folder whose path has neither. Unchanged when that fails.
+std::u16string PathTheInterpreterCanTake(const std::u16string& file) {
+  if (InterpreterCanTake(file)) return file;
+  const std::u16string name = u"~deleting_" + tvr::RandomString(8, tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  for (const std::u16string& folder : FoldersTheInterpreterCanTake(file, name.size())) {
+    if (::MoveFileW(tvr::W(tvr::ExtendedPath(file)), tvr::W(folder + name))) return folder + name;
+  }
+  return file;
 }
 
 }  // namespace
@@ -45,19 +57,18 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
   if (!tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), folder)) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
-    vexa::FatalError(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
+    installer::FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
   }
   ::Sleep(500);
   tvr::Halt(0);
 }
 
-void StartSelfDelete(std::u16string_view interpreterSwitch, const std::u16string& file) {
+void StartSelfDelete(const std::u16string& file) {
   wchar_t system[MAX_PATH] = {};
   const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  const auto command = SelfDeleteFor(NameTheInterpreterCannotExpand(file), tvr::FromW(system, length),
-                                     tvr::ExpandPathVariables(u"%SYSTEMROOT%"), interpreterSwitch);
-  if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory);
+  const auto command = SelfDeleteFor(PathTheInterpreterCanTake(file), tvr::FromW(system, length));
+  if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory, true);
 }
 
 }  // namespace installer

@@ -17,7 +17,8 @@ namespace installer {
 [[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder);
 
 // Starts the hidden command that deletes file about three seconds after this process has ended
-// (see SelfDeleteFor): interpreterSwitch "/k" keeps the hidden interpreter afterwards, "/c" ends it.
-void StartSelfDelete(std::u16string_view interpreterSwitch, const std::u16string& file);
+// (see SelfDeleteFor); the interpreter ends once the file is gone and holds no folder of the
+// user's open. A file the interpreter cannot be given is moved first.
+void StartSelfDelete(const std::u16string& file);
 
 }  // namespace installer

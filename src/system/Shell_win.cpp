@@ -14,7 +14,7 @@ void ShellRun(const std::u16string& file, bool visible, const std::u16string& pa
 }
 
 bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
-                  const std::u16string& directory) {
+                  const std::u16string& directory, bool withoutConsole) {
   std::u16string commandLine = u"\"" + file + u"\"";
   if (!parameters.empty()) commandLine += u" " + parameters;
   STARTUPINFOW startup{};
@@ -22,7 +22,8 @@ bool StartProgram(const std::u16string& file, bool visible, const std::u16string
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = visible ? SW_SHOWNORMAL : SW_HIDE;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(W(file), const_cast<wchar_t*>(W(commandLine)), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!::CreateProcessW(W(file), const_cast<wchar_t*>(W(commandLine)), nullptr, nullptr, FALSE,
+                        withoutConsole ? CREATE_NO_WINDOW : 0, nullptr,
                         directory.empty() ? nullptr : W(directory), &startup, &process)) {
     return false;
   }

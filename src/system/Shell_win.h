@@ -11,9 +11,11 @@ void ShellRun(const std::u16string& file, bool visible, const std::u16string& pa
 
 // Starts the program file (a full path) with the parameters, as this user, without the shell:
 // the shell expands %NAME% in a path, so a folder named like that would start nothing or
-// another file. Does not wait; false when the program could not be started.
+// another file. Does not wait; false when the program could not be started. A console program
+// started withoutConsole gets a console of its own with no window (CREATE_NO_WINDOW), so it
+// never shares the console of a command prompt that started this program.
 bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
-                  const std::u16string& directory);
+                  const std::u16string& directory, bool withoutConsole = false);
 
 bool IsAdministrator();
 

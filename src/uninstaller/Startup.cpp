@@ -9,6 +9,7 @@
 #include "setup/Console.h"
 #include "setup/Relaunch.h"
 #include "setup/UninstallRecord.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Fonts_win.h"
@@ -35,13 +36,14 @@ void ChooseLanguage() {
   try {
     tvr::languages::InitializeLanguage();
   } catch (const std::exception& e) {
-    vexa::FatalError(tvr::Utf8ToUtf16(e.what()), 12);
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 12);
   }
 }
 
 [[noreturn]] void RunSilent() {
   ConsoleLog(u"(!) Uninstall type: silent");
   for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
+  if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
   ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
   CloseAfterFinish = true;
   ExitIfAutoClose();
@@ -69,8 +71,11 @@ int RunUninstaller() {
 void LoadAppInfo() {
   const installer::TPreviousInstall record =
       installer::ReadPreviousInstall(config::ProgramName, installer::TInstallSupport::Both);
-  if (!record.Exists) vexa::FatalError(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
-  AppInfo.InstallPath = record.InstallPath;
+  if (!record.Exists) installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
+  // In the one spelling the installer records ("C:/x" and "\\?\C:\x" are "C:\x\"); a location
+  // that names no folder stays as it is, and the steps refuse it.
+  const installer::TInstallPath normal = installer::NormalizeInstallPath(record.InstallPath);
+  AppInfo.InstallPath = normal.ok() ? normal.path : record.InstallPath;
   AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
   AppInfo.UserInstall = record.UserInstall();
   AppInfo.RemoveProgramData = true;

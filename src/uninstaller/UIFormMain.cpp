@@ -71,6 +71,11 @@ void TFormMain::BuildPages() {
   ctrl_text_error->Name = u"ctrl_text_error";
   ctrl_text_error->SetFont(FXFont{u"Segoe UI Semibold", 18, FW_SEMIBOLD});
   ctrl_text_error->SetBounds(50, 150, 458, 30);
+  ctrl_text_left = new FXTextBox(p, u"");
+  ctrl_text_left->Name = u"ctrl_text_left";
+  ctrl_text_left->SetFont(FXFont{u"Segoe UI", 14});
+  ctrl_text_left->WordWrap = true;
+  ctrl_text_left->SetBounds(50, 184, 458, 90);
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
@@ -150,7 +155,10 @@ void TFormMain::ShowPage(uint8_t tag) {
   CurrentPage = tag;
   const TUninstallButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, false, buttons.next, Mainui(buttons.nextCaptionKey));
-  if (tag == PageError) ctrl_text_error->SetText(UninstallError);
+  if (tag == PageError) {
+    ctrl_text_error->SetText(UninstallError);
+    ctrl_text_left->SetText(LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left")));
+  }
   SwitchToPage(tag, old);
 }
 
@@ -168,8 +176,10 @@ void TFormMain::NavClicker(FXControl* sender) {
 }
 
 void TFormMain::UninstallTickTimer() {
-  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return !UninstallError.empty(); }, FXTextBox2,
-                 Uninstall_Progress, [this] { FinishUninstall(); }, DoUninstallStep});
+  // Every step runs before the result page, as in a silent run: a step that failed (a shortcut
+  // that stays) never skips the removal of the record by a later one.
+  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, FXTextBox2, Uninstall_Progress,
+                 [this] { FinishUninstall(); }, DoUninstallStep});
 }
 
 void TFormMain::FinishUninstall() {

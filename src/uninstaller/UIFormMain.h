@@ -38,6 +38,7 @@ class TFormMain : public installer::TWizardFrame {
   vexa::FXTextBox* FXTextBox2 = nullptr;
   // Page 5
   vexa::FXTextBox* ctrl_text_error = nullptr;
+  vexa::FXTextBox* ctrl_text_left = nullptr;  // what stayed on the computer
 
   static constexpr UINT_PTR kUninstallTick = kFrameTimerBase + 1;
 

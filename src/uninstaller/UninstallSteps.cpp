@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "setup/Console.h"
+#include "setup/InstallFolder.h"
 #include "setup/UninstallRecord.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/AppRegistration_win.h"
 #include "system/FileRemoval_win.h"
@@ -43,22 +45,38 @@ class WindowsUninstallActions final : public TUninstallActions {
     }
   }
 
+  installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) override {
+    if (const std::u16string why = installer::WhyFolderRefused(folder); !why.empty()) {
+      return {installer::TFolderHolds::SomethingElse, u"it is " + why};
+    }
+    return installer::CheckInstallFolder(folder);
+  }
+
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
 
-  TTreeRemoval RemoveTree(const std::u16string& folder) override {
-    tvr::TRemovalResult result = tvr::RemoveFolderTree(folder);
+  TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
+    const auto remove = [&] {
+      return installation ? installer::RemoveInstallation(folder)
+                          : tvr::RemoveFolderTree(folder, installer::RefusedFolders());
+    };
+    tvr::TRemovalResult result = remove();
     // The "Uninstall.exe" that started this copy may not have ended yet and still hold its file:
     // what is left is tried again a few times before it is left for good.
     for (int retry = 0; retry < kRemovalRetries && !result.refused && !result.failed.empty(); ++retry) {
       ::Sleep(1000);
-      result = tvr::RemoveFolderTree(folder);
+      result = remove();
     }
-    if (result.refused) {
-      installer::ConsoleLog(u"(!) Not removed: " + result.reason);
-      return TTreeRemoval::Refused;
-    }
-    return result.failed.empty() ? TTreeRemoval::Removed : TTreeRemoval::PartlyRemoved;
+    if (result.refused) return {TTreeRemoval::Refused, {}, result.reason};
+    if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}};
+    return {};
   }
+
+  void RemoveFolderIfEmpty(const std::u16string& folder) override {
+    const installer::TInstallPath normal = installer::NormalizeInstallPath(folder);
+    if (normal.ok()) ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path))));
+  }
+
+  void Log(const std::u16string& line) override { installer::ConsoleLog(line); }
 
   void RemoveUninstallRecord(bool perUser) override { installer::RemoveUninstallRecord(perUser); }
 };

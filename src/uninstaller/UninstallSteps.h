@@ -5,7 +5,7 @@
 
 namespace uninstaller {
 
-// Runs uninstall step 1 to 3 (4 and any other number do nothing); stores an error code in
+// Runs uninstall step 1 to 4 (any other number does nothing); stores an error code in
 // UninstallError instead of raising.
 void DoUninstallStep(int step);
 

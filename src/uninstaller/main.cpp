@@ -1,7 +1,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <exception>
+
+#include "setup/Console.h"
 #include "system/ProcessExit.h"
+#include "system/Text.h"
 #include "uninstaller/Startup.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -9,7 +13,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const int code = uninstaller::RunUninstaller();
+  int code = 1;
+  try {
+    code = uninstaller::RunUninstaller();
+  } catch (const std::exception& e) {
+    // A start-up failure nothing else handled.
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 1);
+  }
   tvr::RunFinalisers();
   return code;
 }

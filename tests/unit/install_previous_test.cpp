@@ -134,6 +134,20 @@ TEST_F(Adoption, PerUserUpdateGoesIntoThePreviousLocationWithItsType) {
   EXPECT_EQ(questions_, 0);
 }
 
+TEST_F(Adoption, TheRecordedLocationIsTakenInItsNormalForm) {
+  for (const char16_t* spelling : {u"e:/Peli/", u"\\\\?\\E:\\Peli", u"E:\\Peli. \\"}) {
+    SetUp();
+    TPreviousInstall p = Previous(TInstallSupport::ThisUser, spelling);
+    EXPECT_EQ(Adopt(p), AdoptVerdict::Continue);
+    EXPECT_EQ(U8(AppInfo.InstallPath), "E:\\Peli\\") << U8(spelling);
+  }
+  // A location that names no folder is kept as it is: step 1 refuses it rather than guessing.
+  SetUp();
+  TPreviousInstall relative = Previous(TInstallSupport::ThisUser, u"Peli\\..\\x");
+  EXPECT_EQ(Adopt(relative), AdoptVerdict::Continue);
+  EXPECT_EQ(U8(AppInfo.InstallPath), "Peli\\..\\x\\");
+}
+
 TEST_F(Adoption, MissingPreviousFolderKeepsTheCustomPathAllowed) {
   TPreviousInstall p = Previous(TInstallSupport::AllUser, u"F:\\Gone\\");
   EXPECT_EQ(Adopt(p), AdoptVerdict::Continue);
@@ -206,36 +220,42 @@ TEST_F(Adoption, RecordWithoutLocationIsNoInstallationNeverTheDriveRoot) {
 
 struct RefusalCase {
   const char* name;
-  bool silent, given, previous, forced, hasEntries;
+  bool asksNoQuestion, given, previous, forced;
+  TFolderHolds holds;
   bool refused;
 };
 
-class InstallPathRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class InstallPathRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(InstallPathRefusal, OnlyASilentRunIntoAForeignNonEmptyFolder) {
+// A run that asks nothing never empties a folder that is not ours, --force or not; it replaces
+// our own installation only with --force.
+TEST_P(InstallPathRefusalTest, OnlyOurInstallationAndOnlyWithForce) {
   const RefusalCase& c = GetParam();
   std::vector<std::u16string> asked;
-  const std::u16string why = NonEmptyInstallPathRefusal(c.silent, c.given, c.previous, c.forced, u"D:\\Data\\",
-                                                        [&](const std::u16string& f) {
-                                                          asked.push_back(f);
-                                                          return c.hasEntries;
-                                                        });
+  const std::u16string why = InstallPathRefusal(c.asksNoQuestion, c.given, c.previous, c.forced, u"D:\\Data\\",
+                                                [&](const std::u16string& f) {
+                                                  asked.push_back(f);
+                                                  return TFolderVerdict{c.holds, u"it holds letters"};
+                                                });
   EXPECT_EQ(!why.empty(), c.refused);
   if (c.refused) {
     EXPECT_NE(why.find(u"D:\\Data\\"), std::u16string::npos);
-    EXPECT_NE(why.find(u"--force"), std::u16string::npos);
+    EXPECT_EQ(why.find(u"--force") != std::u16string::npos, c.holds == TFolderHolds::OurInstallation) << "actionable";
     EXPECT_EQ(asked, std::vector<std::u16string>{u"D:\\Data\\"});
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InstallPathRefusal,
-    ::testing::Values(RefusalCase{"NonEmpty", true, true, false, false, true, true},
-                      RefusalCase{"EmptyOrMissing", true, true, false, false, false, false},
-                      RefusalCase{"Forced", true, true, false, true, true, false},
-                      RefusalCase{"UpdateIgnoresInstallPath", true, true, true, false, true, false},
-                      RefusalCase{"DefaultPath", true, false, false, false, true, false},
-                      RefusalCase{"WizardAsksItself", false, true, false, false, true, false}),
+    Cases, InstallPathRefusalTest,
+    ::testing::Values(RefusalCase{"Foreign", true, true, false, false, TFolderHolds::SomethingElse, true},
+                      RefusalCase{"ForeignForced", true, true, false, true, TFolderHolds::SomethingElse, true},
+                      RefusalCase{"Ours", true, true, false, false, TFolderHolds::OurInstallation, true},
+                      RefusalCase{"OursForced", true, true, false, true, TFolderHolds::OurInstallation, false},
+                      RefusalCase{"Empty", true, true, false, false, TFolderHolds::NoEntries, false},
+                      RefusalCase{"Missing", true, true, false, false, TFolderHolds::Nothing, false},
+                      RefusalCase{"UpdateIgnoresInstallPath", true, true, true, false, TFolderHolds::SomethingElse, false},
+                      RefusalCase{"DefaultPath", true, false, false, false, TFolderHolds::SomethingElse, false},
+                      RefusalCase{"WizardAsksItself", false, true, false, false, TFolderHolds::SomethingElse, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The record's values ---------------------------------------------------------------------

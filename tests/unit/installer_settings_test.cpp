@@ -50,9 +50,14 @@ class InstallerRun : public ::testing::Test {
     c.previousInstallExists = previous;
     c.directoryExists = [this](const std::u16string& f) { return existing_.count(f) > 0; };
     c.consoleLog = [this](const std::u16string& l) { log_.push_back(l); };
+    c.whyRefused = [this](const std::u16string& f) { return refused_.count(f) ? u"refused" : u""; };
+    c.longestFile = longestFile_;
     return ApplyStartSwitches(c);
   }
-  std::set<std::u16string> existing_ = {u"D:\\Apps", u"C:\\Users\\ann\\AppData\\Local\\Temp"};
+  std::set<std::u16string> existing_ = {u"C:\\", u"D:\\Apps\\", u"D:\\Apps\\%TEMP%\\",
+                                        u"C:\\Users\\ann\\AppData\\Local\\Temp\\", u"C:\\Users\\ann\\AppData\\Local\\"};
+  std::set<std::u16string> refused_;
+  size_t longestFile_ = 0;
   std::vector<std::u16string> log_;
 };
 
@@ -165,34 +170,67 @@ TEST_F(InstallerRun, ModeFinishActionAndPick) {
   }
 }
 
+// --installpath: every spelling comes out in the one normal form, or the run ends with 11 and a
+// line that says what is wrong with the value given.
 TEST_F(InstallerRun, InstallPathSwitch) {
   struct Case {
     std::u16string line;
     bool previous;
     SwitchVerdict verdict;
-    std::u16string path;
+    std::u16string path;  // for Continue
   };
   const Case cases[] = {
       {u"--installpath D:\\Apps\\Peli", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
       {u"--installpath D:\\Apps\\Peli\\", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
+      {u"--installpath \"d:/Apps/Peli. \"", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
+      {u"--installpath \\\\?\\D:\\Apps\\Peli", false, SwitchVerdict::Continue, u"D:\\Apps\\Peli\\"},
       {u"--installpath \"%TEMP%\\Peli\"", false, SwitchVerdict::Continue, u"C:\\Users\\ann\\AppData\\Local\\Temp\\Peli\\"},
-      {u"--installpath E:\\Missing\\Peli", false, SwitchVerdict::InvalidInstallPath, u"E:\\Missing\\Peli\\"},
-      {u"--installpath", false, SwitchVerdict::InvalidInstallPath, u"\\"},  // no value: invalid
-      {u"--installpath Peli", false, SwitchVerdict::InvalidInstallPath, u"Peli\\"},
+      // A folder literally named like a variable is taken as it is when it exists...
+      {u"--installpath \"D:\\Apps\\%TEMP%\"", false, SwitchVerdict::Continue, u"D:\\Apps\\%TEMP%\\"},
+      // ... and expanded when it does not, which here gives no valid path.
+      {u"--installpath \"D:\\Apps\\%TEMP%\\Peli\"", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath E:\\Missing\\Peli", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath", false, SwitchVerdict::InvalidInstallPath, u""},  // no value
+      {u"--installpath Peli", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath ..\\Peli", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath C:", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath C:\\", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath \"D:\\Apps\\bad|name\"", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath \\\\.\\pipe\\Peli", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath D:\\Apps\\NUL", false, SwitchVerdict::InvalidInstallPath, u""},
+      // A refused folder (here the temporary folder itself) is no install folder.
+      {u"--installpath %TEMP%", false, SwitchVerdict::InvalidInstallPath, u""},
       {u"--installpath E:\\Missing\\Peli --user", true, SwitchVerdict::Continue, u""},  // update keeps its place
   };
   for (const auto& c : cases) {
     SetUp();
     Run(c.line);
     InitAppInfo();
+    refused_ = {u"C:\\Users\\ann\\AppData\\Local\\Temp\\"};
     const SwitchResult r = Apply(c.previous);
     SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
     EXPECT_EQ(r.verdict, c.verdict);
-    EXPECT_EQ(AppInfo.InstallPath, c.path);
+    if (c.verdict == SwitchVerdict::Continue) {
+      EXPECT_EQ(AppInfo.InstallPath, c.path);
+      EXPECT_TRUE(r.why.empty());
+    } else {
+      EXPECT_TRUE(tvr::StartsWith(r.why, u"(!) The install path \"")) << tvr::Utf16ToUtf8(r.why);
+    }
     if (c.previous) {
       EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
     }
   }
+}
+
+// The longest file of the installation decides how long an install path may be.
+TEST_F(InstallerRun, InstallPathTooLongForTheInstallationIsRefused) {
+  existing_.insert(u"D:\\" + std::u16string(200, u'a') + u"\\");
+  Run(u"--installpath D:\\" + std::u16string(200, u'a') + u"\\Peli");
+  InitAppInfo();
+  longestFile_ = 51;  // 209 characters of folder and 51 of file: past MAX_PATH
+  EXPECT_EQ(Apply().verdict, SwitchVerdict::InvalidInstallPath);
+  longestFile_ = 50;
+  EXPECT_EQ(Apply().verdict, SwitchVerdict::Continue);
 }
 
 TEST_F(InstallerRun, OptionsAreSetAndLogged) {

@@ -60,8 +60,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 25}, {u"mainui", 40}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 16}, {u"mainui", 20}}},
+      {"installer", {{u"DIALOGS", 30}, {u"mainui", 40}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 16}, {u"mainui", 22}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -6,50 +6,58 @@
 namespace {
 
 const std::u16string kSystem = u"C:\\Windows\\system32";
-const std::u16string kWindows = u"C:\\Windows";
 
-// What reaches the command interpreter's parser is the parameter text alone; the working folder
-// goes to the system directly. Folder names full of the interpreter's special characters must
-// therefore stay out of the parameters, and no "%" may reach them at all.
-TEST(SelfDelete, FolderStaysOffTheCommandLine) {
-  struct Case {
-    std::u16string file;
-    std::u16string directory;
-    std::u16string deleted;  // what del is given
+// The interpreter works in the system folder, never in the folder of the file it deletes (which
+// the user may want to remove right after), and ends ("/c"). The file's path goes in quotes,
+// where the interpreter's special characters other than "%" are plain text.
+TEST(SelfDelete, TheInterpreterWorksOutsideTheFileFolderAndGetsTheQuotedPath) {
+  const std::u16string files[] = {
+      u"C:\\Users\\a b\\Downloads\\x & y ^ (z) ! ok\\TavsInstaller.exe",
+      u"C:\\Downloads\\setup (1) & more!.exe",
+      u"C:\\setup.exe",
+      u"\\\\server\\share\\a b\\setup.exe",
   };
-  const Case cases[] = {
-      {u"C:\\Users\\a b\\Downloads\\x & y ^ (z) ! 100%\\TavsInstaller.exe",
-       u"C:\\Users\\a b\\Downloads\\x & y ^ (z) ! 100%", u"TavsInstaller.exe"},
-      {u"C:\\t\\p%PATH%q\\uninstaller_temp_Ab3.exe", u"C:\\t\\p%PATH%q", u"uninstaller_temp_Ab3.exe"},
-      {u"C:\\Downloads\\setup (1) & more!.exe", u"C:\\Downloads", u"setup (1) & more!.exe"},
-      {u"C:\\setup.exe", u"C:\\", u"setup.exe"},  // "C:" alone would be that drive's current folder
-      // The interpreter refuses a UNC working folder (it falls back to the Windows folder).
-      {u"\\\\server\\share\\a b\\setup.exe", kWindows, u"\\\\server\\share\\a b\\setup.exe"},
-  };
-  for (const auto& c : cases) {
-    const std::string label = tvr::Utf16ToUtf8(c.file);
-    const auto command = installer::SelfDeleteFor(c.file, kSystem, kWindows, u"/c");
+  for (const std::u16string& file : files) {
+    const std::string label = tvr::Utf16ToUtf8(file);
+    const auto command = installer::SelfDeleteFor(file, kSystem + u"\\");
     ASSERT_TRUE(command.has_value()) << label;
     EXPECT_EQ(command->program, u"C:\\Windows\\system32\\cmd.exe") << label;
-    EXPECT_EQ(command->directory, c.directory) << label;
-    EXPECT_EQ(command->parameters,
-              u"/v:off /c \"C:\\Windows\\system32\\timeout.exe /t 3 && del \"" + c.deleted + u"\"\"")
+    EXPECT_EQ(command->directory, kSystem) << label;
+    EXPECT_EQ(command->parameters, u"/v:off /c \"C:\\Windows\\system32\\timeout.exe /t 3 && del \"" + file + u"\"\"")
         << label;
-    EXPECT_EQ(command->parameters.find(u'%'), std::u16string::npos) << label;
   }
 }
 
-TEST(SelfDelete, NoCommandWhenThePathToGiveHoldsPercent) {
-  for (const std::u16string file : {u"C:\\d\\a%TEMP%b.exe", u"C:\\d\\100%.exe", u"\\\\srv\\p%x%\\s.exe"}) {
-    EXPECT_FALSE(installer::SelfDeleteFor(file, kSystem, kWindows, u"/k").has_value()) << tvr::Utf16ToUtf8(file);
+TEST(SelfDelete, NoCommandForAPathTheInterpreterCannotTake) {
+  const std::u16string longPath = u"C:\\" + std::u16string(250, u'a') + u"\\setup.exe";
+  for (const std::u16string& file :
+       std::vector<std::u16string>{u"C:\\d\\a%TEMP%b.exe", u"C:\\d\\100%.exe", u"C:\\p%x%\\s.exe", u"\\\\srv\\p%x%\\s.exe", longPath}) {
+    EXPECT_FALSE(installer::SelfDeleteFor(file, kSystem).has_value()) << tvr::Utf16ToUtf8(file);
   }
+  EXPECT_TRUE(installer::SelfDeleteFor(longPath.substr(0, 259), kSystem).has_value());
 }
 
-TEST(SelfDelete, KeepSwitchAndASystemFolderWithASpace) {
-  const auto command = installer::SelfDeleteFor(u"C:\\d\\s.exe", u"D:\\Win OS\\system32\\", u"D:\\Win OS", u"/k");
+TEST(SelfDelete, ASystemFolderWithASpaceIsQuoted) {
+  const auto command = installer::SelfDeleteFor(u"C:\\d\\s.exe", u"D:\\Win OS\\system32\\");
   ASSERT_TRUE(command.has_value());
   EXPECT_EQ(command->program, u"D:\\Win OS\\system32\\cmd.exe");
-  EXPECT_EQ(command->parameters, u"/v:off /k \"\"D:\\Win OS\\system32\\timeout.exe\" /t 3 && del \"s.exe\"\"");
+  EXPECT_EQ(command->parameters, u"/v:off /c \"\"D:\\Win OS\\system32\\timeout.exe\" /t 3 && del \"C:\\d\\s.exe\"\"");
+}
+
+// A file the interpreter cannot be given is first moved: into its own folder under another name,
+// or up into the nearest folder it can take; never above a drive's or a share's root.
+TEST(SelfDelete, FoldersToMoveTheFileToAreTheNearestTheInterpreterCanTake) {
+  using V = std::vector<std::u16string>;
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\dl\\setup %X%.exe", 20), (V{u"C:\\dl\\"}));
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\dl\\a %T% b\\c\\setup.exe", 20), (V{u"C:\\dl\\"}));
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\%A%\\setup.exe", 20), V{});
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\%d%\\s.exe", 20), (V{}));
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\d\\e\\s.exe", 20),
+            (V{u"\\\\srv\\share\\d\\e\\", u"\\\\srv\\share\\d\\"}));
+  const std::u16string deep = u"C:\\top\\" + std::u16string(240, u'a') + u"\\" + std::u16string(60, u'b');
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 20), (V{u"C:\\top\\"}));
+  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 11),
+            (V{u"C:\\top\\" + std::u16string(240, u'a') + u"\\", u"C:\\top\\"}));
 }
 
 }  // namespace

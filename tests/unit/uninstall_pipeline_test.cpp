@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "system/PathTemplates.h"
 #include "system/Text.h"
 #include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/UninstallFlow.h"
 #include "uninstaller/logic/UninstallPipeline.h"
 
 using namespace uninstaller;
+using installer::TFolderHolds;
+using installer::TFolderVerdict;
 
 namespace {
 
@@ -17,13 +23,16 @@ const std::u16string kInstall = u"C:\\Apps\\Pelinor\\";
 const std::u16string kData = u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop";
 
 // Records every action as one line. Actions whose first word is in `raise` raise; folders in
-// `refused` or `partly` answer that removal outcome.
+// `refused` or `partly` answer that removal outcome; `holds` says what a folder holds (ours
+// when not named).
 class FakeActions final : public TUninstallActions {
  public:
   std::vector<std::string> calls;
+  std::vector<std::u16string> lines;
   std::set<std::string> raise;
   std::set<std::u16string> folders{kInstall, kData};
   std::set<std::u16string> refused, partly;
+  std::map<std::u16string, TFolderVerdict> holds;
   std::u16string beforeHook, afterHook;
   std::u16string userDesktop = u"user14";
 
@@ -39,13 +48,21 @@ class FakeActions final : public TUninstallActions {
   std::u16string CommonShellFolder(int i) override { return u"common" + tvr::IntToText(i); }
   void DeleteShortcutIn(const std::u16string& f) override { Act("shortcut " + U8(f)); }
   void UnregisterAppModel(bool perUser) override { Act(std::string("unregister perUser=") + (perUser ? "1" : "0")); }
-  bool DirectoryExists(const std::u16string& f) override { return folders.count(f) > 0; }
-  TTreeRemoval RemoveTree(const std::u16string& f) override {
-    Act("remove " + U8(f));
-    if (refused.count(f)) return TTreeRemoval::Refused;
-    return partly.count(f) ? TTreeRemoval::PartlyRemoved : TTreeRemoval::Removed;
+  TFolderVerdict JudgeInstallFolder(const std::u16string& f) override {
+    Act("judge " + U8(f));
+    const auto it = holds.find(f);
+    return it == holds.end() ? TFolderVerdict{TFolderHolds::OurInstallation, {}} : it->second;
   }
+  bool DirectoryExists(const std::u16string& f) override { return folders.count(f) > 0; }
+  TTreeRemovalResult RemoveTree(const std::u16string& f, bool installation) override {
+    Act(std::string(installation ? "remove-installation " : "remove ") + U8(f));
+    if (refused.count(f)) return {TTreeRemoval::Refused, {}, u"a protected folder"};
+    if (partly.count(f)) return {TTreeRemoval::PartlyRemoved, f + u"in use.exe", {}};
+    return {};
+  }
+  void RemoveFolderIfEmpty(const std::u16string& f) override { Act("rmdir-if-empty " + U8(f)); }
   void RemoveUninstallRecord(bool perUser) override { Act(std::string("record perUser=") + (perUser ? "1" : "0")); }
+  void Log(const std::u16string& line) override { lines.push_back(line); }
 
  private:
   static std::string U8(const std::u16string& s) { return tvr::Utf16ToUtf8(s); }
@@ -56,9 +73,32 @@ class FakeActions final : public TUninstallActions {
   }
 };
 
+const std::vector<std::string> kFinishUp = {
+    "rmdir-if-empty C:\\Program Files\\Tavrin Software",
+    "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Tavrin Software",
+    "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software",
+    "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Temp\\tavrinsoft\\installer",
+    "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Temp\\tavrinsoft",
+};
+
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
 class UninstallPipeline : public ::testing::Test {
  protected:
   void SetUp() override {
+    tvr::PathSources sources;
+    sources.environment = [](std::u16string_view name) -> std::optional<std::u16string> {
+      const std::map<std::u16string, std::u16string> env = {
+          {u"PROGRAMFILES", u"C:\\Program Files"}, {u"LOCALAPPDATA", u"C:\\Users\\u\\AppData\\Local"},
+          {u"APPDATA", u"C:\\Users\\u\\AppData\\Roaming"}, {u"TEMP", u"C:\\Users\\u\\AppData\\Local\\Temp"}};
+      const auto it = env.find(tvr::UpperAscii(name));
+      return it == env.end() ? std::nullopt : std::optional(it->second);
+    };
+    sources.shellFolders = [](bool) { return std::vector<std::pair<std::u16string, std::u16string>>{}; };
+    tvr::SetPathSources(sources);
     AppInfo = TAppInfo{};
     AppInfo.InstallPath = kInstall;
     AppInfo.AppDataPath = kData;
@@ -66,71 +106,152 @@ class UninstallPipeline : public ::testing::Test {
     UninstallError.clear();
   }
   void TearDown() override {
+    tvr::ResetPathSources();
     AppInfo = TAppInfo{};
     UninstallError.clear();
+    UninstallOutcome = {};
   }
   void RunAll() {
     for (int step = 1; step <= 4; ++step) RunUninstallStep(step, actions);
+  }
+  bool Logged(std::u16string_view start) const {
+    for (const auto& l : actions.lines)
+      if (tvr::StartsWith(l, start)) return true;
+    return false;
   }
   FakeActions actions;
 };
 
 TEST_F(UninstallPipeline, PerUserInstallationIsUndoneInOrder) {
   RunAll();
-  const std::vector<std::string> expected = {
-      "before-hook",
-      "shortcut user14",  // the Start-menu link goes with the registration
-      "unregister perUser=1",
-      "remove C:\\Apps\\Pelinor\\",
-      "remove C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop",
-      "record perUser=1",
-      "after-hook",
-  };
+  const std::vector<std::string> expected = Then(
+      {
+          "judge C:\\Apps\\Pelinor\\",
+          "before-hook",
+          "shortcut user14",  // the Start-menu link goes with the registration
+          "unregister perUser=1",
+          "remove-installation C:\\Apps\\Pelinor\\",
+          "remove C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop",
+          "record perUser=1",
+          "after-hook",
+      },
+      kFinishUp);
   EXPECT_EQ(actions.calls, expected);
   EXPECT_EQ(UninstallError, u"");
   EXPECT_EQ(UninstallExitCode(), 0);
+  EXPECT_TRUE(UninstallOutcome.left.empty());
+  EXPECT_TRUE(actions.lines.empty());
 }
 
 TEST_F(UninstallPipeline, AllUsersInstallationUsesTheCommonDesktopAndEveryRegistration) {
   AppInfo.UserInstall = false;
   RunAll();
-  const std::vector<std::string> expected = {
-      "before-hook", "shortcut common3", "unregister perUser=0", "remove C:\\Apps\\Pelinor\\",
-      "remove C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop", "record perUser=0", "after-hook",
-  };
+  const std::vector<std::string> expected = Then(
+      {
+          "judge C:\\Apps\\Pelinor\\", "before-hook", "shortcut common3", "unregister perUser=0",
+          "remove-installation C:\\Apps\\Pelinor\\",
+          "remove C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\Pelinor Desktop", "record perUser=0", "after-hook",
+      },
+      kFinishUp);
   EXPECT_EQ(actions.calls, expected);
 }
 
-TEST_F(UninstallPipeline, WhatIsAbsentOrUnnamedIsSkippedWithoutError) {
-  AppInfo.InstallPath.clear();   // a record without a location
-  actions.folders = {kInstall};  // and no data folder
+TEST_F(UninstallPipeline, AbsentFoldersAreSkippedAndTheRecordGoes) {
+  actions.folders.clear();       // the user deleted the install folder; no data folder
   actions.userDesktop.clear();   // a system that names no desktop folder
   RunAll();
-  const std::vector<std::string> expected = {"before-hook", "unregister perUser=1", "record perUser=1", "after-hook"};
-  EXPECT_EQ(actions.calls, expected);
+  EXPECT_EQ(actions.calls,
+            Then({"judge C:\\Apps\\Pelinor\\", "before-hook", "unregister perUser=1", "record perUser=1", "after-hook"},
+                 kFinishUp));
   EXPECT_EQ(UninstallError, u"");
 }
 
 TEST_F(UninstallPipeline, KeptDataFolderIsNotTouched) {
   AppInfo.RemoveProgramData = false;
+  RunUninstallStep(1, actions);
+  actions.calls.clear();
   RunUninstallStep(2, actions);
-  EXPECT_EQ(actions.calls, std::vector<std::string>{"remove C:\\Apps\\Pelinor\\"});
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"remove-installation C:\\Apps\\Pelinor\\"});
 }
 
-TEST_F(UninstallPipeline, StepsOutsideOneToThreeDoNothing) {
+TEST_F(UninstallPipeline, StepsOutsideOneToFourDoNothing) {
   UninstallError = u"EARLIER";
-  for (int step : {0, 4, 5, -1, 100}) RunUninstallStep(step, actions);
+  for (int step : {0, 5, -1, 100}) RunUninstallStep(step, actions);
   EXPECT_TRUE(actions.calls.empty());
   EXPECT_EQ(UninstallError, u"EARLIER");
+}
+
+// A record that names a folder of the user's, another product's or none at all: nothing is
+// touched (not even a shortcut, which may belong to the real installation), the record stays,
+// and the console says why.
+TEST_F(UninstallPipeline, AFolderThatIsNotOursIsLeftWholeWithTheRecord) {
+  struct Case {
+    const char* name;
+    std::u16string installPath;
+    std::optional<TFolderVerdict> holds;
+  };
+  const Case cases[] = {
+      {"documents", u"C:\\Users\\u\\Documents\\", TFolderVerdict{TFolderHolds::SomethingElse, u"it holds no installation"}},
+      {"refused", u"C:\\Windows\\", TFolderVerdict{TFolderHolds::SomethingElse, u"it is a protected folder"}},
+      {"no location", u"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    actions = FakeActions{};
+    AppInfo.InstallPath = c.installPath;
+    if (c.holds) actions.holds[c.installPath] = *c.holds;
+    RunAll();
+    for (const std::string& call : actions.calls) EXPECT_EQ(call.rfind("judge ", 0), 0u) << call;
+    EXPECT_EQ(UninstallError, u"DELETE_FILES");
+    EXPECT_EQ(UninstallExitCode(), 2);
+    EXPECT_TRUE(UninstallOutcome.refused);
+    ASSERT_EQ(UninstallOutcome.left.size(), 1u);
+    EXPECT_TRUE(UninstallOutcome.left[0].notOurs);
+    EXPECT_EQ(UninstallOutcome.left[0].path, c.installPath);
+    EXPECT_TRUE(Logged(u"(!) The recorded folder does not hold this application: " + c.installPath + u" ("));
+    EXPECT_TRUE(Logged(u"(!) Nothing was removed and the uninstall record is kept"));
+  }
+}
+
+// Success means done: a file that stays is a failure that names it, and the record stays so a
+// second run can finish; a shortcut that stays is named too, and the record goes all the same.
+TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
+  actions.partly = {kInstall};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  ASSERT_EQ(UninstallOutcome.left.size(), 1u);
+  EXPECT_EQ(UninstallOutcome.left[0].path, kInstall + u"in use.exe");
+  EXPECT_TRUE(Logged(u"(!) Not deleted: " + kInstall + u"in use.exe"));
+  EXPECT_TRUE(Logged(u"(!) The uninstall record is kept"));
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
+
+  SetUp();
+  actions = FakeActions{};
+  actions.raise = {"shortcut"};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"DELETE_SHORTCUT");
+  ASSERT_EQ(UninstallOutcome.left.size(), 1u);
+  EXPECT_EQ(UninstallOutcome.left[0].path, u"user14\\Pelinor.lnk");
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
+
+  SetUp();
+  actions = FakeActions{};
+  actions.partly = {kData};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"DELETE_DATA");
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1)
+      << "the data folder is not what the record describes";
 }
 
 // Which code one failure leaves, and that the rest of the run still happens.
 struct FailureCase {
   const char* name;
   std::set<std::string> raise;
-  std::set<std::u16string> refused, partly;
+  std::set<std::u16string> refused;
   std::u16string beforeHook, afterHook;
   std::u16string code;
+  bool recordRemoved;
 };
 
 class UninstallFailure : public UninstallPipeline, public ::testing::WithParamInterface<FailureCase> {};
@@ -139,45 +260,55 @@ TEST_P(UninstallFailure, LeavesItsCodeAndEveryActionStillRuns) {
   const FailureCase& c = GetParam();
   actions.raise = c.raise;
   actions.refused = c.refused;
-  actions.partly = c.partly;
   actions.beforeHook = c.beforeHook;
   actions.afterHook = c.afterHook;
   RunAll();
   EXPECT_EQ(UninstallError, c.code);
   EXPECT_EQ(UninstallExitCode(), c.code.empty() ? 0 : 2);
-  const std::vector<std::string> expected = {
-      "before-hook", "shortcut user14", "unregister perUser=1", "remove C:\\Apps\\Pelinor\\",
-      "remove " + tvr::Utf16ToUtf8(kData), "record perUser=1", "after-hook"};
-  EXPECT_EQ(actions.calls, expected);
+  std::vector<std::string> expected = {
+      "judge C:\\Apps\\Pelinor\\", "before-hook", "shortcut user14", "unregister perUser=1",
+      "remove-installation C:\\Apps\\Pelinor\\", "remove " + tvr::Utf16ToUtf8(kData)};
+  if (c.recordRemoved) expected.push_back("record perUser=1");
+  expected.push_back("after-hook");
+  EXPECT_EQ(actions.calls, Then(expected, kFinishUp));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, UninstallFailure,
-    ::testing::Values(FailureCase{"BeforeHookText", {}, {}, {}, u"NOPE", u"", u"CPI_NOPE"},
-                      FailureCase{"BeforeHookRaises", {"before-hook"}, {}, {}, u"", u"", u"CPI_EXEPT"},
-                      FailureCase{"AfterHookText", {}, {}, {}, u"", u"LATE", u"CPI_LATE"},
-                      FailureCase{"AfterHookRaises", {"after-hook"}, {}, {}, u"", u"", u"CPI_EXEPT"},
-                      FailureCase{"ShortcutLocked", {"shortcut"}, {}, {}, u"", u"", u"DELETE_SHORTCUT"},
-                      FailureCase{"Unregister", {"unregister"}, {}, {}, u"", u"", u"MODEL_ID_UNREG"},
-                      FailureCase{"BothRemovalsRaiseTheLastWins", {"remove"}, {}, {}, u"", u"", u"DELETE_DATA"},
-                      FailureCase{"InstallFolderRefused", {}, {kInstall}, {}, u"", u"", u"DELETE_FILES"},
-                      FailureCase{"DataFolderRefused", {}, {kData}, {}, u"", u"", u"DELETE_DATA"},
-                      FailureCase{"FilesInUseAreNoFailure", {}, {}, {kInstall, kData}, u"", u"", u""},
-                      FailureCase{"Record", {"record"}, {}, {}, u"", u"", u"REMOVE_REGISTRY"}),
+    ::testing::Values(FailureCase{"BeforeHookText", {}, {}, u"NOPE", u"", u"CPI_NOPE", true},
+                      FailureCase{"BeforeHookRaises", {"before-hook"}, {}, u"", u"", u"CPI_EXEPT", true},
+                      FailureCase{"AfterHookText", {}, {}, u"", u"LATE", u"CPI_LATE", true},
+                      FailureCase{"AfterHookRaises", {"after-hook"}, {}, u"", u"", u"CPI_EXEPT", true},
+                      FailureCase{"ShortcutLocked", {"shortcut"}, {}, u"", u"", u"DELETE_SHORTCUT", true},
+                      FailureCase{"Unregister", {"unregister"}, {}, u"", u"", u"MODEL_ID_UNREG", true},
+                      FailureCase{"BothRemovalsRaiseTheLastWins", {"remove-installation", "remove"}, {}, u"", u"",
+                                  u"DELETE_DATA", false},
+                      FailureCase{"InstallFolderRefused", {}, {kInstall}, u"", u"", u"DELETE_FILES", false},
+                      FailureCase{"DataFolderRefused", {}, {kData}, u"", u"", u"DELETE_DATA", true},
+                      FailureCase{"Record", {"record"}, {}, u"", u"", u"REMOVE_REGISTRY", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallPipeline, TheLastFailureWinsAndNothingClearsIt) {
   actions.raise = {"shortcut", "unregister", "record"};
-  actions.refused = {kInstall};
   RunUninstallStep(1, actions);
   EXPECT_EQ(UninstallError, u"MODEL_ID_UNREG");
+  actions.refused = {kInstall};
   RunUninstallStep(2, actions);
   EXPECT_EQ(UninstallError, u"DELETE_FILES");
   actions.raise.clear();
   actions.refused.clear();
-  RunUninstallStep(3, actions);  // runs in full after the failures, and succeeds
+  RunUninstallStep(3, actions);  // runs after the failures; the record stays with the files
   EXPECT_EQ(UninstallError, u"DELETE_FILES");
   EXPECT_EQ(actions.calls.back(), "after-hook");
+}
+
+// The error page's text: a folder that is not ours says so; files left are listed, a few of them.
+TEST(UninstallLeftovers, ErrorPageText) {
+  EXPECT_EQ(LeftoverText({}, u"N:", u"L:"), u"");
+  EXPECT_EQ(LeftoverText({{false, u"a.lnk"}, {true, u"C:\\Docs\\"}}, u"N:", u"L:"), u"N:\r\nC:\\Docs\\");
+  EXPECT_EQ(LeftoverText({{false, u"a.lnk"}, {false, u"b.exe"}}, u"N:", u"L:"), u"L:\r\na.lnk\r\nb.exe");
+  EXPECT_EQ(LeftoverText({{false, u"1"}, {false, u"2"}, {false, u"3"}, {false, u"4"}}, u"N:", u"L:"),
+            u"L:\r\n1\r\n2\r\n3\r\n\u2026");
 }
 
 }  // namespace

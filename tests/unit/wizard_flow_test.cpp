@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <set>
 
 #include "installer/logic/WizardFlow.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "system/Text.h"
 
 using namespace installer;
 
@@ -61,6 +63,16 @@ class FakeHost : public TWizardHost {
     return true;
   }
   void RunFinishAction() override { ++finishActions; }
+  std::u16string WhyRefused(const std::u16string& folder) override {
+    return refused.count(Lower(folder)) ? u"a folder of the user's" : u"";
+  }
+  TFolderHolds FolderHolds(const std::u16string& folder) override {
+    const auto it = holds.find(Lower(folder));
+    return it == holds.end() ? TFolderHolds::Nothing : it->second;
+  }
+
+  std::set<std::u16string> refused;              // lower case, with the trailing separator
+  std::map<std::u16string, TFolderHolds> holds;  // lower case, with the trailing separator
 
   static std::u16string Lower(std::u16string s) {
     for (auto& c : s)
@@ -281,11 +293,17 @@ TEST_F(WizardFlow, SettingsPathChecks) {
     std::u16string refusal;
   };
   const Case cases[] = {
-      {u"", false, u"cantinstall_txt_invalid"},
-      {u"Pelinor", false, u"cantinstall_txt_invalid"},
-      {u"Pelinor\\", true, u"cantinstall_txt_invalid"},
+      {u"", false, u"cantinstall_txt_notabsolute"},
+      {u"Pelinor", false, u"cantinstall_txt_notabsolute"},
+      {u"Pelinor\\", true, u"cantinstall_txt_notabsolute"},
+      {u"\\\\.\\pipe\\Peli", true, u"cantinstall_txt_notabsolute"},
+      {u"C:\\bad|name", false, u"cantinstall_txt_badchars"},
+      {u"C:\\Apps\\CON", false, u"cantinstall_txt_badchars"},
+      {u"C:\\Apps\\" + std::u16string(240, u'x'), false, u"cantinstall_txt_toolong"},
+      {u"C:\\", true, u"cantinstall_txt_invalid"},
       {u"C:\\Apps\\Peli", false, u""},
       {u"C:\\Apps\\Peli\\", false, u""},
+      {u"c:/apps/Peli. ", false, u""},
       {u"C:\\Program Files\\Peli", false, u"cantinstall_txt_adminrequired"},
       {u"c:\\PROGRAM FILES\\Peli", false, u"cantinstall_txt_adminrequired"},
       // The 32-bit folder's name begins with the 64-bit one's: a substring test catches it.
@@ -293,18 +311,36 @@ TEST_F(WizardFlow, SettingsPathChecks) {
       {u"C:\\Program Files\\Peli", true, u""},
       {u"C:\\Windows\\Peli", false, u"cantinstall_txt_windowswillnotlikethat"},
       {u"C:\\Windows\\Peli", true, u"cantinstall_txt_windowswillnotlikethat"},
-      {u"D:\\Backup\\c:\\windows\\x", true, u"cantinstall_txt_windowswillnotlikethat"},
+      {u"D:\\Backup\\c:\\windows\\x", true, u"cantinstall_txt_badchars"},
+      {u"C:\\Users\\ann\\Documents", false, u"cantinstall_txt_systemfolder"},
+      {u"C:\\Apps\\Letters", false, u"cantinstall_txt_otherfiles"},
+      {u"C:\\Apps\\Old Peli", false, u""},  // our own installation is replaced
+      {u"C:\\Apps\\Empty", false, u""},
   };
   for (const Case& c : cases) {
     host = FakeHost{};
     for (const char16_t* f : {u"c:\\apps", u"c:\\program files", u"c:\\program files (x86)", u"c:\\windows",
-                              u"d:\\backup\\c:\\windows"}) {
+                              u"d:\\backup\\c:\\windows", u"c:\\users\\ann"}) {
       host.folders.insert(f);
     }
+    host.refused.insert(u"c:\\users\\ann\\documents\\");
+    host.holds[u"c:\\apps\\letters\\"] = TFolderHolds::SomethingElse;
+    host.holds[u"c:\\apps\\old peli\\"] = TFolderHolds::OurInstallation;
+    host.holds[u"c:\\apps\\empty\\"] = TFolderHolds::NoEntries;
     host.uncreatable.insert(u"");
-    EXPECT_EQ(CheckInstallPath(c.path, c.admin, u"C:\\Program Files", u"C:\\Windows", host), c.refusal)
-        << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(CheckInstallPath(c.path, c.admin, u"C:\\Program Files", u"C:\\Windows", host, 20), c.refusal)
+        << tvr::Utf16ToUtf8(c.path);
   }
+}
+
+// A text that names no folder is refused before anything is created for it.
+TEST_F(WizardFlow, SettingsCreatesNothingForAMalformedPath) {
+  host.path = u"C:\\New|Folder\\Peli";
+  auto ctx = Context();
+  EXPECT_EQ(SaveSettingsPage(ctx), u"cantinstall_txt_badchars");
+  EXPECT_TRUE(host.created.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, u"[[DIALOGS@cantinstall_txt_badchars]]");
 }
 
 TEST_F(WizardFlow, SettingsCreatesMissingParentEvenWhenRefusedLater) {
@@ -327,7 +363,7 @@ TEST_F(WizardFlow, SettingsParentThatCannotBeCreatedIsInvalid) {
 }
 
 TEST_F(WizardFlow, SettingsSavesBoxesAndPathWithSeparator) {
-  host.path = u"C:\\Apps\\Peli";
+  host.path = u"c:/Apps/Peli ";
   host.folders.insert(u"c:\\apps");
   host.desktop = false;
   host.startMenu = true;

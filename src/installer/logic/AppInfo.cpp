@@ -1,5 +1,6 @@
 #include "installer/logic/AppInfo.h"
 
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/PathTemplates.h"
@@ -19,6 +20,17 @@ uint8_t StartPage = 2;
 uint8_t CurrentPage = 0;
 std::u16string TempFolder;
 std::map<std::u16string, std::u16string> AdditionalOptions;
+
+namespace {
+
+// The default folders in the one spelling that is recorded; an environment that makes no folder
+// of them leaves them as they are, for step 1 to refuse.
+std::u16string NormalOrAsIs(const std::u16string& path) {
+  const TInstallPath normal = NormalizeInstallPath(path);
+  return normal.ok() ? normal.path : tvr::IncludeTrailingPathDelimiter(path);
+}
+
+}  // namespace
 
 TInstallPick PickOf(TInstallSupport support) { return static_cast<TInstallPick>(static_cast<uint8_t>(support)); }
 
@@ -41,8 +53,8 @@ bool TAppInfo::HasAppModelID() const { return config::AppModelIdPresent; }
 void InitAppInfo() {
   TAppInfo& a = AppInfo;
   a.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
-  a.InstallPathAll = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(config::InstallRootAll));
-  a.InstallPathUser = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(config::InstallRootUser));
+  a.InstallPathAll = NormalOrAsIs(tvr::ExpandPathVariables(config::InstallRootAll));
+  a.InstallPathUser = NormalOrAsIs(tvr::ExpandPathVariables(config::InstallRootUser));
   a.TerminateProcesses.assign(config::AppProcessNames.begin(), config::AppProcessNames.end());
   a.InstallSupport = TInstallSupport::Both;
   a.AllowCreateShortcut = !tvr::HasParameter(u"no-shortcuts");

@@ -1,6 +1,7 @@
 #include "installer/logic/PreviousInstallLogic.h"
 
 #include "installer/logic/AppInfo.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/Text.h"
 
@@ -21,7 +22,11 @@ AdoptVerdict AdoptPreviousInstallInto(TPreviousInstall& previous, const AdoptCon
     return AdoptVerdict::Continue;
   }
 
-  const std::u16string location = tvr::IncludeTrailingPathDelimiter(previous.InstallPath);
+  // The record's spelling may be any ("C:/x", "\\?\C:\x"); one that names no folder stays as
+  // it is, and step 1 refuses it.
+  const TInstallPath normal = NormalizeInstallPath(previous.InstallPath);
+  const std::u16string location =
+      normal.ok() ? normal.path : tvr::IncludeTrailingPathDelimiter(previous.InstallPath);
   AppInfo.InstallPath = location;
   AppInfo.InstallPathAll = location;
   AppInfo.InstallPathUser = location;
@@ -39,13 +44,20 @@ AdoptVerdict AdoptPreviousInstallInto(TPreviousInstall& previous, const AdoptCon
   return AdoptVerdict::Continue;
 }
 
-std::u16string NonEmptyInstallPathRefusal(bool silent, bool installPathGiven, bool previousExists, bool forced,
-                                          const std::u16string& installPath,
-                                          const std::function<bool(const std::u16string& folder)>& folderHasEntries) {
-  if (!silent || !installPathGiven || previousExists || forced || installPath.empty()) return {};
-  if (!folderHasEntries(installPath)) return {};
-  return u"The provided installation folder is not empty: " + installPath +
-         u" (its contents would be deleted; add --force to install there anyway)";
+std::u16string InstallPathRefusal(bool asksNoQuestion, bool installPathGiven, bool previousExists, bool forced,
+                                  const std::u16string& installPath,
+                                  const std::function<TFolderVerdict(const std::u16string& folder)>& checkFolder) {
+  if (!asksNoQuestion || !installPathGiven || previousExists || installPath.empty()) return {};
+  const TFolderVerdict verdict = checkFolder(installPath);
+  if (verdict.holds == TFolderHolds::SomethingElse) {
+    return u"The provided installation folder is not empty and does not hold this application: " + installPath +
+           u" (" + verdict.why + u"); choose an empty or a new folder";
+  }
+  if (verdict.holds == TFolderHolds::OurInstallation && !forced) {
+    return u"The provided installation folder is not empty: " + installPath +
+           u" (it holds an installation of this application, which would be replaced; add --force to replace it)";
+  }
+  return {};
 }
 
 }  // namespace installer

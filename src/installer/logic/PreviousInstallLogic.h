@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "setup/logic/InstallManifest.h"
 #include "setup/logic/PreviousInstall.h"
 
 namespace installer {
@@ -28,11 +29,13 @@ struct AdoptContext {
 // which case the elevated restart reads it again.
 AdoptVerdict AdoptPreviousInstallInto(TPreviousInstall& previous, const AdoptContext& context);
 
-// Why a silent run must not install into the folder that --installpath names, or empty text:
-// the folder exists and holds something while no previous installation was found (an update
-// ignores --installpath) and --force was not given. Step 1 would otherwise empty it unasked.
-std::u16string NonEmptyInstallPathRefusal(bool silent, bool installPathGiven, bool previousExists, bool forced,
-                                          const std::u16string& installPath,
-                                          const std::function<bool(const std::u16string& folder)>& folderHasEntries);
+// Why a run that asks no question (silent, or --start) must not install into the folder that
+// --installpath names, or empty text. Step 1 would empty it unasked: a folder that holds
+// anything but our installation is refused whatever the switches; one that holds our
+// installation only with --force, the documented way past confirmations. An update ignores
+// --installpath.
+std::u16string InstallPathRefusal(bool asksNoQuestion, bool installPathGiven, bool previousExists, bool forced,
+                                  const std::u16string& installPath,
+                                  const std::function<TFolderVerdict(const std::u16string& folder)>& checkFolder);
 
 }  // namespace installer

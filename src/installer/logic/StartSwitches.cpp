@@ -1,6 +1,7 @@
 #include "installer/logic/StartSwitches.h"
 
 #include "installer/logic/AppInfo.h"
+#include "setup/logic/InstallPath.h"
 #include "system/CommandLine.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
@@ -29,12 +30,26 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
       }
     }
     if (HasParameter(u"installpath")) {
-      AppInfo.InstallPath =
-          tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(tvr::GetParameter(u"installpath")));
-      const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(AppInfo.InstallPath));
-      if (parent.empty() || !context.directoryExists(parent)) {
+      const std::u16string given = tvr::GetParameter(u"installpath");
+      const TInstallPath literal = NormalizeInstallPath(given, context.longestFile);
+      const bool asGiven =
+          given.find(u'%') != std::u16string::npos && literal.ok() && context.directoryExists(literal.path);
+      const TInstallPath path = asGiven ? literal : NormalizeInstallPath(tvr::ExpandPathVariables(given), context.longestFile);
+      const auto invalid = [&result, &given](std::u16string_view why) {
         result.verdict = SwitchVerdict::InvalidInstallPath;
+        result.why = u"(!) The install path \"" + given + u"\" " + std::u16string(why) + u".";
         return result;
+      };
+      if (!path.ok()) return invalid(PathProblemText(path.problem));
+      AppInfo.InstallPath = path.path;
+      const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(path.path));
+      if (parent.empty() || !context.directoryExists(tvr::IncludeTrailingPathDelimiter(parent))) {
+        return invalid(u"is in a folder that does not exist: " + parent);
+      }
+      if (context.whyRefused) {
+        if (const std::u16string why = context.whyRefused(path.path); !why.empty()) {
+          return invalid(u"is no folder to install into: it is " + why);
+        }
       }
     }
   }

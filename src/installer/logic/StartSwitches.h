@@ -11,22 +11,30 @@ enum class RunMode { Window, Normal, Silent };
 
 enum class SwitchVerdict {
   Continue,            // go on with the run in `mode`
-  InvalidInstallPath,  // the folder that would hold --installpath does not exist
+  InvalidInstallPath,  // --installpath names no folder we may install into (why says what)
   RestartElevated,     // an all-users install without administrator rights
 };
 
 struct SwitchResult {
   RunMode mode = RunMode::Window;
   SwitchVerdict verdict = SwitchVerdict::Continue;
+  std::u16string why;  // InvalidInstallPath: a console line that says what is wrong
 };
 
 struct SwitchContext {
   bool previousInstallExists = false;
   std::function<bool(const std::u16string& folder)> directoryExists;
   std::function<void(const std::u16string& line)> consoleLog;
+  // Why a folder may never be installed into (a folder of the system or the user, or above
+  // one), or empty text. Not asked when not given.
+  std::function<std::u16string(const std::u16string& folder)> whyRefused;
+  // The longest path of a file below the install folder (0: no limit).
+  size_t longestFile = 0;
 };
 
-// Reads the switches into AppInfo, FinishAction and AutoDelete; logs as the run goes.
+// Reads the switches into AppInfo, FinishAction and AutoDelete; logs as the run goes. The
+// --installpath value has its %NAME% references expanded, unless it names an existing folder as
+// it is (a folder literally named "%TEMP%"), and is recorded in its normal form.
 SwitchResult ApplyStartSwitches(const SwitchContext& context);
 
 }  // namespace installer

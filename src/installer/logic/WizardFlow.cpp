@@ -1,6 +1,7 @@
 #include "installer/logic/WizardFlow.h"
 
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/Files.h"
 #include "system/Text.h"
@@ -97,14 +98,19 @@ uint8_t WalkBackward(uint8_t current, TWizardContext& c) {
 }
 
 std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, const std::u16string& programFiles,
-                                const std::u16string& systemRoot, TWizardHost& host) {
-  const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(pathText));
-  // An empty folder part (empty path, bare name) cannot be created: invalid.
+                                const std::u16string& systemRoot, TWizardHost& host, size_t longestFile,
+                                std::u16string* normalPath) {
+  // What Windows would make of the text is decided first, before anything is created.
+  const TInstallPath normal = NormalizeInstallPath(pathText, longestFile);
+  if (!normal.ok()) return std::u16string(PathProblemKey(normal.problem));
+  const std::u16string path = normal.path;
+  const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(path));
+  // A drive root has no folder above it to create: invalid.
   if (parent.empty()) return u"cantinstall_txt_invalid";
   if (!host.DirectoryExists(parent)) {
     if (!host.CreateFolders(parent) || !host.DirectoryExists(parent)) return u"cantinstall_txt_invalid";
   }
-  const std::u16string lowered = tvr::LowerAscii(pathText);
+  const std::u16string lowered = tvr::LowerAscii(path);
   // An empty expansion would be found in every path; it names no folder to protect.
   if (!programFiles.empty() && !isAdmin && lowered.find(tvr::LowerAscii(programFiles)) != std::u16string::npos) {
     return u"cantinstall_txt_adminrequired";
@@ -112,19 +118,24 @@ std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, co
   if (!systemRoot.empty() && lowered.find(tvr::LowerAscii(systemRoot)) != std::u16string::npos) {
     return u"cantinstall_txt_windowswillnotlikethat";
   }
+  if (!host.WhyRefused(path).empty()) return u"cantinstall_txt_systemfolder";
+  // Installing empties the folder first: only an empty one or our own installation.
+  if (host.FolderHolds(path) == TFolderHolds::SomethingElse) return u"cantinstall_txt_otherfiles";
+  if (normalPath) *normalPath = path;
   return {};
 }
 
 std::u16string SaveSettingsPage(TWizardContext& c) {
   c.app.CreateDesktop = c.host.DesktopChecked();
   c.app.CreateStartMenu = c.host.StartMenuChecked();
-  const std::u16string path = c.host.PathText();
-  std::u16string refusal = CheckInstallPath(path, c.isAdmin, c.programFiles, c.systemRoot, c.host);
+  std::u16string path;
+  const std::u16string refusal =
+      CheckInstallPath(c.host.PathText(), c.isAdmin, c.programFiles, c.systemRoot, c.host, c.longestFile, &path);
   if (!refusal.empty()) {
     c.host.ShowMessage(Dialogs(u"cantinstall_title"), Dialogs(refusal), TMessageButtons::OK);
     return refusal;
   }
-  c.app.InstallPath = tvr::IncludeTrailingPathDelimiter(path);
+  c.app.InstallPath = path;
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer/logic/AppInfo.h"
+#include "setup/logic/InstallManifest.h"
 
 namespace installer {
 
@@ -51,6 +52,10 @@ class TWizardHost {
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
   // Creates the folder with all missing levels; false when it cannot.
   virtual bool CreateFolders(const std::u16string& folder) = 0;
+  // Why a folder may never be installed into (a folder of the system or the user, or above
+  // one), or empty text; and what a folder holds (setup/logic/InstallManifest.h).
+  virtual std::u16string WhyRefused(const std::u16string& folder) = 0;
+  virtual TFolderHolds FolderHolds(const std::u16string& folder) = 0;
   virtual void RunFinishAction() = 0;
 };
 
@@ -65,6 +70,8 @@ struct TWizardContext {
   std::u16string programFiles;
   std::u16string systemRoot;
   TWizardHost& host;
+  // The longest path of a file below the install folder (0: no limit).
+  size_t longestFile = 0;
 };
 
 bool PageShown(uint8_t page, const TAppInfo& app, bool hasAdditionalOptions);
@@ -80,9 +87,11 @@ uint8_t WalkBackward(uint8_t current, TWizardContext& context);
 // Leaving the Settings page: saves the check boxes, checks the path and saves it. Empty when
 // accepted; otherwise the "DIALOGS" key of the refusal text (the refusal dialog is shown here).
 std::u16string SaveSettingsPage(TWizardContext& context);
-// The path check alone: empty or the refusal key. Creates a missing parent folder.
+// The path check alone: empty or the refusal key. On success normalPath (when given) receives
+// the path's normal form. Creates a missing parent folder of a path that is well formed.
 std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, const std::u16string& programFiles,
-                                const std::u16string& systemRoot, TWizardHost& host);
+                                const std::u16string& systemRoot, TWizardHost& host, size_t longestFile = 0,
+                                std::u16string* normalPath = nullptr);
 
 // Which buttons of the strip a page shows, and the Next button's caption key on page "mainui".
 struct TPageButtons {

@@ -1,5 +1,6 @@
 #include "setup/logic/SelfDelete.h"
 
+#include "setup/logic/InstallPath.h"
 #include "system/Text.h"
 
 namespace installer {
@@ -9,28 +10,39 @@ std::u16string QuotedIfSpaced(const std::u16string& path) {
   return path.find(u' ') == std::u16string::npos ? path : u"\"" + path + u"\"";
 }
 
+// "C:" or "\\server\share": nothing above it is a folder to move a file into.
+bool IsRoot(std::u16string_view folder) {
+  if (folder.size() == 2 && folder[1] == u':') return true;
+  if (!tvr::StartsWith(folder, u"\\\\")) return false;
+  const size_t server = folder.find(u'\\', 2);
+  return server == std::u16string_view::npos || folder.find(u'\\', server + 1) == std::u16string_view::npos;
+}
+
 }  // namespace
 
-std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder,
-                                               std::u16string_view windowsFolder,
-                                               std::u16string_view interpreterSwitch) {
-  const std::u16string folder = tvr::ExtractFileDir(file);
-  const bool unc = file.substr(0, 2) == u"\\\\";
-  SelfDeleteCommand command;
-  std::u16string target;
-  if (unc || folder.empty()) {
-    target = std::u16string(file);
-    command.directory = std::u16string(windowsFolder);
-  } else {
-    target = tvr::ExtractFileName(file);
-    command.directory = folder.back() == u':' ? folder + u'\\' : folder;  // "C:" alone is not the root
-  }
-  if (target.empty() || target.find(u'%') != std::u16string::npos) return std::nullopt;
+bool InterpreterCanTake(std::u16string_view path) {
+  return !path.empty() && path.find(u'%') == std::u16string_view::npos && path.size() <= kMaxPlainPath;
+}
+
+std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder) {
+  if (!InterpreterCanTake(file)) return std::nullopt;
   const std::u16string system = tvr::ExcludeTrailingPathDelimiter(systemFolder);
+  SelfDeleteCommand command;
   command.program = system + u"\\cmd.exe";
-  command.parameters = u"/v:off " + std::u16string(interpreterSwitch) + u" \"" +
-                       QuotedIfSpaced(system + u"\\timeout.exe") + u" /t 3 && del \"" + target + u"\"\"";
+  command.directory = system;
+  command.parameters = u"/v:off /c \"" + QuotedIfSpaced(system + u"\\timeout.exe") + u" /t 3 && del \"" +
+                       std::u16string(file) + u"\"\"";
   return command;
+}
+
+std::vector<std::u16string> FoldersTheInterpreterCanTake(std::u16string_view file, size_t nameLength) {
+  std::vector<std::u16string> folders;
+  for (std::u16string folder = tvr::ExtractFileDir(file); !folder.empty() && !IsRoot(folder);
+       folder = tvr::ExtractFileDir(folder)) {
+    const std::u16string withName = tvr::IncludeTrailingPathDelimiter(folder);
+    if (InterpreterCanTake(withName) && withName.size() + nameLength <= kMaxPlainPath) folders.push_back(withName);
+  }
+  return folders;
 }
 
 }  // namespace installer

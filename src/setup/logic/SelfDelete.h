@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace installer {
 
@@ -13,16 +14,19 @@ struct SelfDeleteCommand {
   std::u16string directory;   // its working folder
 };
 
-// The command interpreter starts in the file's folder and deletes the file by its name, so the
-// folder's name (spaces, & ^ ( ) ! %) never passes its parser; delayed expansion is off, and the
-// waiting program is named by full path because the interpreter looks in its working folder
-// first. A name holding "%" has no safe spelling on that command line (the interpreter expands
-// %NAME% even inside quotes): no command then (StartSelfDelete renames such a file first). A UNC
-// folder cannot be the interpreter's working folder: the full path is given instead, from the
-// system folder.
-// interpreterSwitch is "/k" (the interpreter stays afterwards) or "/c".
-std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder,
-                                               std::u16string_view windowsFolder,
-                                               std::u16string_view interpreterSwitch);
+// The command interpreter starts in the system folder, outside every folder a user may want to
+// remove, so it holds none of them open, and ends once the file is gone ("/c"). It is given the
+// file's full path in quotes, where spaces and & ^ ( ) ! are plain text (delayed expansion is
+// off), and names the waiting program by full path (it would look in its working folder first).
+// It expands %NAME% even inside quotes and cannot take a path past MAX_PATH: for such a path
+// there is no command, and the caller first moves the file to a path it can take.
+std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder);
+
+// The interpreter can be given this path: no "%" and within MAX_PATH.
+bool InterpreterCanTake(std::u16string_view path);
+
+// Where such a file may be moved first: its own folder and every folder above it, nearest first,
+// that the interpreter can take with a file name of nameLength characters in it.
+std::vector<std::u16string> FoldersTheInterpreterCanTake(std::u16string_view file, size_t nameLength);
 
 }  // namespace installer

@@ -39,4 +39,17 @@ uint8_t ResultPage(const std::u16string& uninstallError) {
   return uninstallError.empty() ? PageSuccess : PageError;
 }
 
+std::u16string LeftoverText(const std::vector<TLeftover>& left, std::u16string_view notOursLabel,
+                            std::u16string_view leftLabel) {
+  constexpr size_t kShown = 3;
+  for (const TLeftover& l : left) {
+    if (l.notOurs) return std::u16string(notOursLabel) + u"\r\n" + l.path;
+  }
+  if (left.empty()) return {};
+  std::u16string text(leftLabel);
+  for (size_t i = 0; i < left.size() && i < kShown; ++i) text += u"\r\n" + left[i].path;
+  if (left.size() > kShown) text += u"\r\n\u2026";
+  return text;
+}
+
 }  // namespace uninstaller

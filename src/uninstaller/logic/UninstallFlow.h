@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uninstaller/logic/UninstallPipeline.h"
+
 namespace uninstaller {
 
 enum : uint8_t {
@@ -42,5 +44,11 @@ TUninstallButtons ButtonsForPage(uint8_t page);
 
 // The result page once the run ended: the error page when a code is stored.
 uint8_t ResultPage(const std::u16string& uninstallError);
+
+// What the error page says stayed: a recorded folder that does not hold this application under
+// notOursLabel, otherwise the files and shortcuts left under leftLabel, one per line, the first
+// few of them. Empty when nothing stayed.
+std::u16string LeftoverText(const std::vector<TLeftover>& left, std::u16string_view notOursLabel,
+                            std::u16string_view leftLabel);
 
 }  // namespace uninstaller

@@ -2,11 +2,19 @@
 
 #include <functional>
 
+#include "setup/logic/InstallerConfig.h"
+#include "system/PathTemplates.h"
 #include "system/ShellFolders.h"
+#include "system/Text.h"
 #include "uninstaller/logic/AppInfo.h"
 
 namespace uninstaller {
+
+TUninstallOutcome UninstallOutcome;
+
 namespace {
+
+namespace config = installer::config;
 
 void RunHook(const std::function<std::u16string()>& hook) {
   try {
@@ -19,35 +27,57 @@ void RunHook(const std::function<std::u16string()>& hook) {
 
 // Runs action; any error it raises leaves code.
 template <typename Action>
-void Recording(const char16_t* code, Action action) {
+bool Recording(const char16_t* code, Action action) {
   try {
     action();
+    return true;
   } catch (...) {
     UninstallError = code;
+    return false;
   }
+}
+
+void Left(TUninstallActions& actions, const char16_t* code, const std::u16string& path) {
+  UninstallError = code;
+  UninstallOutcome.left.push_back({false, path});
+  actions.Log(u"(!) Not deleted: " + path);
 }
 
 // The link "Pelinor.lnk" in the desktop or Start-menu folder of the installation's type.
 void DeleteShortcut(TUninstallActions& actions, int userFolder, int commonFolder) {
-  Recording(u"DELETE_SHORTCUT", [&] {
-    const std::u16string folder =
-        AppInfo.UserInstall ? actions.UserShellFolder(userFolder) : actions.CommonShellFolder(commonFolder);
+  std::u16string folder;
+  const bool deleted = Recording(u"DELETE_SHORTCUT", [&] {
+    folder = AppInfo.UserInstall ? actions.UserShellFolder(userFolder) : actions.CommonShellFolder(commonFolder);
     // An unnamed shell folder would point at "\Pelinor.lnk" in the root of the current drive.
     if (!folder.empty()) actions.DeleteShortcutIn(folder);
   });
+  if (!deleted && !folder.empty()) {
+    Left(actions, u"DELETE_SHORTCUT",
+         tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(config::ProgramName) + u".lnk");
+  }
 }
 
-// A refused folder counts as a failure; files left in use do not.
-void RemoveTree(TUninstallActions& actions, const std::u16string& folder, const char16_t* code) {
-  if (folder.empty()) return;
-  Recording(code, [&] {
-    if (actions.DirectoryExists(folder) && actions.RemoveTree(folder) == TTreeRemoval::Refused) {
-      throw TTreeRemoval::Refused;
+// Hands off a folder that is not ours: nothing is touched and the record stays.
+bool InstallFolderIsOurs(TUninstallActions& actions) {
+  installer::TFolderVerdict verdict{installer::TFolderHolds::SomethingElse, u"the uninstall record names none"};
+  if (!AppInfo.InstallPath.empty()) {
+    if (!Recording(u"DELETE_FILES", [&] { verdict = actions.JudgeInstallFolder(AppInfo.InstallPath); })) {
+      verdict = {installer::TFolderHolds::SomethingElse, u"it cannot be read"};
     }
-  });
+  }
+  if (verdict.holds != installer::TFolderHolds::SomethingElse) return true;
+  UninstallError = u"DELETE_FILES";
+  UninstallOutcome.refused = true;
+  UninstallOutcome.left.push_back({true, AppInfo.InstallPath});
+  actions.Log(u"(!) The recorded folder does not hold this application: " + AppInfo.InstallPath + u" (" +
+              verdict.why + u")");
+  actions.Log(u"(!) Nothing was removed and the uninstall record is kept; install the application again to repair it.");
+  return false;
 }
 
 void Prepare(TUninstallActions& actions) {
+  UninstallOutcome = {};
+  if (!InstallFolderIsOurs(actions)) return;
   RunHook([&] { return actions.BeforeUninstallHook(); });
   if (!AppInfo.HasAppModelID()) {
     DeleteShortcut(actions, tvr::kUserPrograms, tvr::kCommonPrograms);
@@ -59,14 +89,54 @@ void Prepare(TUninstallActions& actions) {
   }
 }
 
+// Whether the folder is gone afterwards; what stays is a failure with code.
+bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool installation, const char16_t* code) {
+  TTreeRemovalResult result;
+  if (!Recording(code, [&] {
+        if (actions.DirectoryExists(folder)) result = actions.RemoveTree(folder, installation);
+      })) {
+    return false;
+  }
+  if (result.outcome == TTreeRemoval::PartlyRemoved) Left(actions, code, result.firstLeft);
+  if (result.outcome == TTreeRemoval::Refused) {
+    UninstallError = code;
+    UninstallOutcome.left.push_back({installation, folder});
+    actions.Log(u"(!) Not removed: " + result.reason);
+  }
+  return result.outcome == TTreeRemoval::Removed;
+}
+
 void DeleteFiles(TUninstallActions& actions) {
-  RemoveTree(actions, AppInfo.InstallPath, u"DELETE_FILES");
-  if (AppInfo.RemoveProgramData) RemoveTree(actions, AppInfo.AppDataPath, u"DELETE_DATA");
+  if (UninstallOutcome.refused) return;
+  UninstallOutcome.filesGone = RemoveTree(actions, AppInfo.InstallPath, true, u"DELETE_FILES");
+  if (AppInfo.RemoveProgramData && !AppInfo.AppDataPath.empty()) {
+    RemoveTree(actions, AppInfo.AppDataPath, false, u"DELETE_DATA");
+  }
 }
 
 void RemoveConfig(TUninstallActions& actions) {
-  Recording(u"REMOVE_REGISTRY", [&] { actions.RemoveUninstallRecord(AppInfo.UserInstall); });
+  if (UninstallOutcome.refused) return;
+  // The record describes the install folder: while any of it stays, so does the record, and a
+  // second run can finish the job.
+  if (UninstallOutcome.filesGone) {
+    Recording(u"REMOVE_REGISTRY", [&] { actions.RemoveUninstallRecord(AppInfo.UserInstall); });
+  } else {
+    actions.Log(u"(!) The uninstall record is kept; close what uses the files left and run the uninstaller again.");
+  }
   RunHook([&] { return actions.AfterUninstallHook(); });
+}
+
+// The publisher's folders and the installers' temporary root, when nothing else is in them.
+void FinishUp(TUninstallActions& actions) {
+  if (UninstallOutcome.refused) return;
+  for (std::u16string_view templ : {config::InstallRootAll, config::InstallRootUser, config::AppDataTemplate}) {
+    const std::u16string publisher =
+        tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(tvr::ExpandPathVariables(templ)));
+    if (!publisher.empty()) actions.RemoveFolderIfEmpty(publisher);
+  }
+  const std::u16string temp = tvr::ExpandPathVariables(u"%TEMP%\\tavrinsoft");
+  actions.RemoveFolderIfEmpty(temp + u"\\installer");
+  actions.RemoveFolderIfEmpty(temp);
 }
 
 }  // namespace
@@ -76,6 +146,7 @@ void RunUninstallStep(int step, TUninstallActions& actions) {
     case 1: Prepare(actions); break;
     case 2: DeleteFiles(actions); break;
     case 3: RemoveConfig(actions); break;
+    case 4: FinishUp(actions); break;
     default: break;
   }
 }

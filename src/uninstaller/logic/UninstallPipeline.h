@@ -1,9 +1,17 @@
 #pragma once
 // The four uninstall steps as decisions over a narrow set of actions: which action runs, in which
-// order, and which error code a failure leaves in UninstallError. The Windows build passes the
-// real actions (UninstallSteps.cpp); tests pass a recording fake.
+// order, and which error code a failure leaves in UninstallError. The Windows build passes the real
+// actions (UninstallSteps.cpp); tests pass a recording fake.
+//
+// The install folder the record names is removed only when it holds our installation made for
+// it (setup/logic/InstallManifest.h). When it does not, the run touches nothing, ends with
+// DELETE_FILES and keeps the record, so the user can repair or retry. The record goes only
+// once the install folder is gone; a shortcut or registration that stays does not keep it.
 
 #include <string>
+#include <vector>
+
+#include "setup/logic/InstallManifest.h"
 
 namespace uninstaller {
 
@@ -11,6 +19,12 @@ enum class TTreeRemoval {
   Removed,
   PartlyRemoved,  // entries in use or protected stayed, with the folders that hold them
   Refused,        // a folder that must never be removed as a whole: nothing was touched
+};
+
+struct TTreeRemovalResult {
+  TTreeRemoval outcome = TTreeRemoval::Removed;
+  std::u16string firstLeft;  // PartlyRemoved: the first file or folder that stayed
+  std::u16string reason;     // Refused: why
 };
 
 class TUninstallActions {
@@ -30,19 +44,42 @@ class TUninstallActions {
   // Raises on failure.
   virtual void UnregisterAppModel(bool perUser) = 0;
 
+  // What the install folder holds; a folder that may never be removed (a folder of the system
+  // or the user, or above one) is SomethingElse, with the reason.
+  virtual installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) = 0;
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
-  // Removes the folder with everything below it, never following a link out of it. Raises when
-  // the text is not a folder path.
-  virtual TTreeRemoval RemoveTree(const std::u16string& folder) = 0;
+  // Removes the folder with everything below it, never following a link out of it; for an
+  // installation its manifest goes last. Raises when the text is not a folder path.
+  virtual TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) = 0;
+  // Removes the folder when it exists and is empty; never anything in it.
+  virtual void RemoveFolderIfEmpty(const std::u16string& folder) = 0;
 
   // Deletes the uninstall record of a per-user or an all-users installation; raises when it
   // exists and cannot be deleted.
   virtual void RemoveUninstallRecord(bool perUser) = 0;
+
+  // One line for the console of a silent run.
+  virtual void Log(const std::u16string& line) = 0;
 };
 
-// Runs uninstall step 1 to 3 against AppInfo and UninstallError; any other number does nothing.
-// Every action of a step runs whatever an earlier one reported; a failure replaces the code in
-// UninstallError and never escapes.
+// What the run left behind, in order: for the result page.
+struct TLeftover {
+  bool notOurs = false;  // the recorded install folder, which does not hold this application
+  std::u16string path;   // otherwise a file, folder or shortcut that could not be deleted
+};
+
+struct TUninstallOutcome {
+  bool refused = false;    // the install folder is not ours: nothing was touched, the record stays
+  bool filesGone = false;  // the install folder is gone (or was never there)
+  std::vector<TLeftover> left;
+};
+
+// Process-wide, main thread only; step 1 starts it afresh.
+extern TUninstallOutcome UninstallOutcome;
+
+// Runs uninstall step 1 to 4 against AppInfo, UninstallError and UninstallOutcome; any other
+// number does nothing. Every action of a step runs whatever an earlier one reported; a failure
+// replaces the code in UninstallError and never escapes.
 void RunUninstallStep(int step, TUninstallActions& actions);
 
 }  // namespace uninstaller
