@@ -50,7 +50,13 @@ void CreateTempFolder() {
   SetInstallDirectoryRef(&AppInfo.InstallPath);
   tvr::AddFinaliser([] {
     AdditionalOptions.clear();
-    if (!TempFolder.empty() && tvr::DirectoryExists(TempFolder)) tvr::RemoveFolderTree(TempFolder);
+    if (!TempFolder.empty() && tvr::DirectoryExists(TempFolder)) {
+      tvr::RemoveFolderTree(TempFolder);
+      // The installers' shared root goes too once no other run uses it (a removal of an empty
+      // folder only).
+      const std::u16string root = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(TempFolder));
+      if (::RemoveDirectoryW(tvr::W(root))) ::RemoveDirectoryW(tvr::W(tvr::ExtractFileDir(root)));
+    }
     TempFolder.clear();
   });
 }

@@ -20,11 +20,18 @@
 namespace installer {
 namespace {
 
-// The full path, also past MAX_PATH (then in its "\\?\" form, which starts it): argument 0 may be
-// relative or cut short.
+// The full path (argument 0 may be relative or cut short); past MAX_PATH, which no program can be
+// started by, its short (8.3) form where the volume keeps one.
 std::u16string OwnExecutable() {
   const std::u16string path = tvr::OwnExecutablePath();
-  return path.size() > kMaxPlainPath ? tvr::ExtendedPath(path) : path;
+  if (path.size() <= kMaxPlainPath) return path;
+  std::u16string shortPath(32768, u'\0');
+  const DWORD length = ::GetShortPathNameW(tvr::W(tvr::ExtendedPath(path)), tvr::W(shortPath.data()),
+                                           static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) return path;
+  shortPath.resize(length);
+  if (tvr::StartsWith(shortPath, u"\\\\?\\")) shortPath.erase(0, 4);
+  return shortPath.size() <= kMaxPlainPath ? shortPath : path;
 }
 
 // A path the interpreter cannot take ("%" in it, or past MAX_PATH) is changed to one it can: a

@@ -25,7 +25,8 @@ struct FolderCase {
   const char* name;
   std::wstring (*folder)(const std::wstring& base);  // the install folder below base
   bool throughRecord;  // installed as an update into the folder a record names; otherwise --installpath
-                       // (which expands %NAME% references by design)
+                       // (which expands %NAME% references unless the folder exists as named, and
+                       // refuses a folder whose files would pass MAX_PATH)
   Start uninstall;
 };
 
@@ -122,7 +123,8 @@ std::wstring CmdCharacters(const std::wstring& base) { return base + L"\\Tom & J
 std::wstring PercentTemp(const std::wstring& base) { return base + L"\\Pelinor %TEMP%"; }
 std::wstring Japanese(const std::wstring& base) { return base + L"\\\u30da\u30ea\u30ce\u30fc\u30eb \u30c7\u30b9\u30af\u30c8\u30c3\u30d7"; }
 std::wstring Cyrillic(const std::wstring& base) { return base + L"\\\u041f\u0435\u043b\u0438\u043d\u043e\u0440"; }
-// Five folders of 60 letters: the install folder alone is past MAX_PATH.
+// Five folders of 60 letters: the install folder alone is past MAX_PATH. A new installation there
+// is refused (InstallPaths.*); an existing one, named by its record, is updated and removed.
 std::wstring LongPath(const std::wstring& base) {
   std::wstring path = base;
   for (wchar_t c : {L'a', L'b', L'c', L'd', L'e'}) path += L"\\" + std::wstring(60, c);
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderNames,
                                            FolderCase{"PercentTemp", PercentTemp, true, Start::Direct},
                                            FolderCase{"Japanese", Japanese, false, Start::Cmd},
                                            FolderCase{"Cyrillic", Cyrillic, false, Start::Cmd},
-                                           FolderCase{"LongPath", LongPath, false, Start::Outside}),
+                                           FolderCase{"LongPath", LongPath, true, Start::Outside}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,7 +131,8 @@ TEST_F(InstallFaults, UpdateNeverEmptiesWhatALinkedFolderLeadsTo) {
     EXPECT_EQ(r.exitCode, 2u) << r.output;
     EXPECT_TRUE(Contains(r.lines, L"(!) Cannot delete " + link)) << r.output;
     EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR")) << r.output;
-    EXPECT_EQ(ListFolder(UserInstallDir()), std::vector<std::wstring>{L"linked"}) << "the rest was emptied";
+    // The rest was emptied; the manifest stays while anything does, so the folder is still ours.
+    EXPECT_EQ(ListFolder(UserInstallDir()), (std::vector<std::wstring>{L"TavsInstall.manifest", L"linked"}));
     uninstall::RemoveHostLink(link);
   } else {
     EXPECT_EQ(r.exitCode, 0u) << r.output;

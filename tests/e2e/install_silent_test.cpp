@@ -237,11 +237,26 @@ TEST_F(SilentInstall, NewerInstalledVersionWithForceInstallsWithoutAQuestion) {
   ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
 }
 
-TEST_F(SilentInstall, NewerInstalledVersionAsksAndNoEndsWithFour) {
+// Silent means no window: the question about a newer installed version becomes console lines,
+// the answer No, exit code 4. The wizard run asks it.
+TEST_F(SilentInstall, NewerInstalledVersionIsAskedInTheWindowAndRefusedSilently) {
   const std::wstring dir = TempFolder() + L"\\peli-newer\\";
   WriteRecord(HKEY_CURRENT_USER, dir, L"1.0.10.0");
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult silent = RunThroughCmd(InstallerExe(), L"--silent", std::chrono::seconds(30));
+  ASSERT_FALSE(silent.timedOut) << "a question would wait for an answer";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  EXPECT_EQ(silent.exitCode, 4u);
+  EXPECT_TRUE(Contains(silent.lines,
+                       L"(!) Installed version is newer: The version of this application you are installing is older "
+                       L"than the present version on this computer. Continue anyways?"))
+      << silent.output;
+  ASSERT_FALSE(silent.lines.empty());
+  EXPECT_EQ(silent.lines.back(), L"(!) Nothing was installed; add --force to install this older version.");
+  EXPECT_EQ(FindDialogButton(L"No"), nullptr);
+
   RunResult r;
-  std::thread run([&] { r = RunThroughCmd(InstallerExe(), L"--silent", std::chrono::seconds(60)); });
+  std::thread run([&] { r = RunThroughCmd(InstallerExe(), L"", std::chrono::seconds(60)); });
   HWND no = nullptr;
   const bool asked = WaitFor([&] { return (no = FindDialogButton(L"No")) != nullptr; }, std::chrono::seconds(40));
   if (asked) ::PostMessageW(no, BM_CLICK, 0, 0);
@@ -287,22 +302,33 @@ TEST_F(SilentInstall, CorruptPayloadFails) {
   ExpectTempCleared();
 }
 
-TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessForced) {
+// A run that asks nothing never empties a folder that does not hold our installation, --force or
+// not; our own installation there (here one without a record) it replaces with --force only.
+TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessItHoldsOursAndForced) {
   const std::wstring dir = TempFolder() + L"\\peli-data";
   ::CreateDirectoryW(dir.c_str(), nullptr);
   WriteFileBytes(dir + L"\\keep.txt", "mine");
-  const RunResult r = Install(L"--silent --user --installpath \"" + dir + L"\"");
-  EXPECT_EQ(r.exitCode, 11u);
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_NE(r.lines.back().find(L"not empty"), std::wstring::npos);
-  EXPECT_EQ(ReadFileBytes(dir + L"\\keep.txt"), "mine");
-  EXPECT_EQ(ListFolder(dir).size(), 1u);
-  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
-  ExpectTempCleared();
+  for (const wchar_t* force : {L"", L" --force"}) {
+    const RunResult r = Install(L"--silent --user" + std::wstring(force) + L" --installpath \"" + dir + L"\"");
+    EXPECT_EQ(r.exitCode, 11u) << r.output;
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_NE(r.lines.back().find(L"does not hold this application"), std::wstring::npos) << r.output;
+    EXPECT_EQ(ReadFileBytes(dir + L"\\keep.txt"), "mine");
+    EXPECT_EQ(ListFolder(dir).size(), 1u);
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+    ExpectTempCleared();
+  }
+  RemoveTree(dir);
 
-  // --force is the documented way past confirmations: the folder is replaced.
+  ASSERT_EQ(Install(L"--silent --user --bypass-registry --installpath \"" + dir + L"\"").exitCode, 0u);
+  WriteFileBytes(dir + L"\\left by the app.txt", "x");
+  const RunResult unforced = Install(L"--silent --user --installpath \"" + dir + L"\"");
+  EXPECT_EQ(unforced.exitCode, 11u) << unforced.output;
+  ASSERT_FALSE(unforced.lines.empty());
+  EXPECT_NE(unforced.lines.back().find(L"--force"), std::wstring::npos) << unforced.output;
+  EXPECT_TRUE(FileExists(dir + L"\\left by the app.txt"));
   ASSERT_EQ(Install(L"--silent --user --force --installpath \"" + dir + L"\"").exitCode, 0u);
-  EXPECT_FALSE(FileExists(dir + L"\\keep.txt"));
+  EXPECT_FALSE(FileExists(dir + L"\\left by the app.txt"));
   ExpectPayloadIn(dir + L"\\");
   RemoveTree(dir);
 }
@@ -317,20 +343,28 @@ struct RefusedCase {
 
 class RefusedLocation : public SilentInstall, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedLocation, FailsWithCreateDirAndDeletesNothing) {
+TEST_P(RefusedLocation, DeletesNothing) {
   const std::wstring folder = GetParam().folder();
   const std::wstring sentinel = folder + L"\\peli-sentinel.txt";
   WriteFileBytes(sentinel, "keep");
   const size_t entries = ListFolder(folder).size();
-  RunResult r;
   if (GetParam().throughRecord) {
+    // The update stops at step 1 and the record stays as it was.
     WriteRecord(HKEY_CURRENT_USER, folder + L"\\", L"1.0.0.0");
-    r = Install(L"--silent");
+    const RunResult r = Install(L"--silent");
+    EXPECT_EQ(r.exitCode, 2u) << r.output;
+    EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR")) << r.output;
+    std::wstring location;
+    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"InstallLocation", location));
+    EXPECT_EQ(location, folder + L"\\");
   } else {
-    r = Install(L"--silent --user --force --installpath \"" + folder + L"\"");
+    // Refused before anything is written.
+    const RunResult r = Install(L"--silent --user --force --installpath \"" + folder + L"\"");
+    EXPECT_EQ(r.exitCode, 11u) << r.output;
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), L"The provided instalation path is invalid!");
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   }
-  EXPECT_EQ(r.exitCode, 2u);
-  EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR"));
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");
   EXPECT_EQ(ListFolder(folder).size(), entries);
   ::DeleteFileW(sentinel.c_str());

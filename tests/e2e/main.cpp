@@ -3,10 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
+// These tests install, update and remove for real, with records that name folders of the user's
+// on purpose: they run only where a removal that goes wrong can reach no host file, in the sealed
+// prefix (scripts/wine-sealed-run), whose only drive is C:. Listing them needs no prefix at all.
+static bool Sealed() {
+  const DWORD drives = ::GetLogicalDrives();
+  return drives == (1u << 2);  // C: alone
+}
+
 // Reading shortcuts back through IShellLink needs COM on the test thread.
 int main(int argc, char** argv) {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   ::testing::InitGoogleTest(&argc, argv);
+  const bool listing = ::testing::GTEST_FLAG(list_tests);
+  if (!listing && !Sealed()) {
+    std::fprintf(stderr, "e2e_tests: refusing to run outside the sealed test prefix (drives other than C: are "
+                         "reachable); run them through scripts/wine-sealed-run inside scripts/wine-env\n");
+    return 2;
+  }
   const int result = RUN_ALL_TESTS();
   ::CoUninitialize();
   return result;

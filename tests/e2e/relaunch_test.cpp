@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "Harness.h"
@@ -214,9 +215,9 @@ TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
 namespace e2e {
 namespace {
 
-// The installer deletes its own file with --auto-delete (its hidden interpreter stays, "/k").
-// A folder of hostile characters changes nothing; a file name holding "%" has no safe spelling
-// for the interpreter, so the file is renamed before it is deleted.
+// The installer deletes its own file with --auto-delete. A folder of hostile characters changes
+// nothing; a path holding "%" has no safe spelling for the interpreter, so the file is first
+// moved to one without (within its folder, or up to the nearest folder whose path has none).
 TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
   struct Case {
     std::wstring folder, name;
@@ -245,8 +246,10 @@ TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
     EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
     // Gone under its own name, and under the name it may have been given for the interpreter.
     const auto leftOver = [&] {
-      for (const std::wstring& name : ListFolder(c.folder))
-        if (name == c.name || name.rfind(L"~deleting_", 0) == 0) return name;
+      for (const std::wstring& folder : {c.folder, base}) {
+        for (const std::wstring& name : ListFolder(folder))
+          if (name == c.name || name.rfind(L"~deleting_", 0) == 0) return name;
+      }
       return std::wstring();
     };
     EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 20s))
@@ -255,8 +258,80 @@ TEST_F(Relaunch, InstallerSelfDeleteFromAnOddDownloadsFolder) {
     EXPECT_EQ(ReadFileBytes(expanded), "sentinel");
     EXPECT_FALSE(FileExists(c.folder + L"\\timeout.exe.ran")) << "the interpreter ran a planted timeout";
   }
-  // The hidden interpreters stay ("/k"); they are the prefix's own processes.
-  install::EndProcessesNamed(L"cmd.exe");
+}
+
+// Runs the installer copied into folder with --silent --user --auto-delete, started by start
+// (which gives the path to start it by): the interpreter that deletes it has no console of its
+// own to share with a prompt, ends once the file is gone, and works outside the installer's
+// folder, which can be removed right after. Nothing is checked when start could not start it.
+void ExpectAutoDeleteLeavesNothing(const std::wstring& base, const std::wstring& folder,
+                                   const std::function<std::optional<RunResult>(const std::wstring&)>& start,
+                                   bool& started) {
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    ::CreateDirectoryW((L"\\\\?\\" + folder.substr(0, at)).c_str(), nullptr);
+  }
+  ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+  const std::wstring installer = folder + L"\\TavsInstaller.exe";
+  ASSERT_TRUE(::CopyFileW(InstallerExe().c_str(), (L"\\\\?\\" + installer).c_str(), FALSE));
+  const auto interpretersBefore = install::ProcessesNamed(L"cmd.exe");
+  const std::optional<RunResult> r = start(installer);
+  started = r.has_value();
+  if (!started) return;
+  EXPECT_EQ(r->exitCode, 0u) << r->output;
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+  // Gone, under its own name or the one it was moved to for the interpreter.
+  const auto leftOver = [&] {
+    for (std::wstring f = folder; f.size() >= base.size(); f = f.substr(0, f.find_last_of(L'\\'))) {
+      for (const std::wstring& name : ListFolder(L"\\\\?\\" + f))
+        if (name == L"TavsInstaller.exe" || name.rfind(L"~deleting_", 0) == 0) return f + L"\\" + name;
+    }
+    return std::wstring();
+  };
+  EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 20s)) << "left: " << Narrow(leftOver());
+  EXPECT_TRUE(WaitFor([&] { return install::ProcessesNamed(L"cmd.exe").size() <= interpretersBefore.size(); }, 10s))
+      << "an interpreter stayed";
+  EXPECT_TRUE(::RemoveDirectoryW((L"\\\\?\\" + folder).c_str())) << "the folder is held: " << ::GetLastError();
+}
+
+TEST_F(Relaunch, AutoDeleteFromACommandPromptLeavesNoInterpreterAndTheFolderCanBeRemoved) {
+  const std::wstring base = TempFolder() + L"\\peli downloads";
+  cleanUp_.push_back(base);
+  RemoveTree(base);
+  bool started = false;
+  ExpectAutoDeleteLeavesNothing(
+      base, base + L"\\x & y",
+      [](const std::wstring& installer) {
+        return std::optional<RunResult>(RunThroughCmd(installer, L"--silent --user --auto-delete"));
+      },
+      started);
+  EXPECT_TRUE(started);
+}
+
+// Its own path past MAX_PATH: it deletes that file (moved first to a path the interpreter can
+// take), not one named by argument 0 cut short. No program past MAX_PATH can be started but by
+// its short name on Windows; Wine 8 starts none by any name through CreateProcess.
+TEST_F(Relaunch, AutoDeleteFromAFolderPastMaxPath) {
+  const std::wstring base = TempFolder() + L"\\peli deep";
+  cleanUp_.push_back(L"\\\\?\\" + base);
+  RemoveTree(L"\\\\?\\" + base);
+  std::wstring deep = base;
+  for (wchar_t c : {L'a', L'b', L'c', L'd', L'e'}) deep += L"\\" + std::wstring(60, c);
+  bool started = false;
+  ExpectAutoDeleteLeavesNothing(
+      base, deep,
+      [](const std::wstring& installer) -> std::optional<RunResult> {
+        wchar_t shortPath[MAX_PATH * 4] = {};
+        const DWORD n = ::GetShortPathNameW((L"\\\\?\\" + installer).c_str(), shortPath, MAX_PATH * 4);
+        std::wstring startable = n > 0 ? std::wstring(shortPath, n) : std::wstring();
+        if (startable.rfind(L"\\\\?\\", 0) == 0) startable.erase(0, 4);
+        try {
+          return RunDirect(startable, L"--silent --user --auto-delete");
+        } catch (const std::exception&) {
+          return std::nullopt;
+        }
+      },
+      started);
+  if (!started) GTEST_SKIP() << "no program past MAX_PATH can be started here";
 }
 
 }  // namespace

@@ -149,6 +149,13 @@ void StartHostProgram(const std::wstring& program, const std::wstring& arguments
   ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ignored);
 }
 
+// A host program: from the sealed prefix's own copies (it has no drive that reaches the host),
+// else from the host's /bin.
+std::wstring HostTool(const std::wstring& name) {
+  const std::wstring sealed = L"C:\\tavs-host-tools\\" + name;
+  return FileExists(sealed) ? sealed : L"Z:\\bin\\" + name;
+}
+
 }  // namespace
 
 bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
@@ -156,15 +163,15 @@ bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
   const size_t cut = link.find_last_of(L'\\');
   const std::string folder = UnixName(link.substr(0, cut)), to = UnixName(target);
   const std::wstring name = link.substr(cut + 1);
-  if (folder.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
-  StartHostProgram(L"Z:\\bin\\ln", L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(folder) + L"/" + name + L"\"");
+  if (folder.empty() || to.empty() || !FileExists(HostTool(L"ln"))) return false;
+  StartHostProgram(HostTool(L"ln"), L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(folder) + L"/" + name + L"\"");
   return WaitFor([&] { return IsLink(link); }, std::chrono::seconds(5));
 }
 
 void RemoveHostLink(const std::wstring& link) {
   const std::string name = UnixName(link);
   if (name.empty()) return;
-  StartHostProgram(L"Z:\\bin\\rm", L"\"" + WideAscii(name) + L"\"");
+  StartHostProgram(HostTool(L"rm"), L"\"" + WideAscii(name) + L"\"");
   WaitFor([&] { return ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, std::chrono::seconds(5));
 }
 

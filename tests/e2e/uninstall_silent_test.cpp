@@ -5,6 +5,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 
 #include "Harness.h"
@@ -69,14 +71,16 @@ class SilentUninstall : public ::testing::Test {
     EXPECT_TRUE(TemporaryCopies().empty());
   }
 
-  // Nothing of the product is left: files, links, registration, record, data.
+  // Nothing of the product is left: files, links, registration, record, data, and the empty
+  // publisher and temporary folders of ours.
   static void ExpectNothingLeft() {
     for (const std::wstring& dir : {install::UserInstallDir(), install::AllUsersInstallDir()}) {
       EXPECT_FALSE(DirectoryExists(dir)) << dir << L" holds " << (ListFilesRecursive(dir).empty() ? L"" : ListFilesRecursive(dir)[0]);
-      // The publisher's folder stays, empty.
-      EXPECT_TRUE(ListFolder(dir.substr(0, dir.size() - std::wstring(L"Pelinor Desktop\\").size())).empty());
+      EXPECT_FALSE(DirectoryExists(dir.substr(0, dir.size() - std::wstring(L"Pelinor Desktop\\").size())));
     }
     EXPECT_FALSE(DirectoryExists(AppDataDir()));
+    EXPECT_FALSE(DirectoryExists(Env(L"APPDATA") + L"\\Tavrin Software"));
+    EXPECT_FALSE(DirectoryExists(TempFolder() + L"\\tavrinsoft"));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
       EXPECT_FALSE(RegKeyExists(root, kRecordKey));
       EXPECT_FALSE(RegKeyExists(root, kModelKey));
@@ -126,7 +130,9 @@ TEST_F(SilentUninstall, KeepAppDataLeavesTheDataFolder) {
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }
 
-TEST_F(SilentUninstall, FileInUseStaysWithItsFoldersAndIsNoFailure) {
+// Success means done: a file that cannot be deleted fails the run, which names it and keeps the
+// record (and the manifest, so the folder is still known as ours); a second run finishes.
+TEST_F(SilentUninstall, FileInUseFailsWithDeleteFilesKeepsTheRecordAndASecondRunFinishes) {
   Install(L"--silent --user");
   const std::wstring dir = install::UserInstallDir();
   const std::wstring held = dir + L"source\\web\\app.js";
@@ -134,12 +140,42 @@ TEST_F(SilentUninstall, FileInUseStaysWithItsFoldersAndIsNoFailure) {
   // Open without delete sharing, as a program that uses the file would.
   HANDLE file = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  UninstallFrom(dir, L"--silent", 0);
+  UninstallFrom(dir, L"--silent", 2);
   ::CloseHandle(file);
-  EXPECT_EQ(ListFilesRecursive(dir), std::vector<std::wstring>{L"source\\web\\app.js"});
-  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_EQ(ListFilesRecursive(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"source\\web\\app.js"}));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
   EXPECT_FALSE(FileExists(install::UserDesktopLink()));
+
+  const RunResult again = RunThroughCmd(UninstallerExe(), L"--silent");
+  EXPECT_EQ(again.exitCode, 0u) << again.output;
+  ASSERT_FALSE(again.lines.empty());
+  EXPECT_EQ(again.lines.back(), L"(!) Successfully uninstalled!");
+  ExpectNothingLeft();
+}
+
+// The application runs: its program cannot be deleted. The run says so and keeps the record;
+// once the application has ended, a second run removes everything.
+TEST_F(SilentUninstall, RunningApplicationFailsTheRunUntilItEnds) {
+  Install(L"--silent --user");
+  const std::wstring dir = install::UserInstallDir();
+  std::optional<Process> app;
+  app.emplace(dir + L"PelinorDesktop.exe", L"");
+  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
+  EXPECT_EQ(r.exitCode, 2u) << r.output;
+  EXPECT_TRUE(install::Contains(r.lines, L"(!) Not deleted: " + dir + L"PelinorDesktop.exe")) << r.output;
+  EXPECT_TRUE(install::Contains(r.lines, L"ERROR: DELETE_FILES")) << r.output;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), L"<!> Error: an error occured");
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_TRUE(FileExists(dir + L"TavsInstall.manifest"));
+  app->Close();
+  app.reset();
+  install::EndAppProcesses();
+  const RunResult again = RunThroughCmd(UninstallerExe(), L"--silent");
+  EXPECT_EQ(again.exitCode, 0u) << again.output;
+  ExpectNothingLeft();
 }
 
 TEST_F(SilentUninstall, InstallerHandOverUninstalls) {
@@ -157,7 +193,7 @@ TEST_F(SilentUninstall, InstallerHandOverUninstalls) {
 }
 
 // Folders that an uninstall record may name but that are never removed: each keeps a file of ours,
-// the run ends with exit code 2, and the record goes all the same.
+// the run ends with exit code 2, says why, and the record stays for a repair.
 struct RefusedCase {
   const char* name;
   std::wstring (*folder)();
@@ -177,9 +213,14 @@ TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
   EXPECT_EQ(r.exitCode, 2u) << r.output;
   ASSERT_FALSE(r.lines.empty());
   EXPECT_EQ(r.lines.back(), L"<!> Error: an error occured");
+  EXPECT_TRUE(install::Contains(r.lines, L"ERROR: DELETE_FILES")) << r.output;
+  const bool said = std::any_of(r.lines.begin(), r.lines.end(), [](const std::wstring& l) {
+    return l.rfind(L"(!) The recorded folder does not hold this application: ", 0) == 0;
+  });
+  EXPECT_TRUE(said) << r.output;
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");
   EXPECT_EQ(ListFolder(folder), before);
-  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey)) << "a refusal keeps the record";
   ::DeleteFileW(sentinel.c_str());
 }
 
@@ -222,11 +263,18 @@ TEST_F(LinkedFolder, InsideTheInstallFolderIsNotFollowed) {
   WriteFileBytes(outside + L"\\precious.txt", "keep");
   if (!MakeHostLink(dir + L"linked", outside)) GTEST_SKIP() << "no linked folder can be made here";
   ASSERT_TRUE(FileExists(dir + L"linked\\precious.txt"));
-  UninstallFrom(dir, L"--silent", 0);
+  // Wine cannot remove a host link: it stays, with the manifest that keeps the folder ours, the
+  // run fails and the record stays. On Windows the link goes with the folder.
+  CopyWatcher copy(L"uninstaller_temp_");
+  EXPECT_EQ(RunThroughCmd(dir + L"Uninstall.exe", L"--silent").exitCode, 0u) << "the copy was started";
+  ASSERT_TRUE(copy.WaitForEnd());
   EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
-  // Wine cannot remove a host link: it stays, alone; on Windows the link goes with the folder.
   if (DirectoryExists(dir)) {
-    EXPECT_EQ(ListFolder(dir), std::vector<std::wstring>{L"linked"});
+    EXPECT_EQ(ListFolder(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"linked"}));
+    EXPECT_EQ(copy.exitCode, 2u);
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  } else {
+    EXPECT_EQ(copy.exitCode, 0u);
   }
   RemoveHostLink(dir + L"linked");
   RemoveTree(outside);

@@ -59,6 +59,26 @@ TEST_F(UninstallerStartup, NoInstallationEndsWithTen) {
   EXPECT_EQ(r.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
 }
 
+// Silent means no window: with nothing installed, neither the uninstaller nor the installer's
+// hand-over shows the message in a dialog (no command prompt to print it to here); each ends
+// with 10 at once.
+TEST_F(UninstallerStartup, NoInstallationSilentlyShowsNoWindowAndEndsWithTenAtOnce) {
+  auto started = std::chrono::steady_clock::now();
+  const RunResult direct = RunDirect(UninstallerExe(), L"--silent", 20s);
+  EXPECT_FALSE(direct.timedOut) << "a dialog waits for a click";
+  EXPECT_EQ(direct.exitCode, 10u);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+
+  CopyWatcher copy(L"uninstaller_temp_i_");
+  started = std::chrono::steady_clock::now();
+  const RunResult handOver = RunDirect(InstallerExe(), L"--uninstall --silent", 20s);
+  EXPECT_FALSE(handOver.timedOut);
+  ASSERT_TRUE(copy.WaitForStart(10s));
+  EXPECT_TRUE(copy.WaitForEnd(10s)) << "the copy waits (for a click on a dialog?)";
+  EXPECT_EQ(copy.exitCode, 10u);
+  EXPECT_LT(copy.endedAt - started, 10s);
+}
+
 TEST_F(UninstallerStartup, NoInstallationMessageIsTranslated) {
   const RunResult german = RunThroughCmd(UninstallerExe(), L"--silent --language de");
   EXPECT_EQ(german.exitCode, 10u);

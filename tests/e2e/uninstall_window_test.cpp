@@ -199,12 +199,34 @@ TEST_F(UninstallWindow, RefusedRecordEndsOnTheErrorPageWithItsCodeAndTwo) {
   NextTo(form, L"Uninstall", L"Page_Uninstall");
   ASSERT_TRUE(WaitForPage(form, L"Page_Error", 60s));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_FILES"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"The recorded folder does not hold this application:\r\n" + profile + L"\\"),
+            nullptr);
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");
-  // A failed step does not stop the next one: the record still goes.
-  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  // Hands off: the record stays, so the user can repair or retry.
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p_->Wait(), 2u);
   ::DeleteFileW(sentinel.c_str());
+}
+
+// A desktop shortcut that cannot be deleted (held open without delete sharing) fails step 1, but
+// every step still runs: the files and the record go, and the error page names the shortcut.
+TEST_F(UninstallWindow, UndeletableShortcutStillEndsWithTheRecordRemovedAndIsNamed) {
+  InstallForUser();
+  const std::wstring link = install::UserDesktopLink();
+  HANDLE held = ::CreateFileW(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HWND form = Start(L"--language en --start");
+  ASSERT_NE(form, nullptr);
+  const bool shown = WaitForPage(form, L"Page_Error", 60s);
+  ::CloseHandle(held);
+  ASSERT_TRUE(shown) << "showing " << Narrow(VisiblePage(form));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_SHORTCUT"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Not removed:\r\n" + link), nullptr);
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 2u);
 }
 
 // The language menu's first item is "Deutsch".
