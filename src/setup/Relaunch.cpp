@@ -8,14 +8,12 @@
 #include "system/CommandLine.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
-#include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
-#include "ui/Dialogs.h"
 
 namespace installer {
 namespace {
@@ -64,7 +62,7 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
   if (!tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), folder)) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
-    installer::FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
+    FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
   }
   ::Sleep(500);
   tvr::Halt(0);

@@ -18,14 +18,6 @@
 namespace e2e::install {
 namespace {
 
-std::wstring Known(const KNOWNFOLDERID& id) {
-  wchar_t* path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = path;
-  ::CoTaskMemFree(path);
-  return result;
-}
-
 bool StartsWithLine(const std::vector<std::wstring>& lines, const std::wstring& start) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(start, 0) == 0; });
 }
@@ -86,7 +78,7 @@ TEST_F(ChangedRecord, NothingOfTheUsersGoesAndTheRecordStays) {
   const RecordCase cases[] = {
       {"Roaming", [] { return Env(L"APPDATA"); }, true},
       {"ProgramData", [] { return Env(L"ProgramData"); }, true},
-      {"Documents", [] { return Known(FOLDERID_Documents); }, true},
+      {"Documents", [] { return KnownFolder(FOLDERID_Documents); }, true},
       {"LocalAppData", [] { return Env(L"LOCALAPPDATA"); }, true},
       {"Temp", [] { return TempFolder(); }, true},
       {"Public", [] { return Env(L"PUBLIC"); }, true},

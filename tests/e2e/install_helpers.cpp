@@ -36,6 +36,14 @@ std::wstring FromUtf8(const std::string& s) {
 
 }  // namespace
 
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+  wchar_t* path = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = path;
+  ::CoTaskMemFree(path);
+  return result;
+}
+
 std::wstring UserInstallDir() { return Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
 std::wstring AllUsersInstallDir() { return Env(L"ProgramFiles") + L"\\Tavrin Software\\Pelinor Desktop\\"; }
 std::wstring UserDesktop() { return Wide(tvr::GetUserShellFolder(tvr::kUserDesktop)); }

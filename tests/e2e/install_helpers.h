@@ -3,6 +3,7 @@
 // install folders, the uninstall record, shell links and the application's processes.
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <map>
@@ -21,6 +22,8 @@ inline const std::wstring kModelId = L"com.tavrinsoft.pelinordesktop";
 
 std::wstring UserInstallDir();  // with trailing separator
 std::wstring AllUsersInstallDir();
+// A known folder as the system resolves it; empty when it has none.
+std::wstring KnownFolder(const KNOWNFOLDERID& id);
 std::wstring UserDesktop();  // the folders, without trailing separator
 std::wstring CommonDesktop();
 std::wstring UserDesktopLink();

@@ -17,14 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::wstring Known(const KNOWNFOLDERID& id) {
-  wchar_t* path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = path;
-  ::CoTaskMemFree(path);
-  return result;
-}
-
 std::wstring Slashed(std::wstring path) {
   for (wchar_t& c : path)
     if (c == L'\\') c = L'/';
@@ -58,7 +50,7 @@ class InstallPaths : public ::testing::Test {
 
 TEST_F(InstallPaths, RefusedBeforeAnythingIsWrittenOrInstalledInTheNormalSpelling) {
   // Folders of the user's with a file in each, which no run may touch.
-  const std::wstring documents = Known(FOLDERID_Documents);
+  const std::wstring documents = KnownFolder(FOLDERID_Documents);
   const std::wstring temp = TempFolder();
   WriteFileBytes(documents + L"\\letter.txt", "dear");
   ::CreateDirectoryW((base_ + L"\\%TEMP%").c_str(), nullptr);  // a folder named like that, literally

@@ -318,6 +318,10 @@ TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessItHoldsOursAndForced) {
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
     ExpectTempCleared();
   }
+  // --start opens the installing page directly: it asks no question either.
+  const RunResult started = Install(L"--start --user --installpath \"" + dir + L"\"");
+  EXPECT_EQ(started.exitCode, 11u) << started.output;
+  EXPECT_EQ(ReadFileBytes(dir + L"\\keep.txt"), "mine");
   RemoveTree(dir);
 
   ASSERT_EQ(Install(L"--silent --user --bypass-registry --installpath \"" + dir + L"\"").exitCode, 0u);

@@ -106,6 +106,57 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   EXPECT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
 }
 
+// Leaving the settings page checks the path and names what is wrong with it; the page stays and
+// nothing is created or emptied.
+TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
+  const std::wstring letters = TempFolder() + L"\\peli-letters";
+  ::CreateDirectoryW(letters.c_str(), nullptr);
+  WriteFileBytes(letters + L"\\dear.txt", "keep");
+  const std::wstring documents = KnownFolder(FOLDERID_Documents);
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  Click(WaitForControl(form, L"FXButton", L"Only for this user"));
+  NextTo(form, L"Next", L"Page_Welcome");
+  NextTo(form, L"Next", L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+  HWND path = Descendants(form, L"FXEdit", true).at(0);
+
+  struct Case {
+    std::wstring path;
+    bool existsQuestion;  // the folder exists: the wizard first offers a sub-folder (answered No)
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {L"C:\\bad|name", false, L"The path contains characters or names that Windows does not allow."},
+      {L"Pelinor", false, L"Enter a full path, starting with a drive letter such as C:"},
+      {documents, true, L"This is a folder of Windows or of your files. Choose a new folder for the app."},
+      {letters, true, L"This folder already holds other files. Choose an empty or a new folder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    SetText(path, c.path);
+    ASSERT_TRUE(ClickButton(form, L"Next"));
+    Dialog d = WaitForDialog(p->Id());
+    if (c.existsQuestion) {
+      ASSERT_NE(d.hwnd, nullptr);
+      EXPECT_EQ(d.texts.at(0), L"Directory exists");
+      ASSERT_TRUE(AnswerDialog(d, L"No"));
+      d = WaitForDialog(p->Id());
+    }
+    ASSERT_NE(d.hwnd, nullptr);
+    EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Invalid path", c.message}));
+    ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+    EXPECT_EQ(VisiblePage(form), L"Page_Settings");
+  }
+  EXPECT_EQ(ListFolder(letters), std::vector<std::wstring>{L"dear.txt"});
+  EXPECT_FALSE(DirectoryExists(L"C:\\bad"));
+  EXPECT_TRUE(p->Close());
+  RemoveTree(letters);
+}
+
 TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
