@@ -44,7 +44,7 @@ void CreateFolders(const std::u16string& folder) {
 
 void CreateTempFolder() {
   AdditionalOptions.clear();
-  TempFolder = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + u"tavrinsoft\\installer\\" +
+  TempFolder = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(InstallerTempRoot) +
                NewGuidText() + u"\\";
   CreateFolders(TempFolder);
   SetInstallDirectoryRef(&AppInfo.InstallPath);

@@ -73,7 +73,10 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   void RemoveFolderIfEmpty(const std::u16string& folder) override {
     const installer::TInstallPath normal = installer::NormalizeInstallPath(folder);
-    if (normal.ok()) ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path))));
+    // A product whose install root lies straight in a known folder ("...\Programs\App") has
+    // no publisher folder of its own: that known folder stays, empty or not.
+    if (!normal.ok() || !tvr::WhyFolderRemovalRefused(normal.path).empty()) return;
+    ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path))));
   }
 
   void Log(const std::u16string& line) override { installer::ConsoleLog(line); }

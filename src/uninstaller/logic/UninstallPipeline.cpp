@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/InstallerShared.h"
 #include "system/PathTemplates.h"
 #include "system/ShellFolders.h"
 #include "system/Text.h"
@@ -134,9 +135,10 @@ void FinishUp(TUninstallActions& actions) {
         tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(tvr::ExpandPathVariables(templ)));
     if (!publisher.empty()) actions.RemoveFolderIfEmpty(publisher);
   }
-  const std::u16string temp = tvr::ExpandPathVariables(u"%TEMP%\\tavrinsoft");
-  actions.RemoveFolderIfEmpty(temp + u"\\installer");
-  actions.RemoveFolderIfEmpty(temp);
+  const std::u16string root = tvr::ExcludeTrailingPathDelimiter(
+      tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(installer::InstallerTempRoot));
+  actions.RemoveFolderIfEmpty(root);
+  actions.RemoveFolderIfEmpty(tvr::ExtractFileDir(root));
 }
 
 }  // namespace
