@@ -42,8 +42,17 @@ class InstallFolderTest : public ::testing::Test {
   std::u16string base_, folder_;
 };
 
-TEST_F(InstallFolderTest, AFolderWithItsOwnManifestIsOursInEverySpelling) {
+// One test for the judgements on real folders: each Wine start costs seconds.
+TEST_F(InstallFolderTest, JudgesWhatRealFoldersHold) {
+  // Missing, empty, and installations from before manifests.
+  EXPECT_EQ(CheckInstallFolder(base_ + u"\\not-there").holds, TFolderHolds::Nothing);
+  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::NoEntries);
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\Uninstall.exe", "u"));
+  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::SomethingElse);
   ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "exe!"));
+  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::OurInstallation);
+
+  // A folder with its own manifest is ours in every spelling of it.
   WriteManifestIn(folder_, folder_);
   for (const std::u16string& spelling :
        {folder_, folder_ + u"\\", u"\\\\?\\" + folder_, tvr::ReplaceAll(folder_, u"\\", u"/"),
@@ -51,9 +60,7 @@ TEST_F(InstallFolderTest, AFolderWithItsOwnManifestIsOursInEverySpelling) {
     const auto verdict = CheckInstallFolder(spelling);
     EXPECT_EQ(verdict.holds, TFolderHolds::OurInstallation) << U8(spelling) << ": " << U8(verdict.why);
   }
-}
 
-TEST_F(InstallFolderTest, WhatIsNotOursSaysWhy) {
   // A copy of an installation made for another folder.
   WriteManifestIn(folder_, base_ + u"\\elsewhere");
   auto verdict = CheckInstallFolder(folder_);
@@ -75,18 +82,8 @@ TEST_F(InstallFolderTest, WhatIsNotOursSaysWhy) {
   ASSERT_TRUE(::CreateDirectoryW(W(documents + u"\\TavsInstall.manifest"), nullptr));
   EXPECT_EQ(CheckInstallFolder(documents).holds, TFolderHolds::SomethingElse);
   EXPECT_EQ(CheckInstallFolder(u"docs").holds, TFolderHolds::SomethingElse) << "a relative path is no folder of ours";
-}
 
-TEST_F(InstallFolderTest, MissingEmptyAndInstallationsFromBeforeManifests) {
-  EXPECT_EQ(CheckInstallFolder(base_ + u"\\not-there").holds, TFolderHolds::Nothing);
-  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::NoEntries);
-  ASSERT_TRUE(WriteFileText(folder_ + u"\\Uninstall.exe", "u"));
-  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::SomethingElse);
-  ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
-  EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::OurInstallation);
-}
-
-TEST_F(InstallFolderTest, AFolderPastMaxPathIsReadThroughItsLongForm) {
+  // A folder past MAX_PATH is read through its long form.
   std::u16string deep = base_;
   for (char16_t c : {u'a', u'b', u'c', u'd', u'e'}) {
     deep += u"\\" + std::u16string(60, c);
@@ -95,6 +92,14 @@ TEST_F(InstallFolderTest, AFolderPastMaxPathIsReadThroughItsLongForm) {
   ASSERT_GT(deep.size(), 260u);
   WriteManifestIn(deep, deep);
   EXPECT_EQ(CheckInstallFolder(deep).holds, TFolderHolds::OurInstallation);
+
+  // The publisher folders are never an install folder; their product folders are.
+  for (const char16_t* publisher : {u"%LOCALAPPDATA%\\Tavrin Software", u"%APPDATA%\\Tavrin Software",
+                                    u"%ProgramFiles%\\Tavrin Software"}) {
+    const std::u16string folder = tvr::ExpandEnvironmentNames(publisher, true);
+    EXPECT_FALSE(installer::WhyFolderRefused(folder).empty()) << U8(folder);
+    EXPECT_TRUE(installer::WhyFolderRefused(folder + u"\\Pelinor Desktop").empty()) << U8(folder);
+  }
 }
 
 // The manifest goes last: while a file stays, so does the manifest that makes the folder ours.
@@ -114,15 +119,6 @@ TEST_F(InstallFolderTest, RemovingAnInstallationKeepsItsManifestUntilNothingElse
   result = installer::RemoveInstallation(folder_);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_FALSE(Exists(folder_));
-}
-
-TEST(RefusedFolders, ThePublisherFoldersAreRefusedTheirProductFoldersAreNot) {
-  for (const char16_t* publisher : {u"%LOCALAPPDATA%\\Tavrin Software", u"%APPDATA%\\Tavrin Software",
-                                    u"%ProgramFiles%\\Tavrin Software"}) {
-    const std::u16string folder = tvr::ExpandEnvironmentNames(publisher, true);
-    EXPECT_FALSE(installer::WhyFolderRefused(folder).empty()) << U8(folder);
-    EXPECT_TRUE(installer::WhyFolderRefused(folder + u"\\Pelinor Desktop").empty()) << U8(folder);
-  }
 }
 
 }  // namespace
