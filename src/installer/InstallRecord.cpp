@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/UninstallRecordValues.h"
 #include "setup/UninstallRecord.h"
@@ -15,7 +16,9 @@ void WriteUninstallRecord() {
   environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
   environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
   const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
-  WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, config::ProgramName, values);
+  if (WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, config::ProgramName, values)) {
+    NoteRecordCreated();
+  }
 }
 
 void RemoveUninstallRecord() { RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }

@@ -3,8 +3,8 @@
 
 namespace installer {
 
-// Writes the record of AppInfo's installation under the root of its install type, replacing an
-// earlier record. Raises on any failure, and then leaves no record behind.
+// Writes the record of AppInfo's installation under the root of its install type, rewriting an
+// earlier record's values. Raises on any failure, and then leaves the record as it was.
 void WriteUninstallRecord();
 
 // Deletes the record of AppInfo's install type (AppInfo.InstallPick) when it exists.

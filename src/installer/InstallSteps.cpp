@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "installer/InstallRecord.h"
+#include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallHooks.h"
 #include "installer/logic/InstallPipeline.h"
+#include "installer/logic/StagedInstall.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
 #include "setup/logic/InstallManifest.h"
@@ -28,6 +33,7 @@
 #include "ui/ThemeManager.h"
 #include "zip/FileSink.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipError.h"
 #include "zip/ZipExtract.h"
 
 namespace installer {
@@ -37,8 +43,34 @@ constexpr std::u16string_view kIconFontFamily = u"Segoe Fluent Icons";
 
 std::u16string WhatOf(const std::exception& e) { return tvr::Utf8ToUtf16(e.what()); }
 
+// The fixed message, and the entry or file it is about when the error names one.
+std::u16string Describe(const std::exception& e) {
+  const auto* zip = dynamic_cast<const tvr::zip::ZipError*>(&e);
+  return zip && !zip->EntryName().empty() ? WhatOf(e) + u" (" + zip->EntryName() + u")" : WhatOf(e);
+}
+
 std::string_view AsText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::function<void(double)>& ExtractProgress() {
+  static std::function<void(double)> progress;
+  return progress;
+}
+
+// The payload inside the installer's own image, which the system maps and pages in as it is read.
+std::span<const uint8_t> PayloadBytes() { return tvr::ResourceBytes(std::u16string(config::PayloadResource)); }
+
+// Mapped resources that land in the install folder, with their paths relative to it.
+std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder() {
+  std::vector<std::pair<std::u16string, std::span<const uint8_t>>> files;
+  const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
+  for (const auto& [name, destination] : config::ResourceMap) {
+    const std::u16string target = ExpandInstallPath(destination);
+    if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(folder))) continue;
+    files.emplace_back(target.substr(folder.size()), tvr::ResourceBytes(std::u16string(name)));
+  }
+  return files;
 }
 
 // Every file the installation places in its folder: the payload's entries (as its central
@@ -46,19 +78,12 @@ std::string_view AsText(std::span<const uint8_t> bytes) {
 // the folder, and the uninstaller.
 std::vector<TManifestFile> PlacedFiles() {
   std::vector<TManifestFile> files;
-  const tvr::zip::ZipArchive payload =
-      tvr::zip::ZipArchive::OpenMemory(tvr::ResourceBytes(std::u16string(config::PayloadResource)));
+  const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
   for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
     if (entry.IsFolder()) continue;
     files.push_back({tvr::ReplaceAll(entry.name, u"/", u"\\"), entry.uncompressedSize, entry.crc32});
   }
-  const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
-  for (const auto& [name, destination] : config::ResourceMap) {
-    const std::u16string target = ExpandInstallPath(destination);
-    if (!tvr::StartsWith(tvr::UpperAscii(target), tvr::UpperAscii(folder))) continue;
-    const std::span<const uint8_t> bytes = tvr::ResourceBytes(std::u16string(name));
-    files.push_back({target.substr(folder.size()), bytes.size(), Crc32Of(AsText(bytes))});
-  }
+  for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), Crc32Of(AsText(bytes))});
   if (AppInfo.EnableUninstaller) {
     const std::span<const uint8_t> bytes = tvr::ResourceBytes(std::u16string(config::UninstallerResource));
     files.push_back({std::u16string(kUninstallExe), bytes.size(), Crc32Of(AsText(bytes))});
@@ -66,59 +91,50 @@ std::vector<TManifestFile> PlacedFiles() {
   return files;
 }
 
+// The manifest of this installation, made for the install folder.
+TInstallManifest Manifest(bool withFiles) {
+  TInstallManifest manifest;
+  manifest.product = ProductIdentity();
+  manifest.version = config::AppVersion.ToString();
+  manifest.kind = AppInfo.InstallPick == TInstallPick::AllUser ? TInstallSupport::AllUser : TInstallSupport::ThisUser;
+  const TInstallPath normal = NormalizeInstallPath(AppInfo.InstallPath);
+  manifest.folder = normal.ok() ? normal.path : AppInfo.InstallPath;
+  if (withFiles) manifest.files = PlacedFiles();
+  return manifest;
+}
+
 class WindowsInstallActions final : public TInstallActions {
  public:
   bool CheckPayload() override {
-    std::span<const uint8_t> bytes;
+    const std::u16string why = WhyPayloadRefused();
+    if (why.empty()) return true;
+    ConsoleLog(u"(!) The payload cannot be installed: " + why);
+    return false;
+  }
+
+  bool RepairInterruptedRuns(const std::u16string& folder) override { return installer::RepairInterruptedRuns(folder); }
+
+  bool CheckInstallFolder(const std::u16string& folder) override { return InstallFolderReplaceable(folder); }
+
+  bool CheckFreeSpace(const std::u16string& folder) override {
+    const TSpaceCheck space = CheckInstallSpace(folder);
+    if (space.Enough()) return true;
+    ConsoleLog(DiskSpaceLine(space.needed, space.available));
+    return false;
+  }
+
+  std::u16string CreateStaging(const std::u16string& folder) override {
     try {
-      bytes = tvr::ResourceBytes(std::u16string(config::PayloadResource));
-    } catch (const std::exception&) {
-      return true;  // a missing payload is step 2's to report
-    }
-    try {
-      tvr::zip::ValidateArchive(tvr::zip::ZipArchive::OpenMemory(bytes));
-      return true;
+      return CreateStagingFolder(folder, Manifest(false));
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) The payload cannot be installed: " + WhatOf(e));
-      return false;
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return {};
     }
   }
 
-  bool PrepareFolder(const std::u16string& folder) override {
-    if (const std::u16string why = WhyFolderRefused(folder); !why.empty()) {
-      ConsoleLog(u"(!) The install folder is not emptied: " + why);
-      return false;
-    }
-    const TFolderVerdict verdict = CheckInstallFolder(folder);
-    if (verdict.holds == TFolderHolds::SomethingElse) {
-      ConsoleLog(u"(!) The install folder is not emptied: " + folder + u" does not hold this application (" +
-                 verdict.why + u")");
-      return false;
-    }
-    if (verdict.holds == TFolderHolds::OurInstallation) {
-      const tvr::TRemovalResult removal = RemoveInstallation(folder);
-      if (removal.refused) {
-        ConsoleLog(u"(!) The install folder is not emptied: " + removal.reason);
-        return false;
-      }
-      if (!removal.failed.empty()) {
-        ConsoleLog(u"(!) Cannot delete " + removal.failed.front());
-        return false;
-      }
-    }
-    return CreateFolders(folder);
-  }
-
-  bool WriteManifest(bool withFiles) override {
+  bool OpenPayload() override {
     try {
-      TInstallManifest manifest;
-      manifest.product = ProductIdentity();
-      manifest.version = config::AppVersion.ToString();
-      manifest.kind = AppInfo.InstallPick == TInstallPick::AllUser ? TInstallSupport::AllUser : TInstallSupport::ThisUser;
-      const TInstallPath normal = NormalizeInstallPath(AppInfo.InstallPath);
-      manifest.folder = normal.ok() ? normal.path : AppInfo.InstallPath;
-      if (withFiles) manifest.files = PlacedFiles();
-      WriteInstallManifest(AppInfo.InstallPath, manifest);
+      PayloadBytes();
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) " + WhatOf(e));
@@ -136,11 +152,26 @@ class WindowsInstallActions final : public TInstallActions {
     }
   }
 
-  bool ExtractZip(const std::u16string& zip, const std::u16string& folder) override {
-    std::u16string why;
-    if (ExtractZipFile(zip, folder, &why)) return true;
-    ConsoleLog(u"(!) " + why);
-    return false;
+  bool ExtractPayload(const std::u16string& folder) override {
+    try {
+      const tvr::zip::ZipArchive archive = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+      tvr::zip::ValidateArchive(archive, tvr::FoldPathCase);
+      const std::function<void(double)>& report = ExtractProgress();
+      uint64_t last = 0;
+      const auto progress = [&](uint64_t done, uint64_t total) {
+        // Often enough for a bar that moves, seldom enough to cost nothing.
+        const uint64_t now = ::GetTickCount64();
+        if (!report || (now - last < 50 && done < total)) return;
+        last = now;
+        report(total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+      };
+      // The extended form: the staging folder's name is longer than the install folder's.
+      tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) Extracting the payload failed: " + Describe(e));
+      return false;
+    }
   }
 
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
@@ -157,6 +188,30 @@ class WindowsInstallActions final : public TInstallActions {
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
     return ::CopyFileW(tvr::W(from), tvr::W(to), FALSE) != 0;
   }
+
+  bool WriteManifest(const std::u16string& folder) override {
+    try {
+      WriteInstallManifest(folder, Manifest(true));
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
+  }
+
+  bool SwitchIn(const std::u16string& folder, const std::u16string& staging) override {
+    try {
+      return SwitchStagedIn(folder, staging, PlacedFiles());
+    } catch (const std::exception& e) {
+      installer::EndSwitch();
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
+  }
+
+  void EndSwitch() override { installer::EndSwitch(); }
+
+  void DiscardStaging(const std::u16string& staging) override { DiscardStagingFolder(staging); }
 
   void InstallIconFont(bool allUsers) override {
     try {
@@ -207,6 +262,65 @@ class WindowsInstallActions final : public TInstallActions {
 
 }  // namespace
 
+void SetExtractProgress(std::function<void(double done)> progress) { ExtractProgress() = std::move(progress); }
+
+std::u16string WhyPayloadRefused() {
+  std::span<const uint8_t> bytes;
+  try {
+    bytes = PayloadBytes();
+  } catch (const std::exception&) {
+    return {};  // a missing payload is step 2's to report
+  }
+  try {
+    tvr::zip::ValidateArchive(tvr::zip::ZipArchive::OpenMemory(bytes), tvr::FoldPathCase);
+    return {};
+  } catch (const std::exception& e) {
+    return Describe(e);
+  }
+}
+
+TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
+  std::vector<uint64_t> sizes;
+  std::set<std::u16string> folders;
+  try {
+    const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+    for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
+      sizes.push_back(entry.uncompressedSize);
+      folders.insert(tvr::FoldPathCase(tvr::ExtractFileDir(tvr::ReplaceAll(entry.name, u"/", u"\\"))));
+    }
+  } catch (const std::exception&) {
+    // The payload's own checks report it.
+  }
+  for (const auto& file : MappedFilesInFolder()) sizes.push_back(file.second.size());
+  if (AppInfo.EnableUninstaller) {
+    try {
+      sizes.push_back(tvr::ResourceBytes(std::u16string(config::UninstallerResource)).size());
+    } catch (const std::exception&) {
+    }
+  }
+  // The volume is asked through the nearest folder that exists.
+  std::u16string existing = tvr::ExcludeTrailingPathDelimiter(installFolder);
+  while (!existing.empty() && !tvr::DirectoryExists(existing)) {
+    const std::u16string parent = tvr::ExtractFileDir(existing);
+    existing = parent == existing ? std::u16string() : parent;
+  }
+  TSpaceCheck check;
+  ULARGE_INTEGER available{}, total{}, free{};
+  const std::u16string probe = tvr::IncludeTrailingPathDelimiter(existing);
+  check.known = !existing.empty() && ::GetDiskFreeSpaceExW(tvr::W(probe), &available, &total, &free);
+  check.available = available.QuadPart;
+  uint64_t cluster = 4096;
+  wchar_t volume[MAX_PATH + 1];
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  if (check.known && ::GetVolumePathNameW(tvr::W(probe), volume, MAX_PATH + 1) &&
+      ::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+      sectorsPerCluster * bytesPerSector > 0) {
+    cluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+  }
+  check.needed = RequiredInstallBytes(sizes, folders.size(), cluster);
+  return check;
+}
+
 bool SaveResourceToFile(const std::u16string& name, const std::u16string& file) {
   try {
     tvr::SaveResourceToFile(name, file);
@@ -214,33 +328,6 @@ bool SaveResourceToFile(const std::u16string& name, const std::u16string& file) 
   } catch (const std::exception&) {
     return false;
   }
-}
-
-bool ExtractZipFile(const std::u16string& zip, const std::u16string& destination, std::u16string* why) {
-  if (!tvr::FileExists(zip)) {
-    if (why) *why = u"The payload copy is missing: " + zip;
-    return false;
-  }
-  bool extracted = false;
-  if (destination.empty()) {
-    // An empty destination would extract into the root of the current drive.
-    if (why) *why = u"No install folder to extract into.";
-  } else {
-    try {
-      const tvr::zip::ZipArchive archive = tvr::zip::ZipArchive::OpenFile(zip);
-      tvr::zip::ValidateArchive(archive);
-      tvr::zip::ExtractAll(archive, tvr::IncludeTrailingPathDelimiter(destination));
-      extracted = true;
-    } catch (const std::exception& e) {
-      if (why) *why = u"Extracting the payload failed: " + WhatOf(e);
-    }
-  }
-  // The archive is closed by now: its copy goes whatever the outcome.
-  if (!::DeleteFileW(tvr::W(zip)) && tvr::FileExists(zip)) {
-    if (extracted && why) *why = u"Cannot delete the payload copy " + zip;
-    return false;
-  }
-  return extracted;
 }
 
 void CreateShortcutIn(const std::u16string& folder) {

@@ -1,6 +1,8 @@
 #pragma once
 // The install pipeline of this installer: the five steps over the real system.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace installer {
@@ -9,14 +11,26 @@ namespace installer {
 // number does nothing.
 void DoInstallStep(int step);
 
+// Receives how far the extraction of step 3 is, from 0 to 1, on the thread that runs the steps,
+// while it runs. Empty: nobody watches.
+void SetExtractProgress(std::function<void(double done)> progress);
+
+// The checks the install makes before it writes anything; they write nothing themselves.
+// Why the payload cannot be installed (structure, names, sizes, two entries for one file), or
+// empty text.
+std::u16string WhyPayloadRefused();
+
+struct TSpaceCheck {
+  uint64_t needed = 0;     // bytes the installation needs on the install folder's volume
+  uint64_t available = 0;  // bytes this user may still write there
+  bool known = false;      // false when the volume could not be asked
+  bool Enough() const { return !known || available >= needed; }
+};
+// The room the whole installation needs beside the previous one, and the room there is.
+TSpaceCheck CheckInstallSpace(const std::u16string& installFolder);
+
 // Writes the RCDATA resource of this program to file, replacing it; true when written.
 bool SaveResourceToFile(const std::u16string& name, const std::u16string& file);
-
-// Extracts every entry of the archive below destination after checking the whole archive
-// (structure, names, methods); each entry's CRC is checked while it is written. The archive file
-// is deleted afterwards, whatever the outcome. True on success; otherwise why (when asked) says
-// what went wrong.
-bool ExtractZipFile(const std::u16string& zip, const std::u16string& destination, std::u16string* why = nullptr);
 
 // Writes "<folder>\Pelinor.lnk" to the application's executable, with the install folder as
 // working folder.

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "installer/RunMarker.h"
 #include "installer/logic/AppInfo.h"
 #include "system/FileRemoval_win.h"
+#include "system/Handle_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
@@ -40,12 +43,29 @@ void CreateFolders(const std::u16string& folder) {
   }
 }
 
+std::u16string TempRoot() {
+  return tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(InstallerTempRoot);
+}
+
+// The 8-4-4-4-12 lower-case form of NewGuidText.
+bool IsGuidText(const std::u16string& name) {
+  if (name.size() != 36) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CreateTempFolder() {
   AdditionalOptions.clear();
-  TempFolder = tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(InstallerTempRoot) +
-               NewGuidText() + u"\\";
+  const std::u16string guid = NewGuidText();
+  // Marked before it exists: another run must never take a folder in the making for a dead one.
+  HoldRunMarker(guid);
+  TempFolder = TempRoot() + guid + u"\\";
   CreateFolders(TempFolder);
   SetInstallDirectoryRef(&AppInfo.InstallPath);
   tvr::AddFinaliser([] {
@@ -59,6 +79,23 @@ void CreateTempFolder() {
     }
     TempFolder.clear();
   });
+}
+
+void RemoveDeadTempFolders() {
+  const std::u16string root = TempRoot();
+  WIN32_FIND_DATAW data;
+  tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(root + u"*"), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                                nullptr, 0));
+  if (!find) return;
+  std::vector<std::u16string> dead;
+  do {
+    const std::u16string name = tvr::FromW(data.cFileName);
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      continue;
+    }
+    if (IsGuidText(name) && root + name + u"\\" != TempFolder && !RunMarkerHeld(name)) dead.push_back(root + name);
+  } while (::FindNextFileW(find.get(), &data));
+  for (const std::u16string& folder : dead) tvr::RemoveFolderTree(folder);
 }
 
 }  // namespace installer

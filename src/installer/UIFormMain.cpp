@@ -6,11 +6,13 @@
 #include "installer/InstallRecord.h"
 #include "installer/InstallSteps.h"
 #include "installer/PreviousInstall.h"
+#include "installer/Staging.h"
 #include "installer/UIFormPackage.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/StepTicks.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/Fonts_win.h"
@@ -62,9 +64,23 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
   };
   OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
   Navigation_Info->OnClick = [this](FXControl*) { Navigation_InfoClick(); };
+  SetExtractProgress([this](double done) { ShowStepProgress(done); });
 }
 
-TFormMain::~TFormMain() { StopTimer(kInstallTick); }
+TFormMain::~TFormMain() {
+  SetExtractProgress({});
+  StopTimer(kInstallTick);
+}
+
+void TFormMain::ShowStepProgress(double done) {
+  Install_Progress->SetValue(ProgressWithinStep(StepIndex, kInstallStepCount, done));
+  // The step runs on this thread: let the bar paint its new value (paint and sent messages only,
+  // so no click or tick reaches the window in the middle of a step).
+  MSG msg;
+  for (int i = 0; i < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT); ++i) {
+    ::DispatchMessageW(&msg);
+  }
+}
 
 void TFormMain::BuildPages() {
   // 1: install type
@@ -344,16 +360,8 @@ void TFormMain::FXButton1Click() {
       kMessageYes) {
     return;
   }
-  // Only what this run installed, or another installation of ours there: a folder that step 1
-  // refused stays, and with it the record that names it. Otherwise what can be removed is removed.
-  const TFolderVerdict verdict = CheckInstallFolder(AppInfo.InstallPath);
-  if (verdict.holds == TFolderHolds::SomethingElse) return;
-  if (verdict.holds == TFolderHolds::OurInstallation && !RemoveInstallation(AppInfo.InstallPath).Succeeded()) return;
-  if (verdict.holds == TFolderHolds::NoEntries) ::RemoveDirectoryW(tvr::W(AppInfo.InstallPath));
-  try {
-    RemoveUninstallRecord();
-  } catch (const std::exception&) {
-  }
+  // Only what this run created: never a previous installation or a folder that was there before.
+  RemoveWhatThisRunCreated();
 }
 
 void TFormMain::Navigation_TerminateClick() { tvr::TerminateAppProcesses(AppInfo.TerminateProcesses); }

@@ -78,6 +78,8 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void InstallType_AllUserCheck(vexa::FXControl* sender);
   void FormCloseQuery(bool& canClose);
   void InstallTickTimer();
+  // The bar during a long step, done (0 to 1) of the way to the next step's mark.
+  void ShowStepProgress(double done);
   void Navigation_RunClick();
   void FXButton1Click();
   void Navigation_TerminateClick();

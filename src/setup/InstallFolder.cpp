@@ -56,7 +56,9 @@ std::u16string PublisherFolderOf(std::u16string_view templ) {
 
 }  // namespace
 
-TFolderVerdict CheckInstallFolder(const std::u16string& folder) {
+TFolderVerdict CheckInstallFolder(const std::u16string& folder) { return CheckInstallFolderAs(folder, folder); }
+
+TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor) {
   const TInstallPath normal = NormalizeInstallPath(folder);
   if (!normal.ok()) return JudgeInstallFolder(folder, {});
   const std::u16string root = tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path));
@@ -64,7 +66,7 @@ TFolderVerdict CheckInstallFolder(const std::u16string& folder) {
   const DWORD attributes = ::GetFileAttributesW(tvr::W(root));
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JudgeInstallFolder(folder, look);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JudgeInstallFolder(madeFor, look);
     return {TFolderHolds::SomethingElse, u"it cannot be read: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error))};
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {TFolderHolds::SomethingElse, u"it is a file, not a folder"};
@@ -79,7 +81,7 @@ TFolderVerdict CheckInstallFolder(const std::u16string& folder) {
   }
   look.hasUninstaller = IsFile(root + u"\\Uninstall.exe");
   look.hasExecutable = IsFile(root + u"\\" + ConfiguredExecutable());
-  return JudgeInstallFolder(folder, look, tvr::FoldPathCase);
+  return JudgeInstallFolder(madeFor, look, tvr::FoldPathCase);
 }
 
 bool HoldsOurInstallation(const std::u16string& folder) {

@@ -19,6 +19,9 @@ namespace installer {
 // executable, and judges them with JudgeInstallFolder (letter case folded as the file system
 // does). A link given as the folder is SomethingElse.
 TFolderVerdict CheckInstallFolder(const std::u16string& folder);
+// The same for a folder that stands in for madeFor (a staging folder, or the previous
+// installation moved aside during a switch): ours when its manifest was made for madeFor.
+TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor);
 
 // True only when folder holds our installation of this product, made for this very folder.
 bool HoldsOurInstallation(const std::u16string& folder);

@@ -1,5 +1,6 @@
 #include "setup/UninstallRecord.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "setup/logic/InstallerConfig.h"
@@ -36,18 +37,25 @@ TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSuppor
   return PreviousInstallFromRecord(read, log);
 }
 
-void WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values) {
-  // A record with only some of its values would name an installation that cannot be removed
-  // properly: it is written whole or not at all.
-  tvr::WriteFreshRegistryKey(UninstallRootKey(perUser), UninstallKeyPath(keyName), tvr::RegistryView::Force64,
-                             [&values](tvr::RegistryKey& key) {
-                               for (const TRecordValue& value : values) {
-                                 const bool written = value.type == TRecordValue::Type::Dword
-                                                          ? key.WriteDword(value.name, value.number)
-                                                          : key.WriteString(value.name, value.text);
-                                 if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
-                               }
-                             });
+bool WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values) {
+  // A record with only some of its values would describe no installation at all: it is written
+  // whole, or left as it was.
+  std::vector<std::u16string> names;
+  for (const TRecordValue& value : values) names.push_back(value.name);
+  // The one value the writer may leave out: an earlier one must not outlive the installation it named.
+  const std::u16string icon = u"DisplayIcon";
+  const bool withIcon = std::find(names.begin(), names.end(), icon) != names.end();
+  if (!withIcon) names.push_back(icon);
+  const auto fill = [&](tvr::RegistryKey& key) {
+    for (const TRecordValue& value : values) {
+      const bool written = value.type == TRecordValue::Type::Dword ? key.WriteDword(value.name, value.number)
+                                                                   : key.WriteString(value.name, value.text);
+      if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
+    }
+    if (!withIcon && !key.DeleteValue(icon)) throw std::runtime_error("Cannot delete the value DisplayIcon");
+  };
+  return tvr::UpdateRegistryValues(UninstallRootKey(perUser), UninstallKeyPath(keyName), tvr::RegistryView::Force64,
+                                   names, fill);
 }
 
 void RemoveUninstallRecord(bool perUser) {

@@ -20,8 +20,10 @@ TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSuppor
                                      const TConsoleLogFn& log = {});
 
 // Writes the record under keyName below the root of a per-user or an all-users installation,
-// replacing an earlier record. Raises on any failure, and then leaves no record behind.
-void WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values);
+// rewriting an earlier record's values in place (values other tools added stay). Raises on any
+// failure, and then leaves the record as it was (none when there was none). True when it created
+// the record.
+bool WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const std::vector<TRecordValue>& values);
 
 // Deletes the record of a per-user or an all-users installation when it exists; raises when it
 // cannot be deleted.

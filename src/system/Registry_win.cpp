@@ -148,18 +148,61 @@ bool DeleteRegistryTree(HKEY root, const std::u16string& path, RegistryView view
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
-void WriteFreshRegistryKey(HKEY root, const std::u16string& path, RegistryView view,
-                           const std::function<void(RegistryKey& key)>& fill) {
-  // Values of an earlier write must not mix with this one's.
-  if (!DeleteRegistryTree(root, path, view)) throw std::runtime_error("Cannot replace the key " + Utf16ToUtf8(path));
+namespace {
+
+// A value as stored: its type and bytes.
+struct SavedValue {
+  std::u16string name;
+  bool present = false;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> bytes;
+};
+
+SavedValue SaveValue(HKEY key, const std::u16string& name) {
+  SavedValue saved{name};
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, W(name), nullptr, &saved.type, nullptr, &size) != ERROR_SUCCESS) return saved;
+    saved.bytes.resize(size);
+    const LONG status = ::RegQueryValueExW(key, W(name), nullptr, &saved.type, saved.bytes.data(), &size);
+    if (status == ERROR_MORE_DATA) continue;  // it grew meanwhile
+    if (status != ERROR_SUCCESS) throw std::runtime_error("Cannot read the value " + Utf16ToUtf8(name));
+    saved.bytes.resize(size);
+    saved.present = true;
+    return saved;
+  }
+  throw std::runtime_error("Cannot read the value " + Utf16ToUtf8(name));
+}
+
+void RestoreValue(HKEY key, const SavedValue& saved) {
+  if (saved.present) {
+    ::RegSetValueExW(key, W(saved.name), 0, saved.type, saved.bytes.data(), static_cast<DWORD>(saved.bytes.size()));
+  } else {
+    ::RegDeleteValueW(key, W(saved.name));
+  }
+}
+
+}  // namespace
+
+bool UpdateRegistryValues(HKEY root, const std::u16string& path, RegistryView view,
+                          const std::vector<std::u16string>& names, const std::function<void(RegistryKey& key)>& fill) {
+  const bool existed = RegistryKeyExists(root, path, view);
+  RegistryKey key = RegistryKey::Create(root, path, KEY_ALL_ACCESS, view);
+  if (!key) throw std::runtime_error("Cannot open or create the key " + Utf16ToUtf8(path));
+  std::vector<SavedValue> saved;
   try {
-    RegistryKey key = RegistryKey::Create(root, path, KEY_ALL_ACCESS, view);
-    if (!key) throw std::runtime_error("Cannot create the key " + Utf16ToUtf8(path));
+    for (const std::u16string& name : names) saved.push_back(SaveValue(key.get(), name));
     fill(key);
   } catch (...) {
-    DeleteRegistryTree(root, path, view);
+    // What the key said before is still the truth about what is installed.
+    for (const SavedValue& value : saved) RestoreValue(key.get(), value);
+    if (!existed) {
+      key = RegistryKey();
+      DeleteRegistryTree(root, path, view);
+    }
     throw;
   }
+  return !existed;
 }
 
 }  // namespace tvr

@@ -59,10 +59,11 @@ bool RegistryKeyExists(HKEY root, const std::u16string& path, RegistryView view 
 // when it never existed).
 bool DeleteRegistryTree(HKEY root, const std::u16string& path, RegistryView view = RegistryView::Native);
 
-// Writes the key whole or not at all: the key as it was (values, sub-keys) is deleted first, then
-// created afresh and handed to fill. When fill raises, the new key is deleted again and the error
-// passes on; raises as well when the old key cannot be deleted or the new one not created.
-void WriteFreshRegistryKey(HKEY root, const std::u16string& path, RegistryView view,
-                           const std::function<void(RegistryKey& key)>& fill);
+// Rewrites the values named in names in place: the key is opened (created when missing) and handed
+// to fill; values not named stay as they are. When fill raises, every named value is put back as
+// it was (type and bytes, or absent), a key this call created is deleted, and the error passes
+// on. Raises as well when the key can be neither opened nor created. True when it created the key.
+bool UpdateRegistryValues(HKEY root, const std::u16string& path, RegistryView view,
+                          const std::vector<std::u16string>& names, const std::function<void(RegistryKey& key)>& fill);
 
 }  // namespace tvr

@@ -14,6 +14,7 @@ const char* ZipErrorMessage(ZipErrorKind kind) {
     case ZipErrorKind::Zip64: return "ZIP64 archives are not supported.";
     case ZipErrorKind::CrcMismatch: return "A ZIP entry failed its CRC-32 check.";
     case ZipErrorKind::UnsafeName: return "A ZIP entry has an unsafe name.";
+    case ZipErrorKind::DuplicateName: return "Two ZIP entries name the same file.";
     case ZipErrorKind::WriteFailed: return "Writing an extracted file failed.";
   }
   return "ZIP error.";

@@ -17,6 +17,7 @@ enum class ZipErrorKind {
   Zip64,
   CrcMismatch,
   UnsafeName,
+  DuplicateName,      // two entries would write the same file (letter case ignored), or a file where a folder goes
   WriteFailed,
 };
 

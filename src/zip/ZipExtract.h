@@ -2,23 +2,34 @@
 // Whole-archive operations used by installation: a structural check before anything is touched,
 // and safe extraction into a folder.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "zip/FileSink.h"
 #include "zip/ZipArchive.h"
 
 namespace tvr::zip {
 
+// Folds the letter case of a name as the target file system compares names.
+using FoldCaseFn = std::function<std::u16string(std::u16string_view)>;
+
 // Cheap check of the whole archive without decoding: every local header agrees with the central
 // directory, data lies inside the archive, no entry is encrypted or uses another method, every name is
-// safe. Raises ZipError.
-void ValidateArchive(const ZipArchive& archive);
+// safe, and no two entries would write the same file (names compared after foldCase, ASCII letters
+// only when none is given; a file where another entry needs a folder counts too). Raises ZipError.
+void ValidateArchive(const ZipArchive& archive, const FoldCaseFn& foldCase = {});
+
+// Bytes written so far and the total the archive declares; called often, from the extracting thread.
+using ExtractProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
 // Extracts every entry below destinationFolder ("\" separated), creating the folders that names imply
 // and replacing existing files. Every name is checked before the first file is written; an unsafe one
 // fails the whole extraction. A file that fails half-way (CRC, corrupt data, write error) is removed.
 // Raises ZipError; files extracted before the failure stay.
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder);
-void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder, FileSink& sink);
+void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder, FileSink& sink,
+                const ExtractProgressFn& progress = {});
 
 }  // namespace tvr::zip

@@ -1,6 +1,7 @@
 // The installer against what it must not trust or cannot control: damaged payloads, a file of
 // the previous installation held open, a linked folder inside the install folder. Whatever
-// happens, nothing outside the installation is lost, and a run that cannot go on says why.
+// happens, the previous installation keeps working as it was, nothing outside the installation is
+// lost, and a run that cannot go on says why.
 
 #include <gtest/gtest.h>
 
@@ -33,27 +34,22 @@ class InstallFaults : public ::testing::Test {
     const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --user");
     ASSERT_EQ(r.exitCode, 0u) << r.output;
     WriteFileBytes(UserInstallDir() + L"notes.txt", "mine");
-    before_ = ListFilesRecursive(UserInstallDir());
-    std::sort(before_.begin(), before_.end());
+    before_ = SnapshotOf(UserInstallDir(), HKEY_CURRENT_USER);
   }
 
-  // The first installation is as it was: every file, the record.
+  // The first installation is as it was, byte for byte, with its record and shortcut, nothing
+  // beside it, and no temporary folder of the failed run.
   void ExpectFirstInstallationUntouched() {
-    auto now = ListFilesRecursive(UserInstallDir());
-    std::sort(now.begin(), now.end());
-    EXPECT_EQ(now, before_);
-    EXPECT_EQ(ReadFileBytes(UserInstallDir() + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
-    EXPECT_EQ(ReadFileBytes(UserInstallDir() + L"notes.txt"), "mine");
-    std::wstring location;
-    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"InstallLocation", location));
-    EXPECT_EQ(location, UserInstallDir());
+    ExpectUnchanged(UserInstallDir(), HKEY_CURRENT_USER, before_);
+    EXPECT_EQ(InstallerTempEntries(), tempBefore_);
   }
 
-  std::vector<std::wstring> tempBefore_, before_;
+  std::vector<std::wstring> tempBefore_;
+  InstallationSnapshot before_;
 };
 
 // Payloads that can never be extracted safely are refused from the installer's own bytes, before
-// step 1 empties the previous installation's folder.
+// anything is written.
 struct RefusedPayloadCase {
   const char* name;
   const wchar_t* installer;
@@ -63,42 +59,68 @@ class RefusedPayload : public InstallFaults, public ::testing::WithParamInterfac
 
 TEST_P(RefusedPayload, LeavesThePreviousInstallationAsItWas) {
   InstallFirst();
-  const std::wstring parent = UserInstallDir().substr(0, UserInstallDir().size() - std::wstring(L"Pelinor Desktop\\").size());
-  const auto parentBefore = ListFolder(parent);
   const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u) << r.output;
   EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) The payload cannot be installed: ")) << r.output;
   EXPECT_TRUE(Contains(r.lines, L"ERROR: UNZIP_INSTALLDIR")) << r.output;
   ExpectFirstInstallationUntouched();
-  EXPECT_EQ(ListFolder(parent), parentBefore) << "nothing was written beside the install folder";
-  EXPECT_EQ(InstallerTempEntries(), tempBefore_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, RefusedPayload,
                          ::testing::Values(RefusedPayloadCase{"NameClimbsOut", L"TavsInstallerUnsafeName.exe"},
-                                           RefusedPayloadCase{"HeadersDisagree", L"TavsInstallerBrokenZip.exe"}),
+                                           RefusedPayloadCase{"HeadersDisagree", L"TavsInstallerBrokenZip.exe"},
+                                           RefusedPayloadCase{"DuplicateName", L"TavsInstallerDuplicate.exe"},
+                                           RefusedPayloadCase{"NamesDifferInCaseOnly", L"TavsInstallerCaseCollide.exe"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InstallFaults, WrongChecksumFoundWhileExtractingFailsAndKeepsNoPartOfThatFile) {
-  const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerBadCrc.exe", L"--silent --user");
+// Faults that show only while extracting: what was extracted so far goes with the staging folder,
+// and the previous installation was never touched.
+struct DamagedUpdateCase {
+  const char* name;
+  const wchar_t* installer;
+};
+
+class DamagedUpdate : public InstallFaults, public ::testing::WithParamInterface<DamagedUpdateCase> {};
+
+TEST_P(DamagedUpdate, FailsAndThePreviousInstallationStillWorks) {
+  InstallFirst();
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent");
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.exitCode, 2u);
+  EXPECT_EQ(r.exitCode, 2u) << r.output;
+  EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) Extracting the payload failed: ")) << r.output;
   ASSERT_GE(r.lines.size(), 2u) << r.output;
   EXPECT_EQ(r.lines[r.lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
   EXPECT_EQ(r.lines.back(), L"(!) Installation has failed");
-  // The fourth entry carries the wrong checksum: the entries before it are out, it is not.
-  EXPECT_TRUE(FileExists(UserInstallDir() + L"README.txt"));
-  EXPECT_FALSE(FileExists(UserInstallDir() + L"docs\\CHANGES.txt"));
-  EXPECT_FALSE(FileExists(UserInstallDir() + L"Uninstall.exe"));
+  ExpectFirstInstallationUntouched();
+  EXPECT_TRUE(InstalledApplicationStarts(UserInstallDir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
+                         ::testing::Values(DamagedUpdateCase{"WrongChecksum", L"TavsInstallerBadCrc.exe"},
+                                           DamagedUpdateCase{"CorruptData", L"TavsInstallerCorrupt.exe"},
+                                           DamagedUpdateCase{"InflatesPastItsSize", L"TavsInstallerInflate.exe"},
+                                           DamagedUpdateCase{"NameTooLongToWrite", L"TavsInstallerLongName.exe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A fresh install that fails while extracting leaves nothing: no folder (not even the publisher
+// folder it made), no record.
+TEST_F(InstallFaults, FailedFreshInstallLeavesNothingBehind) {
+  const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
+  ASSERT_FALSE(DirectoryExists(publisher));
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerBadCrc.exe", L"--silent --user");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 2u);
+  EXPECT_TRUE(Contains(r.lines, L"ERROR: UNZIP_INSTALLDIR")) << r.output;
+  EXPECT_FALSE(DirectoryExists(publisher));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(FileExists(UserDesktopLink()));
   EXPECT_EQ(InstallerTempEntries(), tempBefore_);
 }
 
-TEST_F(InstallFaults, FileHeldOpenDuringAnUpdateStopsItWithCreateDirNamingTheFile) {
+TEST_F(InstallFaults, FileHeldOpenDuringAnUpdateIsNamedAndTheOldVersionStays) {
   InstallFirst();
   const std::wstring held = UserInstallDir() + L"source\\web\\app.js";
-  const std::string content = ReadFileBytes(held);
   // Open without delete sharing, as a program that uses the file would.
   HANDLE file = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -106,14 +128,13 @@ TEST_F(InstallFaults, FileHeldOpenDuringAnUpdateStopsItWithCreateDirNamingTheFil
   ::CloseHandle(file);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u);
-  EXPECT_TRUE(Contains(r.lines, L"(!) Cannot delete " + held)) << r.output;
+  EXPECT_TRUE(Contains(r.lines, L"(!) A file of the installed version is in use: " + held)) << r.output;
   EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR")) << r.output;
-  EXPECT_EQ(ReadFileBytes(held), content);
-  EXPECT_EQ(InstallerTempEntries(), tempBefore_);
+  ExpectFirstInstallationUntouched();
 }
 
-// A linked folder inside the install folder leads to a folder of the user's: the update empties
-// the install folder, never what the link leads to.
+// A linked folder inside the install folder leads to a folder of the user's: the update replaces
+// the install folder, and what the link leads to stays whatever becomes of the link.
 TEST_F(InstallFaults, UpdateNeverEmptiesWhatALinkedFolderLeadsTo) {
   InstallFirst();
   const std::wstring outside = TempFolder() + L"\\peli-linked-target";
@@ -126,17 +147,18 @@ TEST_F(InstallFaults, UpdateNeverEmptiesWhatALinkedFolderLeadsTo) {
   const RunResult r = RunThroughCmd(InstallerExe(), L"--silent");
   EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
   EXPECT_EQ(ListFolder(outside), std::vector<std::wstring>{L"precious.txt"});
-  if (::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    // Wine cannot remove a host link through Win32: the update stops there and says so.
-    EXPECT_EQ(r.exitCode, 2u) << r.output;
-    EXPECT_TRUE(Contains(r.lines, L"(!) Cannot delete " + link)) << r.output;
-    EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR")) << r.output;
-    // The rest was emptied; the manifest stays while anything does, so the folder is still ours.
-    EXPECT_EQ(ListFolder(UserInstallDir()), (std::vector<std::wstring>{L"TavsInstall.manifest", L"linked"}));
-    uninstall::RemoveHostLink(link);
-  } else {
-    EXPECT_EQ(r.exitCode, 0u) << r.output;
-    EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_FALSE(FileExists(UserInstallDir() + L"notes.txt")) << "the install folder was replaced";
+  const std::vector<std::wstring> left = StagedLeftovers(UserInstallDir());
+  if (!left.empty()) {
+    // Wine cannot remove a host link through Win32: the old copy stays with it, and the console
+    // says so (Windows removes the link).
+    ASSERT_EQ(left.size(), 1u);
+    const std::wstring aside = Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\" + left[0];
+    EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) The previous version's folder is left at " + aside)) << r.output;
+    uninstall::RemoveHostLink(aside + L"\\linked");
+    RemoveTree(aside);
   }
   RemoveTree(outside);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "system/AppRegistration_win.h"
@@ -208,6 +209,75 @@ std::vector<std::wstring> InstallerTempEntries() {
 
 bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::map<std::wstring, std::string> FilesWithBytes(const std::wstring& dir) {
+  std::map<std::wstring, std::string> files;
+  for (const std::wstring& name : ListFilesRecursive(dir)) files[name] = ReadFileBytes(dir + name);
+  return files;
+}
+
+std::map<std::wstring, std::pair<DWORD, std::string>> RecordValues(HKEY root) {
+  std::map<std::wstring, std::pair<DWORD, std::string>> values;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(root, kRecordKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return values;
+  for (const std::wstring& name : RegValueNames(root, kRecordKey)) {
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) continue;
+    std::string bytes(size, '\0');
+    if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size) ==
+        ERROR_SUCCESS) {
+      bytes.resize(size);
+      values[name] = {type, bytes};
+    }
+  }
+  ::RegCloseKey(key);
+  return values;
+}
+
+std::vector<std::wstring> StagedLeftovers(const std::wstring& dir) {
+  const std::wstring folder = dir.substr(0, dir.size() - 1);
+  const size_t cut = folder.find_last_of(L'\\');
+  const std::wstring prefix = folder.substr(cut + 1) + L".";
+  std::vector<std::wstring> found;
+  for (const std::wstring& name : ListFolder(folder.substr(0, cut))) {
+    if (name.size() > prefix.size() && ::CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                                             static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
+bool InstalledApplicationStarts(const std::wstring& dir) {
+  Process app(dir + L"PelinorDesktop.exe", L"");
+  const bool ran = WaitFor([] { return !AppProcesses().empty(); }, std::chrono::seconds(30));
+  app.Close();
+  EndAppProcesses();
+  return ran;
+}
+
+InstallationSnapshot SnapshotOf(const std::wstring& dir, HKEY root) {
+  InstallationSnapshot snapshot;
+  snapshot.files = FilesWithBytes(dir);
+  snapshot.record = RecordValues(root);
+  snapshot.desktopLink = ReadFileBytes(root == HKEY_LOCAL_MACHINE ? CommonDesktopLink() : UserDesktopLink());
+  const std::wstring folder = dir.substr(0, dir.size() - 1);
+  snapshot.beside = ListFolder(folder.substr(0, folder.find_last_of(L'\\')));
+  return snapshot;
+}
+
+void ExpectUnchanged(const std::wstring& dir, HKEY root, const InstallationSnapshot& before) {
+  const InstallationSnapshot now = SnapshotOf(dir, root);
+  EXPECT_FALSE(before.files.empty());
+  EXPECT_EQ(now.files.size(), before.files.size());
+  for (const auto& [name, bytes] : before.files) {
+    const auto at = now.files.find(name);
+    EXPECT_TRUE(at != now.files.end() && at->second == bytes) << "changed or missing: " << tvr::Utf16ToUtf8(tvr::FromW(name.c_str()));
+  }
+  EXPECT_TRUE(now.record == before.record) << "the record changed";
+  EXPECT_EQ(now.desktopLink, before.desktopLink) << "the desktop shortcut changed";
+  EXPECT_EQ(now.beside, before.beside) << "something was left beside the install folder";
 }
 
 }  // namespace e2e::install

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Harness.h"
@@ -64,6 +65,28 @@ HWND FindDialogButton(const std::wstring& caption);
 
 // Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer).
 std::vector<std::wstring> InstallerTempEntries();
+
+// Every file below dir (relative paths) with its bytes.
+std::map<std::wstring, std::string> FilesWithBytes(const std::wstring& dir);
+// Every value of the uninstall record (64-bit view) with its type and bytes.
+std::map<std::wstring, std::pair<DWORD, std::string>> RecordValues(HKEY root);
+// Entries beside the install folder dir (with its trailing separator) whose names start with the
+// folder's name and a dot: the staging and set-aside folders of a staged install.
+std::vector<std::wstring> StagedLeftovers(const std::wstring& dir);
+// Starts dir's PelinorDesktop.exe, waits until it runs and closes it again; false when it never ran.
+bool InstalledApplicationStarts(const std::wstring& dir);
+
+// What a previous installation in dir was, to compare it with after a run that must not change it:
+// its files byte for byte, its record, the desktop shortcut, what lies beside the folder.
+struct InstallationSnapshot {
+  std::map<std::wstring, std::string> files;
+  std::map<std::wstring, std::pair<DWORD, std::string>> record;
+  std::string desktopLink;
+  std::vector<std::wstring> beside;
+};
+InstallationSnapshot SnapshotOf(const std::wstring& dir, HKEY root);
+// Checks that dir and its record are as the snapshot says and that nothing was left beside it.
+void ExpectUnchanged(const std::wstring& dir, HKEY root, const InstallationSnapshot& before);
 
 bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line);
 

@@ -198,32 +198,31 @@ bool HasResource(const std::wstring& program, const wchar_t* name) {
   return found;
 }
 
-TEST_F(Wizard, CorruptPayloadEndsOnTheErrorPageAndCleansUp) {
+// A failed update ends on the error page with the previous installation as it was; the clean-up
+// it offers removes only what the failed run created, which is nothing once it rolled back.
+TEST_F(Wizard, CorruptPayloadEndsOnTheErrorPageAndCleansUpOnlyItsOwn) {
   // Without the licence the wizard stops on "SAVE_EULA" before the payload is reached.
   if (!HasResource(BinFolder() + L"\\TavsInstallerCorrupt.exe", L"R4238969912014ae684db7cc96decbe9a")) {
     GTEST_SKIP() << "TavsInstallerCorrupt.exe carries no licence resource";
   }
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  const InstallationSnapshot before = SnapshotOf(UserInstallDir(), HKEY_CURRENT_USER);
   std::optional<Process> p;
-  HWND form = Start(p, BinFolder() + L"\\TavsInstallerCorrupt.exe", L"--language en --user --start");
+  HWND form = Start(p, BinFolder() + L"\\TavsInstallerCorrupt.exe", L"--language en --start");
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_Error", std::chrono::seconds(60)));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"UNZIP_INSTALLDIR"), nullptr);
-  EXPECT_TRUE(DirectoryExists(UserInstallDir()));
+  ExpectUnchanged(UserInstallDir(), HKEY_CURRENT_USER, before);
 
-  // No keeps everything.
-  ASSERT_TRUE(ClickButton(form, L"Delete temporary files"));
-  Dialog d = WaitForDialog(p->Id());
-  ASSERT_TRUE(AnswerDialog(d, L"No"));
-  EXPECT_TRUE(DirectoryExists(UserInstallDir()));
-
-  // Yes removes the folder and the record; the page stays.
-  WriteRecord(HKEY_CURRENT_USER, UserInstallDir(), L"1.0.4.0");
-  ASSERT_TRUE(ClickButton(form, L"Delete temporary files"));
-  d = WaitForDialog(p->Id());
-  ASSERT_TRUE(AnswerDialog(d, L"Yes"));
-  EXPECT_TRUE(WaitFor([] { return !DirectoryExists(UserInstallDir()); }));
-  EXPECT_TRUE(WaitFor([] { return !RegKeyExists(HKEY_CURRENT_USER, kRecordKey); }));
-  EXPECT_EQ(VisiblePage(form), L"Page_Error");
+  // No keeps everything; Yes removes nothing that was there before the run. The page stays.
+  for (const wchar_t* answer : {L"No", L"Yes"}) {
+    ASSERT_TRUE(ClickButton(form, L"Delete temporary files"));
+    Dialog d = WaitForDialog(p->Id());
+    ASSERT_TRUE(AnswerDialog(d, answer));
+    EXPECT_TRUE(WaitFor([&] { return FindDialogButton(answer) == nullptr; }));
+    ExpectUnchanged(UserInstallDir(), HKEY_CURRENT_USER, before);
+    EXPECT_EQ(VisiblePage(form), L"Page_Error");
+  }
 
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p->Wait(), 2u);

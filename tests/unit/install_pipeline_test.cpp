@@ -21,6 +21,7 @@ namespace {
 constexpr char16_t kPayload[] = u"R7933dfa03b67439bb12448cd66650d52";
 constexpr char16_t kUninstaller[] = u"R4b292986746d4dbd838679042a140494";
 const std::u16string kInstall = u"C:\\Apps\\Pelinor\\";
+const std::u16string kStaging = u"C:\\Apps\\Pelinor.new-abcdefghij";
 const std::u16string kTemp = u"C:\\Temp\\run\\";
 
 // Records every action as one line; actions named in `fail` answer false, those in `raise` raise.
@@ -29,20 +30,27 @@ class FakeActions final : public TInstallActions {
   std::vector<std::string> calls;
   std::set<std::string> fail;
   std::set<std::string> raise;
-  std::set<std::u16string> folders{kInstall};
+  std::set<std::u16string> folders{kInstall, kStaging};
   std::u16string beforeHook, afterHook;
 
   bool CheckPayload() override { return Act("check-payload"); }
-  bool PrepareFolder(const std::u16string& f) override { return Act("prepare " + U8(f)); }
-  bool WriteManifest(bool withFiles) override { return Act(std::string("manifest files=") + (withFiles ? "1" : "0")); }
+  bool RepairInterruptedRuns(const std::u16string& f) override { return Act("repair " + U8(f)); }
+  bool CheckInstallFolder(const std::u16string& f) override { return Act("check-folder " + U8(f)); }
+  bool CheckFreeSpace(const std::u16string& f) override { return Act("space " + U8(f)); }
+  std::u16string CreateStaging(const std::u16string& f) override { return Act("stage " + U8(f)) ? kStaging : u""; }
+  bool OpenPayload() override { return Act("open-payload"); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
-  bool ExtractZip(const std::u16string& z, const std::u16string& f) override { return Act("extract " + U8(z) + " > " + U8(f)); }
+  bool ExtractPayload(const std::u16string& f) override { return Act("extract > " + U8(f)); }
   bool DirectoryExists(const std::u16string& f) override {
     calls.push_back("exists? " + U8(f));
     return folders.count(f) > 0;
   }
   bool CreateFolders(const std::u16string& f) override { return Act("mkdir " + U8(f)); }
   bool CopyToTarget(const std::u16string& a, const std::u16string& b) override { return Act("copy " + U8(a) + " > " + U8(b)); }
+  bool WriteManifest(const std::u16string& f) override { return Act("manifest " + U8(f)); }
+  bool SwitchIn(const std::u16string& f, const std::u16string& s) override { return Act("switch " + U8(s) + " > " + U8(f)); }
+  void EndSwitch() override { calls.push_back("end-switch"); }
+  void DiscardStaging(const std::u16string& s) override { calls.push_back("discard " + U8(s)); }
   void InstallIconFont(bool all) override { calls.push_back(std::string("font all=") + (all ? "1" : "0")); }
   std::u16string UserShellFolder(int i) override { return u"user" + tvr::IntToText(i); }
   std::u16string CommonShellFolder(int i) override { return u"common" + tvr::IntToText(i); }
@@ -60,11 +68,10 @@ class FakeActions final : public TInstallActions {
 
  private:
   static std::string U8(const std::u16string& s) { return tvr::Utf16ToUtf8(s); }
-  // The key of an action is its first word (and the resource for saves, the kind of manifest).
+  // The key of an action is its first word (and the resource for saves).
   static std::string Key(const std::string& call) {
     const auto gt = call.find(" >");
     const auto space = call.find(' ');
-    if (call.rfind("manifest ", 0) == 0) return call;
     return call.rfind("save ", 0) == 0 ? call.substr(0, gt) : call.substr(0, space);
   }
   bool Act(const std::string& call, bool raising = false) {
@@ -90,20 +97,22 @@ class InstallPipeline : public ::testing::Test {
     AppInfo.EnableUninstaller = true;
     AppInfo.EnableRegistry = true;
     InstallError.clear();
+    StagingFolder.clear();
     TempFolder = kTemp;
   }
   void TearDown() override {
     install_test::RestoreSystem();
     TempFolder.clear();
     InstallError.clear();
+    StagingFolder.clear();
   }
   void RunAll(TResourceMap map = {}) {
     for (int step = 1; step <= 5; ++step) RunInstallStep(step, actions_, map);
   }
-  bool Called(const std::string& prefix) const {
-    for (const auto& c : actions_.calls)
-      if (c.rfind(prefix, 0) == 0) return true;
-    return false;
+  bool Called(const std::string& prefix) const { return Count(prefix) > 0; }
+  size_t Count(const std::string& prefix) const {
+    return static_cast<size_t>(std::count_if(actions_.calls.begin(), actions_.calls.end(),
+                                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
   FakeActions actions_;
 };
@@ -112,24 +121,30 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
   RunAll();
   EXPECT_EQ(InstallError, u"");
   const std::vector<std::string> expected = {
+      // Everything that can refuse the install looks before anything is written.
       "check-payload",
-      "prepare C:\\Apps\\Pelinor\\",
-      "manifest files=0",
+      "repair C:\\Apps\\Pelinor\\",
+      "check-folder C:\\Apps\\Pelinor\\",
+      "space C:\\Apps\\Pelinor\\",
+      "stage C:\\Apps\\Pelinor\\",
       "before-hook",
-      "save R7933dfa03b67439bb12448cd66650d52 > C:\\Temp\\run\\R7933dfa03b67439bb12448cd66650d52",
-      "extract C:\\Temp\\run\\R7933dfa03b67439bb12448cd66650d52 > C:\\Apps\\Pelinor\\",
+      "open-payload",
+      "extract > C:\\Apps\\Pelinor.new-abcdefghij",
+      // The staged installation is made whole before it is switched in...
+      "save R4b292986746d4dbd838679042a140494 > C:\\Apps\\Pelinor.new-abcdefghij\\Uninstall.exe",
+      "manifest C:\\Apps\\Pelinor.new-abcdefghij",
+      "switch C:\\Apps\\Pelinor.new-abcdefghij > C:\\Apps\\Pelinor\\",
+      // ...and what points at it follows the switch, under its lock, the record last.
       "font all=0",
       "shortcut user14",
       "register global=0",
-      // The uninstaller goes in before the record, so the record's size counts it.
-      "save R4b292986746d4dbd838679042a140494 > C:\\Apps\\Pelinor\\Uninstall.exe",
-      // The manifest lists the uninstaller too, and is in place before the record names the folder.
-      "manifest files=1",
       "record",
+      "end-switch",
       "after-hook",
       "exists? C:\\Apps\\Pelinor\\",
   };
   EXPECT_EQ(actions_.calls, expected);
+  EXPECT_EQ(StagingFolder, u"") << "switched in: nothing left to discard";
 }
 
 TEST_F(InstallPipeline, AllUsersInstallUsesCommonFoldersAndGlobalRegistration) {
@@ -158,10 +173,12 @@ TEST_F(InstallPipeline, SwitchesLeaveOutTheirActionsWithoutAnError) {
 TEST_F(InstallPipeline, EmptyInstallPathIsNeitherPreparedNorVerified) {
   AppInfo.InstallPath.clear();
   RunAll();
-  EXPECT_FALSE(Called("prepare"));
-  EXPECT_FALSE(Called("manifest"));
+  EXPECT_FALSE(Called("repair"));
+  EXPECT_FALSE(Called("stage"));
+  EXPECT_FALSE(Called("extract"));
   EXPECT_FALSE(Called("exists?"));
   EXPECT_TRUE(Called("before-hook"));
+  EXPECT_EQ(InstallError, u"UNZIP_INSTALLDIR") << "nowhere to extract to";
 }
 
 struct FailureCase {
@@ -188,49 +205,70 @@ TEST_P(InstallFailures, LeaveTheirCodeAndStopOrGoOnAsTheStepSays) {
   for (const auto& s : c.notCalled) EXPECT_FALSE(Called(s)) << s;
 }
 
-const std::string kSavePayload = std::string("save R7933dfa03b67439bb12448cd66650d52");
 const std::string kSaveUninstaller = std::string("save R4b292986746d4dbd838679042a140494");
+const std::string kDiscard = "discard C:\\Apps\\Pelinor.new-abcdefghij";
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, InstallFailures,
     ::testing::Values(
-        // The hook runs also after a failed preparation; nothing of steps 2 to 4 does.
-        FailureCase{"CreateDir", {"prepare"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook", "exists?"},
-                    {"save", "extract", "register", "record"}},
-        FailureCase{"CreateDirThenFolderMissing", {"prepare"}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {}, {"save"}},
-        // A payload that cannot be extracted leaves the folder as it is.
-        FailureCase{"PayloadRefused", {"check-payload"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {"before-hook", "exists?"},
-                    {"prepare", "save", "extract", "record"}},
-        FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {}, {"prepare"}},
-        FailureCase{"PrepareRaises", {}, {"prepare"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract"}},
-        FailureCase{"FirstManifest", {"manifest files=0"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"},
-                    {"save", "extract"}},
-        FailureCase{"CreateDirWritesNoManifest", {"prepare"}, {}, u"", u"", false, u"CREATE_DIR", {}, {"manifest"}},
-        FailureCase{"BeforeHookText", {}, {}, u"No disk", u"", false, u"CPI_No disk", {}, {"save"}},
-        FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {"save"}},
-        FailureCase{"SavePayload", {kSavePayload}, {}, u"", u"", false, u"SAVE_INSTALLDIR", {}, {"extract", "register"}},
-        FailureCase{"SavePayloadRaises", {}, {kSavePayload}, u"", u"", false, u"SAVE_INSTALLDIR", {}, {"extract"}},
-        FailureCase{"Extract", {"extract"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {"exists?"},
-                    {"font", "shortcut", "register", "record", "after-hook"}},
-        // Step 4's items are independent: the later ones still run.
-        FailureCase{"Register", {"register"}, {}, u"", u"", false, u"MODEL_ID_REG", {kSaveUninstaller, "record", "after-hook"}, {}},
-        FailureCase{"Uninstaller", {kSaveUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {"record", "after-hook"}, {}},
-        // The record still goes in: it lets the user uninstall what is there.
-        FailureCase{"FullManifest", {"manifest files=1"}, {}, u"", u"", false, u"CREATE_MANIFEST", {"record", "after-hook"}, {}},
-        FailureCase{"FullManifestRaises", {}, {"manifest files=1"}, u"", u"", false, u"CREATE_MANIFEST", {"record"}, {}},
-        FailureCase{"RegisterAndRecordLaterWins", {"register", "record"}, {}, u"", u"", false, u"CREATE_REGISTRY", {"after-hook"}, {}},
-        FailureCase{"AfterHookText", {}, {}, u"", u"Late", false, u"CPI_Late", {"record"}, {}},
-        FailureCase{"AfterHookRaises", {}, {"after-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {}},
+        // Refusals in step 1 write nothing; the hook runs also after them.
+        FailureCase{"PayloadRefused", {"check-payload"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {"before-hook"},
+                    {"exists?", "repair", "stage", "open-payload", "extract", "record", "discard"}},
+        // A failed fresh install leaves no folder: the code of the failure stays.
+        FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, u"UNZIP_INSTALLDIR", {}, {"stage"}},
+        FailureCase{"RepairFails", {"repair"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"check-folder", "stage"}},
+        FailureCase{"FolderNotOurs", {"check-folder"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"},
+                    {"exists?", "space", "stage", "extract", "register", "record", "discard"}},
+        FailureCase{"FolderNotOursThenFolderMissing", {"check-folder"}, {}, u"", u"", true, u"CREATE_DIR", {}, {"stage"}},
+        FailureCase{"FolderCheckRaises", {}, {"check-folder"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract"}},
+        FailureCase{"DiskSpace", {"space"}, {}, u"", u"", false, u"DISK_SPACE", {"before-hook"}, {"stage", "extract", "discard"}},
+        FailureCase{"StagingNotCreated", {"stage"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract", "discard"}},
+        FailureCase{"StagingRaises", {}, {"stage"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract", "discard"}},
+        // From here on a staging folder exists: every failure before the switch discards it.
+        FailureCase{"BeforeHookText", {}, {}, u"No disk", u"", false, u"CPI_No disk", {kDiscard}, {"open-payload"}},
+        FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, u"CPI_EXEPT", {kDiscard}, {"open-payload"}},
+        FailureCase{"OpenPayload", {"open-payload"}, {}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract", "register"}},
+        FailureCase{"OpenPayloadRaises", {}, {"open-payload"}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract"}},
+        FailureCase{"Extract", {"extract"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {kDiscard},
+                    {"exists?", "switch", "font", "shortcut", "register", "record", "after-hook"}},
+        FailureCase{"Uninstaller", {kSaveUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {kDiscard, "after-hook"},
+                    {"switch", "shortcut", "register", "record"}},
+        FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard, "after-hook"},
+                    {"switch", "record"}},
+        FailureCase{"ManifestRaises", {}, {"manifest"}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard}, {"switch"}},
+        // A switch that fails has left the previous installation as it was: nothing points anywhere new.
+        FailureCase{"Switch", {"switch"}, {}, u"", u"", false, u"CREATE_DIR", {kDiscard, "after-hook"},
+                    {"font", "shortcut", "register", "record", "end-switch"}},
+        FailureCase{"SwitchRaises", {}, {"switch"}, u"", u"", false, u"CREATE_DIR", {kDiscard}, {"record"}},
+        // After the switch the new installation stays; the items after it are independent.
+        FailureCase{"Register", {"register"}, {}, u"", u"", false, u"MODEL_ID_REG", {"record", "end-switch", "after-hook"},
+                    {"discard"}},
+        FailureCase{"RegisterAndRecordLaterWins", {"register", "record"}, {}, u"", u"", false, u"CREATE_REGISTRY",
+                    {"end-switch", "after-hook"}, {"discard"}},
+        FailureCase{"AfterHookText", {}, {}, u"", u"Late", false, u"CPI_Late", {"record"}, {"discard"}},
+        FailureCase{"AfterHookRaises", {}, {"after-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {"discard"}},
         FailureCase{"FolderGone", {}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {"record"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InstallPipeline, AnEarlierCodeStopsStepsOneToFour) {
+// The staging folder is discarded once, by the step that failed, and never by a later one.
+TEST_F(InstallPipeline, StagingIsDiscardedOnceByTheFailingStep) {
+  actions_.fail = {"extract"};
+  for (int step = 1; step <= 3; ++step) RunInstallStep(step, actions_, {});
+  EXPECT_EQ(actions_.calls.back(), kDiscard);
+  EXPECT_EQ(StagingFolder, u"");
+  RunInstallStep(4, actions_, {});
+  RunInstallStep(5, actions_, {});
+  EXPECT_EQ(Count("discard"), 1u);
+}
+
+TEST_F(InstallPipeline, AnEarlierCodeStopsStepsOneToFourAndStays) {
   InstallError = u"SAVE_EULA";
   for (int step = 1; step <= 4; ++step) RunInstallStep(step, actions_, {});
   EXPECT_TRUE(actions_.calls.empty());
-  RunInstallStep(5, actions_, {});
-  EXPECT_EQ(InstallError, u"SAVE_EULA");  // the folder is there
   actions_.folders.clear();
+  RunInstallStep(5, actions_, {});
+  EXPECT_EQ(InstallError, u"SAVE_EULA") << "a folder missing after a failure is the rolled-back state";
+  InstallError.clear();
   RunInstallStep(5, actions_, {});
   EXPECT_EQ(InstallError, u"FINAL_NOT_FOUND");
 }
@@ -242,25 +280,30 @@ TEST_F(InstallPipeline, StepNumbersOutsideOneToFiveDoNothing) {
 }
 
 // A map of our own: the configuration's is empty.
-const std::array<TResourceMapEntry, 3> kMap = {{
+const std::array<TResourceMapEntry, 4> kMap = {{
     {u"RES_A", u"%installdir%\\extra\\a.dat"},
     {u"RES_B", u"%INSTALLDIR%\\b.dat"},
     {u"RES_C", u"%installdir%\\deep\\er\\c.dat"},
+    {u"RES_D", u"D:\\Shared\\d.dat"},
 }};
 
+// Files for the install folder are staged with the payload; others go where they are meant to.
 TEST_F(InstallPipeline, ResourceMapIsSavedToTempAndCopiedToExpandedTargets) {
-  actions_.folders.insert(u"C:\\Apps\\Pelinor");
+  actions_.folders.insert(u"D:\\Shared");
   RunAll(kMap);
   EXPECT_EQ(InstallError, u"");
   for (const char* call : {"save RES_A > C:\\Temp\\run\\RES_A", "save RES_B > C:\\Temp\\run\\RES_B",
-                           "save RES_C > C:\\Temp\\run\\RES_C", "mkdir C:\\Apps\\Pelinor\\extra",
-                           "copy C:\\Temp\\run\\RES_A > C:\\Apps\\Pelinor\\extra\\a.dat",
-                           "copy C:\\Temp\\run\\RES_B > C:\\Apps\\Pelinor\\b.dat", "mkdir C:\\Apps\\Pelinor\\deep\\er",
-                           "copy C:\\Temp\\run\\RES_C > C:\\Apps\\Pelinor\\deep\\er\\c.dat"}) {
+                           "save RES_C > C:\\Temp\\run\\RES_C", "mkdir C:\\Apps\\Pelinor.new-abcdefghij\\extra",
+                           "copy C:\\Temp\\run\\RES_A > C:\\Apps\\Pelinor.new-abcdefghij\\extra\\a.dat",
+                           "copy C:\\Temp\\run\\RES_B > C:\\Apps\\Pelinor.new-abcdefghij\\b.dat",
+                           "mkdir C:\\Apps\\Pelinor.new-abcdefghij\\deep\\er",
+                           "copy C:\\Temp\\run\\RES_C > C:\\Apps\\Pelinor.new-abcdefghij\\deep\\er\\c.dat",
+                           "copy C:\\Temp\\run\\RES_D > D:\\Shared\\d.dat"}) {
     EXPECT_TRUE(Called(call)) << call;
   }
-  EXPECT_EQ(std::count(actions_.calls.begin(), actions_.calls.end(), "mkdir C:\\Apps\\Pelinor"), 0)
-      << "an existing folder is not created again";
+  EXPECT_EQ(Count("mkdir C:\\Apps\\Pelinor.new-abcdefghij\\extra"), 1u);
+  EXPECT_FALSE(Called("mkdir D:")) << "an existing folder is not created again";
+  EXPECT_FALSE(Called("mkdir C:\\Apps\\Pelinor\\")) << "nothing goes into the install folder before the switch";
 }
 
 TEST_F(InstallPipeline, ResourceMapSaveFailureGoesOnWithTheNextPair) {
@@ -274,6 +317,7 @@ TEST_F(InstallPipeline, ResourceMapSaveFailureGoesOnWithTheNextPair) {
 
 TEST_F(InstallPipeline, ResourceMapCopyFailureGoesOnButFolderFailureStops) {
   actions_.fail = {"copy"};
+  StagingFolder = kStaging;
   RunInstallStep(3, actions_, kMap);
   EXPECT_EQ(InstallError, u"UNZIP_RES_MAP");
   EXPECT_TRUE(Called("copy C:\\Temp\\run\\RES_C"));
@@ -281,10 +325,11 @@ TEST_F(InstallPipeline, ResourceMapCopyFailureGoesOnButFolderFailureStops) {
   actions_.calls.clear();
   actions_.fail = {"mkdir"};
   InstallError.clear();
+  StagingFolder = kStaging;
   RunInstallStep(3, actions_, kMap);
   EXPECT_EQ(InstallError, u"UNZIP_RES_MAP_DIR");
   EXPECT_FALSE(Called("copy")) << "the remaining pairs are not handled";
-  EXPECT_FALSE(Called("mkdir C:\\Apps\\Pelinor\\deep"));
+  EXPECT_FALSE(Called("mkdir C:\\Apps\\Pelinor.new-abcdefghij\\deep"));
 }
 
 }  // namespace

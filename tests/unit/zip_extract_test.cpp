@@ -208,3 +208,70 @@ TEST(ZipExtractSink, WriteErrorMidwayRemovesTheFile) {
   EXPECT_EQ(sink.opened[0], u"C:\\dest\\dir\\big.bin");
   EXPECT_EQ(sink.removed, sink.opened);
 }
+
+// Two entries that would land in the same file (letter case ignored, "\" and "/" alike), or a file
+// where another entry needs a folder, are refused by the check that runs before anything is written.
+TEST(ZipValidate, NamesThatCollideAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    const char* refused;  // the entry named in the error; null when the archive is fine
+  };
+  const Case cases[] = {
+      {"Distinct", {"a.txt", "b.txt", "d/a.txt", "D2/a.txt"}, nullptr},
+      {"SameName", {"a.txt", "b.txt", "a.txt"}, "a.txt"},
+      {"LetterCase", {"PelinorDesktop.exe", "pelinordesktop.EXE"}, "pelinordesktop.EXE"},
+      {"FolderLetterCase", {"Source\\web\\x.js", "source/WEB/X.js"}, "source/WEB/X.js"},
+      {"FileThenFolder", {"docs", "docs\\readme.txt"}, "docs\\readme.txt"},
+      {"FolderThenFile", {"Docs/readme.txt", "docs"}, "docs"},
+      {"FolderEntryThenFile", {"docs/", "DOCS"}, "DOCS"},
+      {"FolderEntriesTwice", {"docs/", "docs/", "docs/x.txt"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ziptest::Entry> entries;
+    for (const std::string& name : c.names) entries.push_back(Deflated(name, name.back() == '/' ? "" : "data"));
+    const std::string archive = ziptest::Build(entries);
+    const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+    if (!c.refused) {
+      EXPECT_NO_THROW(tvr::zip::ValidateArchive(zip));
+      continue;
+    }
+    try {
+      tvr::zip::ValidateArchive(zip);
+      ADD_FAILURE() << "accepted";
+    } catch (const ZipError& e) {
+      EXPECT_EQ(e.Kind(), ZipErrorKind::DuplicateName);
+      EXPECT_EQ(tvr::Utf16ToUtf8(e.EntryName()), c.refused);
+    }
+  }
+}
+
+// The caller folds letters beyond ASCII as its file system does.
+TEST(ZipValidate, LetterCaseBeyondAsciiFollowsTheCallersFolding) {
+  const std::string archive = ziptest::Build({Deflated("\xC3\xBC" "ber.txt", "1"), Deflated("\xC3\x9C" "BER.txt", "2")});
+  const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+  EXPECT_NO_THROW(tvr::zip::ValidateArchive(zip));
+  const auto fold = [](std::u16string_view s) {
+    std::u16string out = tvr::UpperAscii(s);
+    for (char16_t& c : out) {
+      if (c == u'\u00FC') c = u'\u00DC';
+    }
+    return out;
+  };
+  EXPECT_THROW(tvr::zip::ValidateArchive(zip, fold), ZipError);
+}
+
+// Progress counts the bytes that reach the files, up to the total the archive declares.
+TEST_F(ZipExtract, ProgressCountsTheBytesWritten) {
+  const std::string big = RandomBytes(700000, 9);
+  const std::string archive = ziptest::Build({Deflated("a.bin", big), Deflated("sub/b.txt", "bee"), Deflated("c/", "")});
+  std::vector<std::pair<uint64_t, uint64_t>> seen;
+  tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out(), tvr::zip::PlatformFileSink(),
+                       [&](uint64_t done, uint64_t total) { seen.emplace_back(done, total); });
+  ASSERT_GE(seen.size(), 3u) << "a large entry reports more than once";
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].first, seen[i - 1].first);
+  for (const auto& s : seen) EXPECT_EQ(s.second, big.size() + 3);
+  EXPECT_EQ(seen.back().first, big.size() + 3);
+  EXPECT_EQ(ReadFile(out_ / "sub" / "b.txt"), "bee");
+}

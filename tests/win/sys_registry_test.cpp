@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "sys_support.h"
@@ -68,33 +69,50 @@ TEST(RegistryKey, SixtyFourBitView) {
   EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_LOCAL_MACHINE, path, tvr::RegistryView::Force64));
 }
 
-// A key written whole or not at all: an earlier key's values never mix with the new ones, and a
-// write that fails half-way leaves no key.
-TEST(FreshRegistryKey, ReplacesTheEarlierKeyAndLeavesNothingWhenTheWriteFails) {
-  const std::u16string path = kRoot + u"\\Fresh";
-  {
-    tvr::RegistryKey earlier = tvr::RegistryKey::Create(HKEY_CURRENT_USER, path + u"\\Sub");
-    ASSERT_TRUE(earlier);
-    ASSERT_TRUE(tvr::RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_WRITE).WriteString(u"Stale", u"old"));
-  }
-  tvr::WriteFreshRegistryKey(HKEY_CURRENT_USER, path, tvr::RegistryView::Native, [](tvr::RegistryKey& key) {
-    EXPECT_TRUE(key.WriteString(u"Name", u"new"));
-    EXPECT_TRUE(key.WriteDword(u"Size", 7));
-  });
-  const tvr::RegistryKey written = tvr::RegistryKey::Open(HKEY_CURRENT_USER, path);
-  EXPECT_EQ(written.ValueNames().size(), 2u);
-  EXPECT_EQ(written.ReadString(u"Name"), u"new");
-  EXPECT_FALSE(written.ValueExists(u"Stale"));
-  EXPECT_TRUE(written.SubKeyNames().empty());
-
-  // The second value's write fails: the first one must not stay behind, nor the key.
-  EXPECT_THROW(tvr::WriteFreshRegistryKey(HKEY_CURRENT_USER, path, tvr::RegistryView::Native,
-                                          [](tvr::RegistryKey& key) {
-                                            ASSERT_TRUE(key.WriteString(u"Name", u"half"));
-                                            throw std::runtime_error("Cannot write the value Size");
-                                          }),
+// Values rewritten in place: values nobody named stay; a write that fails half-way puts every
+// named value back as it was (type and bytes), and a key the write created goes again.
+TEST(UpdateRegistryValues, RewritesInPlaceAndPutsTheOldValuesBackWhenTheWriteFails) {
+  const std::u16string path = kRoot + u"\\Update";
+  const auto write = [&](const std::function<void(tvr::RegistryKey&)>& fill) {
+    return tvr::UpdateRegistryValues(HKEY_CURRENT_USER, path, tvr::RegistryView::Native, {u"Name", u"Size", u"Icon"}, fill);
+  };
+  // No key yet: a failed write leaves none.
+  EXPECT_THROW(write([](tvr::RegistryKey& key) {
+                 ASSERT_TRUE(key.WriteString(u"Name", u"half"));
+                 throw std::runtime_error("Cannot write the value Size");
+               }),
                std::runtime_error);
   EXPECT_FALSE(tvr::RegistryKeyExists(HKEY_CURRENT_USER, path));
+
+  EXPECT_TRUE(write([](tvr::RegistryKey& key) {
+    EXPECT_TRUE(key.WriteString(u"Name", u"first"));
+    EXPECT_TRUE(key.WriteDword(u"Size", 7));
+  })) << "the key was created";
+  {
+    tvr::RegistryKey key = tvr::RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+    ASSERT_TRUE(key.WriteExpandString(u"AddedByATool", u"%TEMP%\\x"));
+    ASSERT_TRUE(tvr::RegistryKey::Create(HKEY_CURRENT_USER, path + u"\\Sub"));
+  }
+
+  // The second write fails half-way: the first write's values come back, the tool's stay.
+  EXPECT_THROW(write([](tvr::RegistryKey& key) {
+                 ASSERT_TRUE(key.WriteString(u"Name", u"second"));
+                 ASSERT_TRUE(key.WriteString(u"Size", u"not a number any more"));
+                 ASSERT_TRUE(key.WriteString(u"Icon", u"new.ico"));
+                 throw std::runtime_error("Cannot write the value Link");
+               }),
+               std::runtime_error);
+  const tvr::RegistryKey after = tvr::RegistryKey::Open(HKEY_CURRENT_USER, path);
+  EXPECT_EQ(after.ReadString(u"Name"), u"first");
+  EXPECT_EQ(after.ReadDword(u"Size"), 7u) << "the type comes back too";
+  EXPECT_FALSE(after.ValueExists(u"Icon")) << "a value that was absent is absent again";
+  EXPECT_EQ(after.ReadString(u"AddedByATool"), u"%TEMP%\\x");
+  EXPECT_EQ(after.SubKeyNames(), std::vector<std::u16string>{u"Sub"});
+
+  // A write that succeeds over an existing key: not created, the tool's value still there.
+  EXPECT_FALSE(write([](tvr::RegistryKey& key) { EXPECT_TRUE(key.WriteString(u"Name", u"third")); }));
+  EXPECT_EQ(tvr::RegistryKey::Open(HKEY_CURRENT_USER, path).ReadString(u"Name"), u"third");
+  EXPECT_TRUE(tvr::RegistryKey::Open(HKEY_CURRENT_USER, path).ValueExists(u"AddedByATool"));
   EXPECT_TRUE(tvr::DeleteRegistryTree(HKEY_CURRENT_USER, kRoot));
 }
 

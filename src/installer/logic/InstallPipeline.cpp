@@ -2,14 +2,19 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/StagedInstall.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/ShellFolders.h"
 #include "system/Text.h"
 
 namespace installer {
+
+std::u16string StagingFolder;
+
 namespace {
 
 void RunHook(const std::function<std::u16string()>& hook) {
@@ -32,22 +37,31 @@ bool Succeeds(Action action) {
 }
 
 void Prepare(TInstallActions& actions) {
-  // A payload that could never be extracted must not cost the previous installation its files.
+  // A payload that could never be extracted must not cost the previous installation anything.
   if (!Succeeds([&] { return actions.CheckPayload(); })) {
     InstallError = u"UNZIP_INSTALLDIR";
-  } else if (!AppInfo.InstallPath.empty() && !Succeeds([&] {
-               return actions.PrepareFolder(AppInfo.InstallPath) && actions.WriteManifest(false);
-             })) {
-    InstallError = u"CREATE_DIR";
+  } else if (!AppInfo.InstallPath.empty()) {
+    const std::u16string& folder = AppInfo.InstallPath;
+    // The previous installation is only looked at here (or put back where a dead run left it).
+    if (!Succeeds([&] { return actions.RepairInterruptedRuns(folder) && actions.CheckInstallFolder(folder); })) {
+      InstallError = u"CREATE_DIR";
+    } else if (!Succeeds([&] { return actions.CheckFreeSpace(folder); })) {
+      InstallError = u"DISK_SPACE";
+    } else {
+      try {
+        StagingFolder = actions.CreateStaging(folder);
+      } catch (...) {
+        StagingFolder.clear();
+      }
+      if (StagingFolder.empty()) InstallError = u"CREATE_DIR";
+    }
   }
   RunHook([&] { return actions.BeforeInstallHook(); });
 }
 
 void Export(TInstallActions& actions, TResourceMap resourceMap) {
-  const std::u16string payload(config::PayloadResource);
-  if (!Succeeds([&] { return actions.SaveResource(payload, TempFolder + payload); })) {
-    InstallError = u"SAVE_INSTALLDIR";
-  }
+  // The payload is extracted from the installer's own image: only mapped resources are saved.
+  if (!Succeeds([&] { return actions.OpenPayload(); })) InstallError = u"SAVE_INSTALLDIR";
   for (const auto& [name, destination] : resourceMap) {
     const std::u16string resource(name);
     if (!Succeeds([&] { return actions.SaveResource(resource, TempFolder + resource); })) {
@@ -57,12 +71,12 @@ void Export(TInstallActions& actions, TResourceMap resourceMap) {
 }
 
 void Extract(TInstallActions& actions, TResourceMap resourceMap) {
-  const std::u16string payload = TempFolder + std::u16string(config::PayloadResource);
-  if (!Succeeds([&] { return actions.ExtractZip(payload, AppInfo.InstallPath); })) {
+  if (StagingFolder.empty() || !Succeeds([&] { return actions.ExtractPayload(StagingFolder); })) {
     InstallError = u"UNZIP_INSTALLDIR";
   }
   for (const auto& [name, destination] : resourceMap) {
-    const std::u16string target = ExpandInstallPath(destination);
+    // Files for the install folder go into the staging folder with the rest.
+    const std::u16string target = StagedTarget(ExpandInstallPath(destination), AppInfo.InstallPath, StagingFolder);
     const std::u16string folder = tvr::ExtractFileDir(target);
     const bool folderReady = Succeeds([&] { return actions.DirectoryExists(folder) || actions.CreateFolders(folder); });
     if (!folderReady) {
@@ -75,7 +89,19 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
   }
 }
 
-void Write(TInstallActions& actions) {
+// The staged installation made whole: the uninstaller and the manifest that lists every file.
+void Complete(TInstallActions& actions) {
+  if (AppInfo.EnableUninstaller) {
+    const std::u16string target = tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kUninstallExe);
+    if (!Succeeds([&] { return actions.SaveResource(std::u16string(config::UninstallerResource), target); })) {
+      InstallError = u"EXTRACT_UNINSTALLER";
+    }
+  }
+  if (!Succeeds([&] { return actions.WriteManifest(StagingFolder); })) InstallError = u"CREATE_MANIFEST";
+}
+
+// After the switch, under its lock: what points at the installation, the record last.
+void Register(TInstallActions& actions) {
   actions.InstallIconFont(AppInfo.InstallPick == TInstallPick::AllUser);
 
   if (AppInfo.AllowCreateShortcut) {
@@ -98,18 +124,6 @@ void Write(TInstallActions& actions) {
     }
   }
 
-  if (AppInfo.EnableUninstaller) {
-    const std::u16string target = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath) + std::u16string(kUninstallExe);
-    if (!Succeeds([&] { return actions.SaveResource(std::u16string(config::UninstallerResource), target); })) {
-      InstallError = u"EXTRACT_UNINSTALLER";
-    }
-  }
-
-  // Before the record: an installation in the list of programs is one that knows itself.
-  if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.WriteManifest(true); })) {
-    InstallError = u"CREATE_MANIFEST";
-  }
-
   if (AppInfo.EnableRegistry) {
     try {
       actions.WriteUninstallRecord();
@@ -117,11 +131,31 @@ void Write(TInstallActions& actions) {
       InstallError = u"CREATE_REGISTRY";
     }
   }
+}
+
+void Write(TInstallActions& actions) {
+  if (!StagingFolder.empty()) Complete(actions);
+  // Only a complete installation is switched in; everything after it describes what is on disk.
+  if (InstallError.empty() && !StagingFolder.empty()) {
+    if (!Succeeds([&] { return actions.SwitchIn(AppInfo.InstallPath, StagingFolder); })) {
+      InstallError = u"CREATE_DIR";
+    } else {
+      StagingFolder.clear();
+      struct EndSwitchOnExit {
+        TInstallActions& actions;
+        ~EndSwitchOnExit() { actions.EndSwitch(); }
+      } endSwitch{actions};
+      Register(actions);
+    }
+  }
   RunHook([&] { return actions.AfterInstallHook(); });
 }
 
 void Verify(TInstallActions& actions) {
-  if (!AppInfo.InstallPath.empty() && !Succeeds([&] { return actions.DirectoryExists(AppInfo.InstallPath); })) {
+  // After a failure the folder is missing because the failure was rolled back (a fresh install
+  // leaves none): the earlier code says what went wrong and stays.
+  if (InstallError.empty() && !AppInfo.InstallPath.empty() &&
+      !Succeeds([&] { return actions.DirectoryExists(AppInfo.InstallPath); })) {
     InstallError = u"FINAL_NOT_FOUND";
   }
 }
@@ -140,6 +174,14 @@ void RunInstallStep(int step, TInstallActions& actions, TResourceMap resourceMap
     case 3: Extract(actions, resourceMap); break;
     case 4: Write(actions); break;
     default: break;
+  }
+  if (!InstallError.empty() && !StagingFolder.empty()) {
+    const std::u16string staging = std::exchange(StagingFolder, std::u16string());
+    try {
+      actions.DiscardStaging(staging);
+    } catch (...) {
+      // What stays is a leftover of a run that ended: the next run removes it.
+    }
   }
 }
 

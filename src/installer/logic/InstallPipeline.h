@@ -19,24 +19,43 @@ class TInstallActions {
   virtual ~TInstallActions() = default;
 
   // Step 1, before anything is touched: true when the payload can be extracted safely as far as
-  // its structure and entry names tell (its data is checked while extracting).
+  // its structure, entry names and sizes tell (its data is checked while extracting).
   virtual bool CheckPayload() = 0;
-  // Step 1: empties the folder when it holds our installation (an update), then creates it with
-  // its parents. False when either fails, or when the folder holds anything that is not ours.
-  virtual bool PrepareFolder(const std::u16string& folder) = 0;
-  // Writes the install manifest at the root of the install folder, made for it: with no files
-  // yet (step 1, so that what a failed run leaves is known as ours), or listing every file the
-  // installation placed (step 4). False when it cannot be written.
-  virtual bool WriteManifest(bool withFiles) = 0;
+  // Step 1: puts back what a dead run of ours left beside folder (a previous installation moved
+  // aside, a staging folder) and removes installer temporary folders of dead runs. False when
+  // the install folder cannot be made consistent.
+  virtual bool RepairInterruptedRuns(const std::u16string& folder) = 0;
+  // Step 1: the folder is new, empty or holds our installation made for it, and nothing in it is
+  // held open. Says why not on the console.
+  virtual bool CheckInstallFolder(const std::u16string& folder) = 0;
+  // Step 1: the folder's volume has room for the whole installation beside the previous one.
+  // Says what is needed and free on the console when not.
+  virtual bool CheckFreeSpace(const std::u16string& folder) = 0;
+  // Step 1: creates the folder's missing parents and this run's hidden staging folder beside it,
+  // with a manifest made for the folder. The staging folder's path, or empty text.
+  virtual std::u16string CreateStaging(const std::u16string& folder) = 0;
+  // Step 2: the payload resource can be read.
+  virtual bool OpenPayload() = 0;
   // Writes an RCDATA resource of the installer to file; false when it cannot.
   virtual bool SaveResource(const std::u16string& name, const std::u16string& file) = 0;
-  // Extracts the archive into folder and deletes the archive; false on any failure.
-  virtual bool ExtractZip(const std::u16string& zip, const std::u16string& folder) = 0;
+  // Step 3: extracts the payload from the installer's own image into folder, checking every
+  // entry's size and CRC-32; false on any failure.
+  virtual bool ExtractPayload(const std::u16string& folder) = 0;
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
   // Creates the folder and its missing parents; false when it cannot.
   virtual bool CreateFolders(const std::u16string& folder) = 0;
   // Copies a file, replacing the target; false when it cannot.
   virtual bool CopyToTarget(const std::u16string& from, const std::u16string& to) = 0;
+  // Step 4: writes the install manifest into folder, made for the install folder, listing every
+  // file the installation places. False when it cannot be written.
+  virtual bool WriteManifest(const std::u16string& folder) = 0;
+  // Step 4: checks the staged installation against its manifest and switches it in place of the
+  // install folder, under a lock named after that folder that is held until EndSwitch. False (with
+  // a console line) when the previous installation stays, or is put back, as it was.
+  virtual bool SwitchIn(const std::u16string& folder, const std::u16string& staging) = 0;
+  virtual void EndSwitch() = 0;
+  // Removes this run's staging folder and the parent folders step 1 created for it, when empty.
+  virtual void DiscardStaging(const std::u16string& staging) = 0;
 
   // Installs the icon font when the system lacks it; failures are the action's to report.
   virtual void InstallIconFont(bool allUsers) = 0;
@@ -54,8 +73,12 @@ class TInstallActions {
   virtual std::u16string AfterInstallHook() = 0;
 };
 
+// This run's staging folder from step 1 until it is switched in or discarded; empty otherwise.
+extern std::u16string StagingFolder;
+
 // Runs install step 1 to 5 against AppInfo, TempFolder and InstallError; any other number does
-// nothing. Errors never escape: they become codes in InstallError.
+// nothing. Errors never escape: they become codes in InstallError. A step that ends with an error
+// discards the staging folder, so the previous installation is all that is left.
 void RunInstallStep(int step, TInstallActions& actions, TResourceMap resourceMap);
 
 }  // namespace installer

@@ -18,4 +18,10 @@ TStepTick StepTick(int& stepIndex, int stepCount, const std::function<bool()>& a
   return tick;
 }
 
+double ProgressWithinStep(int step, int stepCount, double done) {
+  if (stepCount <= 0 || step < 1) return 0;
+  const double within = done < 0 ? 0 : (done > 1 ? 1 : done);
+  return (static_cast<double>(step - 1) + within) / stepCount * 100.0;
+}
+
 }  // namespace installer

@@ -20,4 +20,8 @@ struct TStepTick {
 // appIsRunning is asked only while stepIndex is 0; hasError is whether an error code is stored.
 TStepTick StepTick(int& stepIndex, int stepCount, const std::function<bool()>& appIsRunning, bool hasError);
 
+// The bar value while step (1 to stepCount) is done to the fraction done (0 to 1): between the
+// value its tick showed and the next step's.
+double ProgressWithinStep(int step, int stepCount, double done);
+
 }  // namespace installer

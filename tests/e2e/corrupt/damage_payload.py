@@ -3,9 +3,15 @@
   crc        the CRC-32 of the fourth entry, the same in its local header and the central directory
   name       the last entry's name, in both headers, becomes one that climbs out of the folder
   structure  the second entry's local header names another file than the central directory does
+  inflate    the fourth entry declares half its real size, in both headers: it inflates past it
+  longname   one more entry at the end, whose name no file system can hold (a 300-letter name)
+  duplicate  one more entry at the end with the second entry's name
+  case       one more entry at the end with the executable's name in other letter case
+The last three rebuild the archive with every entry as it was, adding one.
 """
 import struct
 import sys
+import zipfile
 
 source, target = sys.argv[1], sys.argv[2]
 mode = sys.argv[3] if len(sys.argv) > 3 else "data"
@@ -53,6 +59,26 @@ elif mode == "name":
 elif mode == "structure":
     _, local, _ = entries[1]
     data[local + 30] ^= 0x20  # letter case: the same file to Windows, another name to the archive
+elif mode in ("longname", "duplicate", "case"):
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as zout:
+        infos = zin.infolist()
+        for info in infos:
+            zout.writestr(info, zin.read(info))
+        if mode == "longname":
+            extra = "docs\\" + "L" * 300 + ".txt"
+        elif mode == "duplicate":
+            extra = infos[1].filename
+        else:
+            extra = infos[0].filename.upper()
+            if extra == infos[0].filename:
+                sys.exit("first entry's name has no letters to change")
+        zout.writestr(zipfile.ZipInfo(extra, infos[0].date_time), b"one entry too many", zipfile.ZIP_DEFLATED)
+    sys.exit(0)
+elif mode == "inflate":
+    central, local, _ = entries[3]
+    size = struct.unpack_from("<I", data, central + 24)[0] // 2
+    struct.pack_into("<I", data, central + 24, size)
+    struct.pack_into("<I", data, local + 22, size)
 else:
     sys.exit("unknown mode " + mode)
 open(target, "wb").write(data)

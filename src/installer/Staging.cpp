@@ -1,0 +1,331 @@
+#include "installer/Staging.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "installer/InstallRecord.h"
+#include "installer/RunMarker.h"
+#include "installer/TempFolder.h"
+#include "installer/logic/InstallPipeline.h"
+#include "installer/logic/StagedInstall.h"
+#include "setup/Console.h"
+#include "setup/InstallFolder.h"
+#include "setup/logic/InstallPath.h"
+#include "system/FileRemoval_win.h"
+#include "system/Files_win.h"
+#include "system/Handle_win.h"
+#include "system/ProcessExit.h"
+#include "system/Random_win.h"
+#include "system/Text.h"
+#include "system/WinError_win.h"
+#include "system/WinText_win.h"
+
+namespace installer {
+namespace {
+
+// What this run created, so that a failure (or the wizard's clean-up) removes that and nothing else.
+struct TRunLedger {
+  std::vector<std::u16string> createdParents;  // outermost first
+  std::u16string createdInstallFolder;         // the switch put a folder where there was none
+  std::u16string stagingToken;
+  bool createdRecord = false;
+};
+
+TRunLedger& Ledger() {
+  static TRunLedger ledger;
+  return ledger;
+}
+
+// The install folder as it is compared and named: normal form, no trailing separator.
+std::u16string FolderOf(const std::u16string& installFolder) {
+  const TInstallPath normal = NormalizeInstallPath(installFolder);
+  if (!normal.ok()) throw std::runtime_error("Not a folder path: " + tvr::Utf16ToUtf8(installFolder));
+  return tvr::ExcludeTrailingPathDelimiter(normal.path);
+}
+
+std::u16string SystemReason(DWORD error) { return tvr::Utf8ToUtf16(tvr::SystemErrorText(error)); }
+
+class WindowsSwitchOps final : public TSwitchOps {
+ public:
+  TFolderVerdict Check(const std::u16string& folder) override { return CheckInstallFolder(folder); }
+  std::u16string WhyRefused(const std::u16string& folder) override { return WhyFolderRefused(folder); }
+
+  std::u16string FileInUse(const std::u16string& folder) override {
+    return FirstHeld(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)), folder);
+  }
+
+  bool Rename(const std::u16string& from, const std::u16string& to, std::u16string& why) override {
+    // No replacing: the target must not exist, whatever another run did meanwhile.
+    if (::MoveFileExW(tvr::W(tvr::ExtendedPath(from)), tvr::W(tvr::ExtendedPath(to)), 0)) return true;
+    why = SystemReason(::GetLastError());
+    return false;
+  }
+
+  std::u16string Remove(const std::u16string& folder) override {
+    const tvr::TRemovalResult removal = RemoveInstallation(folder);
+    if (removal.refused) return removal.reason;
+    return removal.failed.empty() ? std::u16string() : removal.failed.front();
+  }
+
+  void Log(const std::u16string& line) override { ConsoleLog(line); }
+
+ private:
+  // A file that another program holds open without letting it be deleted cannot go with its
+  // folder: asking for delete access finds it without changing anything. Links are not entered.
+  static std::u16string FirstHeld(const std::u16string& extended, const std::u16string& plain) {
+    WIN32_FIND_DATAW data;
+    tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(extended + u"\\*"), FindExInfoBasic, &data,
+                                                  FindExSearchNameMatch, nullptr, 0));
+    if (!find) return {};
+    do {
+      const std::u16string name = tvr::FromW(data.cFileName);
+      if (name == u"." || name == u"..") continue;
+      const std::u16string path = extended + u"\\" + name;
+      const std::u16string shown = tvr::ExcludeTrailingPathDelimiter(plain) + u"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        const std::u16string held = FirstHeld(path, shown);
+        if (!held.empty()) return held;
+        continue;
+      }
+      tvr::UniqueFileHandle probe(::CreateFileW(tvr::W(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!probe) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return shown;
+      }
+    } while (::FindNextFileW(find.get(), &data));
+    return {};
+  }
+};
+
+// Two runs on the same folder take turns for the switch and the record: a mutex named after the
+// folder as the file system compares it.
+class FolderLock {
+ public:
+  bool Acquire(const std::u16string& folder) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const char16_t c : tvr::FoldPathCase(FolderKeyAscii(folder))) {
+      hash = (hash ^ c) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
+    const std::u16string name = u"Global\\TavsInstallFolder-" + tvr::Utf8ToUtf16(hex);
+    mutex_.reset(::CreateMutexW(nullptr, FALSE, tvr::W(name)));
+    if (!mutex_) {
+      ConsoleLog(u"(!) Cannot lock the install folder: " + SystemReason(::GetLastError()));
+      return false;
+    }
+    // A switch takes seconds; one still waited for after minutes belongs to a run that hangs.
+    const DWORD waited = ::WaitForSingleObject(mutex_.get(), 5 * 60 * 1000);
+    // Abandoned: the run that held it died mid-switch, and the repair under the lock puts that right.
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+      owned_ = true;
+      return true;
+    }
+    ConsoleLog(u"(!) Another installer keeps the install folder locked: " + folder);
+    mutex_.reset();
+    return false;
+  }
+  void Release() {
+    if (owned_) ::ReleaseMutex(mutex_.get());
+    owned_ = false;
+    mutex_.reset();
+  }
+  ~FolderLock() { Release(); }
+
+ private:
+  tvr::UniqueHandle mutex_;
+  bool owned_ = false;
+};
+
+FolderLock& SwitchLock() {
+  static FolderLock lock;
+  return lock;
+}
+
+// Creates the missing folders above folder, outermost first, and notes them in the ledger.
+void CreateParents(const std::u16string& folder) {
+  std::vector<std::u16string> missing;
+  for (std::u16string parent = tvr::ExtractFileDir(folder); !parent.empty() && parent.back() != u':' &&
+                                                              parent.size() > 2 && !tvr::DirectoryExists(parent);
+       parent = tvr::ExtractFileDir(parent)) {
+    missing.insert(missing.begin(), parent);
+  }
+  for (const std::u16string& parent : missing) {
+    if (!::CreateDirectoryW(tvr::W(tvr::ExtendedPath(parent)), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+      tvr::ThrowLastError("Cannot create the folder " + tvr::Utf16ToUtf8(parent));
+    }
+    Ledger().createdParents.push_back(parent);
+  }
+}
+
+void RemoveCreatedParents() {
+  std::vector<std::u16string>& parents = Ledger().createdParents;
+  // Innermost first; a folder that is not empty (another run's staging, files put there since)
+  // stays, and so do those above it.
+  while (!parents.empty() && ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(parents.back())))) parents.pop_back();
+}
+
+bool StagedFilesComplete(const std::u16string& staging, const std::vector<TManifestFile>& files) {
+  for (const TManifestFile& file : files) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const std::u16string path = tvr::ExtendedPath(staging + u"\\" + file.path);
+    const bool present = ::GetFileAttributesExW(tvr::W(path), GetFileExInfoStandard, &data) &&
+                         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == file.size;
+    if (!present) {
+      ConsoleLog(u"(!) The staged installation is incomplete: " + file.path);
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShowFolder(const std::u16string& folder, bool hidden) {
+  const std::u16string path = tvr::ExtendedPath(folder);
+  const DWORD attributes = ::GetFileAttributesW(tvr::W(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  // Best effort: some file systems keep no such attribute.
+  ::SetFileAttributesW(tvr::W(path), hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN);
+}
+
+}  // namespace
+
+bool InstallFolderReplaceable(const std::u16string& installFolder) {
+  WindowsSwitchOps ops;
+  return CanReplaceInstallFolder(FolderOf(installFolder), ops);
+}
+
+bool RepairInterruptedRuns(const std::u16string& installFolder) {
+  const std::u16string folder = FolderOf(installFolder);
+  const std::u16string parent = tvr::ExtractFileDir(folder);
+  const std::u16string name = tvr::ExtractFileName(folder);
+  std::vector<TLeftover> leftovers;
+  WIN32_FIND_DATAW data;
+  tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(tvr::ExtendedPath(parent) + u"\\*"), FindExInfoBasic, &data,
+                                                FindExSearchNameMatch, nullptr, 0));
+  if (find) {
+    do {
+      const std::optional<TLeftoverName> leftover = ParseLeftoverName(tvr::FromW(data.cFileName), name, tvr::FoldPathCase);
+      if (!leftover) continue;
+      TLeftover found;
+      found.path = parent + u"\\" + tvr::FromW(data.cFileName);
+      found.kind = leftover->kind;
+      found.ownerAlive = RunMarkerHeld(leftover->token);
+      found.holds = CheckInstallFolderAs(found.path, folder).holds;
+      found.stamp = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+      leftovers.push_back(found);
+    } while (::FindNextFileW(find.get(), &data));
+  }
+  bool consistent = true;
+  WindowsSwitchOps ops;
+  for (const TRecoveryStep& step : PlanRecovery(CheckInstallFolder(folder).holds, leftovers)) {
+    std::u16string why;
+    switch (step.action) {
+      case TRecoveryAction::RemoveEmptyInstallFolder:
+        ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(folder)));
+        break;
+      case TRecoveryAction::RenameBack:
+        if (ops.Rename(step.path, folder, why)) {
+          ShowFolder(folder, false);
+          ConsoleLog(u"(!) The installed version is put back from " + step.path);
+        } else {
+          ConsoleLog(u"(!) Cannot put the installed version back from " + step.path + u": " + why);
+          consistent = false;
+        }
+        break;
+      case TRecoveryAction::Remove: {
+        const std::u16string left = ops.Remove(step.path);
+        if (!left.empty()) ConsoleLog(u"(!) Cannot remove " + step.path + u", left by an earlier run: " + left);
+        break;
+      }
+      case TRecoveryAction::Keep:
+        break;
+    }
+  }
+  RemoveDeadTempFolders();
+  return consistent;
+}
+
+std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest) {
+  const std::u16string folder = FolderOf(installFolder);
+  TRunLedger& ledger = Ledger();
+  if (ledger.stagingToken.empty()) {
+    ledger.stagingToken = tvr::RandomString(static_cast<int>(kRunTokenLength), tvr::RandomLower | tvr::RandomDigits);
+    // Marked before it exists, so that no other run takes it for a leftover.
+    HoldRunMarker(ledger.stagingToken);
+    // Every normal end of the process: a staging folder that was never switched in goes.
+    tvr::AddFinaliser([] {
+      if (!StagingFolder.empty()) DiscardStagingFolder(std::exchange(StagingFolder, std::u16string()));
+      SwitchLock().Release();
+    });
+  }
+  const std::u16string staging = StagingFolderFor(folder, ledger.stagingToken);
+  try {
+    CreateParents(folder);
+    if (!::CreateDirectoryW(tvr::W(tvr::ExtendedPath(staging)), nullptr)) {
+      tvr::ThrowLastError("Cannot create the staging folder " + tvr::Utf16ToUtf8(staging));
+    }
+    ShowFolder(staging, true);
+    WriteInstallManifest(staging, manifest);
+  } catch (...) {
+    DiscardStagingFolder(staging);
+    throw;
+  }
+  return staging;
+}
+
+bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,
+                    const std::vector<TManifestFile>& files) {
+  const std::u16string folder = FolderOf(installFolder);
+  FolderLock& lock = SwitchLock();
+  if (!lock.Acquire(folder)) return false;
+  // Another run may have died in its switch while this one was extracting.
+  if (!RepairInterruptedRuns(folder) || !StagedFilesComplete(staging, files)) {
+    lock.Release();
+    return false;
+  }
+  ShowFolder(staging, false);
+  WindowsSwitchOps ops;
+  const TSwitchResult result = SwitchIn(folder, staging, AsideFolderFor(folder, Ledger().stagingToken), ops);
+  if (!result.switched) {
+    ShowFolder(staging, true);
+    lock.Release();
+    return false;
+  }
+  if (result.createdFolder) Ledger().createdInstallFolder = folder;
+  return true;
+}
+
+void EndSwitch() { SwitchLock().Release(); }
+
+void DiscardStagingFolder(const std::u16string& staging) {
+  RemoveInstallation(staging);
+  RemoveCreatedParents();
+}
+
+void NoteRecordCreated() { Ledger().createdRecord = true; }
+
+void RemoveWhatThisRunCreated() {
+  if (!StagingFolder.empty()) DiscardStagingFolder(std::exchange(StagingFolder, std::u16string()));
+  TRunLedger& ledger = Ledger();
+  if (!ledger.createdInstallFolder.empty() && HoldsOurInstallation(ledger.createdInstallFolder)) {
+    RemoveInstallation(ledger.createdInstallFolder);
+  }
+  RemoveCreatedParents();
+  if (ledger.createdRecord) {
+    try {
+      RemoveUninstallRecord();
+      ledger.createdRecord = false;
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace installer

@@ -1,0 +1,47 @@
+#pragma once
+// The staged install on the real file system (the decisions are in logic/StagedInstall.h): the
+// hidden staging folder beside the install folder, the repair of what a dead run of ours left
+// there, the switch under a lock named after the install folder, and what this run created, for
+// the rollback and the wizard's clean-up.
+
+#include <string>
+#include <vector>
+
+#include "setup/logic/InstallManifest.h"
+
+namespace installer {
+
+// Whether a new installation may replace installFolder (new, empty or ours, not a refused folder,
+// nothing in it held open); a console line says why not. Writes nothing.
+bool InstallFolderReplaceable(const std::u16string& installFolder);
+
+// Puts right what dead runs of ours left beside installFolder (PlanRecovery) and removes the
+// temporary folders of dead installer runs. False, with a console line, when a previous
+// installation that must go back into installFolder cannot.
+bool RepairInterruptedRuns(const std::u16string& installFolder);
+
+// Creates installFolder's missing parents and this run's hidden staging folder beside it, holding
+// manifest (made for installFolder). The staging folder's path without a trailing separator.
+// Raises, leaving nothing behind, when it cannot.
+std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest);
+
+// Under the install folder's lock: repairs, checks that every file of files is in the staging
+// folder with its size, and switches the staged installation in (SwitchIn). True when it is in
+// place; the lock is then held until EndSwitch. False, with a console line, otherwise.
+bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,
+                    const std::vector<TManifestFile>& files);
+void EndSwitch();
+
+// Removes the staging folder and the parent folders CreateStagingFolder created, when empty.
+void DiscardStagingFolder(const std::u16string& staging);
+
+// The uninstall record writer found no record before it wrote one.
+void NoteRecordCreated();
+
+// The clean-up the wizard offers after a failure: this run's staging folder, the install folder
+// when this run created it, the parent folders it created (when empty) and the record when this
+// run created it. Never a previous installation or a folder that existed before. Failures are
+// ignored: what can be removed is removed.
+void RemoveWhatThisRunCreated();
+
+}  // namespace installer
