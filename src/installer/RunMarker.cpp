@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "system/Handle_win.h"
+#include "system/Text.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
-#include "system/Text.h"
 
 namespace installer {
 namespace {
