@@ -112,7 +112,14 @@ class WindowsInstallActions final : public TInstallActions {
     return false;
   }
 
-  bool RepairInterruptedRuns(const std::u16string& folder) override { return installer::RepairInterruptedRuns(folder); }
+  bool RepairInterruptedRuns(const std::u16string& folder) override {
+    try {
+      return installer::RepairInterruptedRuns(folder);
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
+  }
 
   bool CheckInstallFolder(const std::u16string& folder) override { return InstallFolderReplaceable(folder); }
 

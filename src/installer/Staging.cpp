@@ -44,7 +44,10 @@ TRunLedger& Ledger() {
 // The install folder as it is compared and named: normal form, no trailing separator.
 std::u16string FolderOf(const std::u16string& installFolder) {
   const TInstallPath normal = NormalizeInstallPath(installFolder);
-  if (!normal.ok()) throw std::runtime_error("Not a folder path: " + tvr::Utf16ToUtf8(installFolder));
+  if (!normal.ok()) {
+    throw std::runtime_error(tvr::Utf16ToUtf8(u"Cannot install into " + installFolder + u": it " +
+                                              std::u16string(PathProblemText(normal.problem))));
+  }
   return tvr::ExcludeTrailingPathDelimiter(normal.path);
 }
 
@@ -137,6 +140,7 @@ class FolderLock {
     owned_ = false;
     mutex_.reset();
   }
+  bool Held() const { return owned_; }
   ~FolderLock() { Release(); }
 
  private:
@@ -148,6 +152,25 @@ FolderLock& SwitchLock() {
   static FolderLock lock;
   return lock;
 }
+
+// Every look into the install folder happens under its lock, not only the switch: on Windows a
+// folder cannot be renamed while any file in it is open, so another run's checks (which open each
+// file) would make this run's switch fail. Taken for a scope unless this run holds it already.
+class ScopedFolderLock {
+ public:
+  explicit ScopedFolderLock(const std::u16string& folder)
+      : taken_(!SwitchLock().Held() && SwitchLock().Acquire(folder)), held_(taken_ || SwitchLock().Held()) {}
+  ~ScopedFolderLock() {
+    if (taken_) SwitchLock().Release();
+  }
+  ScopedFolderLock(const ScopedFolderLock&) = delete;
+  ScopedFolderLock& operator=(const ScopedFolderLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  bool taken_;
+  bool held_;
+};
 
 // Creates the missing folders above folder, outermost first, and notes them in the ledger.
 void CreateParents(const std::u16string& folder) {
@@ -198,12 +221,16 @@ void ShowFolder(const std::u16string& folder, bool hidden) {
 }  // namespace
 
 bool InstallFolderReplaceable(const std::u16string& installFolder) {
+  const std::u16string folder = FolderOf(installFolder);
+  const ScopedFolderLock lock(folder);
   WindowsSwitchOps ops;
-  return CanReplaceInstallFolder(FolderOf(installFolder), ops);
+  return lock.Held() && CanReplaceInstallFolder(folder, ops);
 }
 
 bool RepairInterruptedRuns(const std::u16string& installFolder) {
   const std::u16string folder = FolderOf(installFolder);
+  const ScopedFolderLock lock(folder);
+  if (!lock.Held()) return false;
   const std::u16string parent = tvr::ExtractFileDir(folder);
   const std::u16string name = tvr::ExtractFileName(folder);
   std::vector<TLeftover> leftovers;

@@ -12,7 +12,8 @@
 namespace installer {
 
 // Whether a new installation may replace installFolder (new, empty or ours, not a refused folder,
-// nothing in it held open); a console line says why not. Writes nothing.
+// nothing in it held open); a console line says why not. Writes nothing. Like the repair below,
+// it looks under the install folder's lock, so never during another run's switch.
 bool InstallFolderReplaceable(const std::u16string& installFolder);
 
 // Puts right what dead runs of ours left beside installFolder (PlanRecovery) and removes the

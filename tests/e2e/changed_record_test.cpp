@@ -113,10 +113,8 @@ TEST_F(ChangedRecord, NothingOfTheUsersGoesAndTheRecordStays) {
     if (!location.empty()) {
       const RunResult update = RunThroughCmd(InstallerExe(), L"--silent");
       EXPECT_EQ(update.exitCode, 2u) << update.output;
-      EXPECT_TRUE(StartsWithLine(update.lines, L"(!) The install folder is not emptied: ")) << update.output;
-      // Step 1 stops the run; the final check may name a relative folder as not found instead.
-      EXPECT_TRUE(Contains(update.lines, L"ERROR: CREATE_DIR") || Contains(update.lines, L"ERROR: FINAL_NOT_FOUND"))
-          << update.output;
+      EXPECT_TRUE(StartsWithLine(update.lines, L"(!) Cannot install into ")) << update.output;
+      EXPECT_TRUE(Contains(update.lines, L"ERROR: CREATE_DIR")) << update.output;
     }
 
     if (c.hasSentinel) {
