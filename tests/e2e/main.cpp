@@ -9,8 +9,23 @@
 // These tests install, update and remove for real, with records that name folders of the user's
 // on purpose: they run only where a removal that goes wrong can reach no host file, in the sealed
 // prefix (scripts/wine-sealed-run), whose only drive is C:. Listing them needs no prefix at all.
+// The one other drive allowed is the small drive that tests/e2e/small_drive.sh maps for
+// SmallDrive.*: named in TAVS_SMALL_DRIVE, and a tmpfs of a few MB made empty for the run, which no
+// host file system is.
+static DWORD SmallDriveBit() {
+  wchar_t name[8] = {};
+  if (::GetEnvironmentVariableW(L"TAVS_SMALL_DRIVE", name, 8) != 2 || name[1] != L':' || name[0] < L'D' ||
+      name[0] > L'Z') {
+    return 0;
+  }
+  const wchar_t root[] = {name[0], L':', L'\\', 0};
+  ULARGE_INTEGER total{};
+  if (!::GetDiskFreeSpaceExW(root, nullptr, &total, nullptr) || total.QuadPart > (64ull << 20)) return 0;
+  return 1u << (name[0] - L'A');
+}
+
 static bool Sealed() {
-  const DWORD drives = ::GetLogicalDrives();
+  const DWORD drives = ::GetLogicalDrives() & ~SmallDriveBit();
   return drives == (1u << 2);  // C: alone
 }
 
