@@ -75,6 +75,7 @@ struct EntryDecoder::State {
   bool initialised = false;
   // Not zero-filled: every byte is written by inflate before it is read.
   std::unique_ptr<uint8_t[]> output{new uint8_t[kOutputChunk]};
+  std::unique_ptr<ZipSource> reader;  // null: the archive's own
 
   ~State() {
     if (initialised) inflateEnd(&stream);
@@ -195,7 +196,15 @@ const ZipEntry* ZipArchive::Find(std::u16string_view name) const {
   return nullptr;
 }
 
-uint64_t ZipArchive::CheckEntry(const ZipEntry& entry) const {
+std::unique_ptr<EntryDecoder> ZipArchive::NewThreadDecoder() const {
+  auto decoder = std::make_unique<EntryDecoder>();
+  decoder->state_->reader = source_->NewReader();
+  return decoder;
+}
+
+uint64_t ZipArchive::CheckEntry(const ZipEntry& entry) const { return CheckEntry(entry, *source_); }
+
+uint64_t ZipArchive::CheckEntry(const ZipEntry& entry, const ZipSource& source) const {
   if (entry.IsEncrypted()) Fail(ZipErrorKind::Encrypted, &entry);
   if (entry.method != kMethodStored && entry.method != kMethodDeflate) Fail(ZipErrorKind::UnsupportedMethod, &entry);
   if (entry.method == kMethodStored && entry.compressedSize != entry.uncompressedSize) {
@@ -206,7 +215,7 @@ uint64_t ZipArchive::CheckEntry(const ZipEntry& entry) const {
   const uint64_t limit = centralDirectoryOffset_;
   const uint64_t headerOffset = entry.localHeaderOffset;
   if (headerOffset + kLocalHeaderSize + entry.storedNameSize > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
-  const auto h = source_->Read(headerOffset, kLocalHeaderSize + entry.storedNameSize);
+  const auto h = source.Read(headerOffset, kLocalHeaderSize + entry.storedNameSize);
   if (U32(h.data()) != kLocalHeaderSignature) Fail(ZipErrorKind::Corrupt, &entry);
   const uint16_t flags = U16(&h[6]);
   const uint16_t method = U16(&h[8]);
@@ -237,16 +246,17 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink) const {
 }
 
 void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& decoder) const {
-  uint64_t position = CheckEntry(entry);
-  uint64_t remaining = entry.compressedSize;
   auto& state = *decoder.state_;
+  const ZipSource& source = state.reader ? *state.reader : *source_;
+  uint64_t position = CheckEntry(entry, source);
+  uint64_t remaining = entry.compressedSize;
   uLong crc = crc32(0, nullptr, 0);
   uint64_t produced = 0;
 
   if (entry.method == kMethodStored) {
     while (remaining > 0) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kOutputChunk));
-      const auto piece = source_->Read(position, n);
+      const auto piece = source.Read(position, n);
       crc = crc32(crc, piece.data(), static_cast<uInt>(n));
       sink.Write(piece);
       position += n;
@@ -260,7 +270,7 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& de
     while (true) {
       if (z.avail_in == 0 && remaining > 0) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(remaining, kInputChunk));
-        const auto piece = source_->Read(position, n);
+        const auto piece = source.Read(position, n);
         z.next_in = const_cast<Bytef*>(piece.data());
         z.avail_in = static_cast<uInt>(n);
         position += n;

@@ -37,7 +37,7 @@ class ByteSink {
 };
 
 // The inflate state and buffers, kept between entries so that many small entries cost no allocation.
-// Its size is fixed: it never grows with an entry.
+// Its size is fixed: it never grows with an entry. One thread uses a decoder at a time.
 class EntryDecoder {
  public:
   EntryDecoder();
@@ -72,6 +72,9 @@ class ZipArchive {
   void Extract(const ZipEntry& entry, ByteSink& sink) const;
   void Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& decoder) const;
   std::vector<uint8_t> ExtractToMemory(const ZipEntry& entry) const;
+  // A decoder that reads the archive through a reader of its own: threads that extract entries at
+  // the same time each need one (the archive's own reader serves one thread).
+  std::unique_ptr<EntryDecoder> NewThreadDecoder() const;
 
   // Everything about the entry that can be known without decoding it: not encrypted, a supported
   // method, a local header that agrees with the central directory, data inside the archive.
@@ -79,6 +82,8 @@ class ZipArchive {
   uint64_t CheckEntry(const ZipEntry& entry) const;
 
  private:
+  uint64_t CheckEntry(const ZipEntry& entry, const ZipSource& source) const;
+
   std::unique_ptr<ZipSource> source_;
   std::vector<ZipEntry> entries_;
   uint64_t centralDirectoryOffset_ = 0;

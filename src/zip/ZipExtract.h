@@ -21,15 +21,20 @@ using FoldCaseFn = std::function<std::u16string(std::u16string_view)>;
 // only when none is given; a file where another entry needs a folder counts too). Raises ZipError.
 void ValidateArchive(const ZipArchive& archive, const FoldCaseFn& foldCase = {});
 
-// Bytes written so far and the total the archive declares; called often, from the extracting thread.
+// Bytes written so far and the total the archive declares; called often, always from the thread that
+// called ExtractAll.
 using ExtractProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
 // Extracts every entry below destinationFolder ("\" separated), creating the folders that names imply
 // and replacing existing files. Every name is checked before the first file is written; an unsafe one
 // fails the whole extraction. A file that fails half-way (CRC, corrupt data, write error) is removed.
-// Raises ZipError; files extracted before the failure stay.
+// Raises ZipError for the first failing entry in archive order; files of the entries before it stay,
+// files of the entries after it are not written (removed if another thread had written them).
+// Entries are extracted on up to `threads` worker threads (0: one per processor when the archive is
+// big enough to gain; 1: all on the calling thread); the sink must accept calls from several threads.
+// Archives whose entries write one path twice go one entry at a time, in order.
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder);
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder, FileSink& sink,
-                const ExtractProgressFn& progress = {});
+                const ExtractProgressFn& progress = {}, unsigned threads = 0);
 
 }  // namespace tvr::zip

@@ -13,8 +13,10 @@ namespace {
 
 class StreamFileSource final : public WindowedFileSource {
  public:
-  StreamFileSource(std::ifstream file, uint64_t size) : WindowedFileSource(size), file_(std::move(file)) {
-}
+  StreamFileSource(std::u16string path, std::ifstream file, uint64_t size)
+      : WindowedFileSource(size), path_(std::move(path)), file_(std::move(file)) {}
+  // Standard streams cannot share a file between threads: open it again.
+  std::unique_ptr<ZipSource> NewReader() const override { return OpenFileSource(path_); }
 
  protected:
   void ReadAt(uint64_t offset, uint8_t* destination, size_t length) const override {
@@ -25,6 +27,7 @@ class StreamFileSource final : public WindowedFileSource {
   }
 
  private:
+  std::u16string path_;
   mutable std::ifstream file_;
 };
 
@@ -38,7 +41,7 @@ std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(native, ec);
   if (!file || ec) throw ZipError(ZipErrorKind::OpenFailed, path);
-  return std::make_unique<StreamFileSource>(std::move(file), size);
+  return std::make_unique<StreamFileSource>(path, std::move(file), size);
 }
 
 }  // namespace tvr::zip

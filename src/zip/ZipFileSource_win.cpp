@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "system/Handle_win.h"
 #include "system/WinText_win.h"
@@ -12,7 +13,10 @@ namespace {
 
 class Win32FileSource final : public WindowedFileSource {
  public:
-  Win32FileSource(UniqueFileHandle file, uint64_t size) : WindowedFileSource(size), file_(std::move(file)) {}
+  Win32FileSource(std::shared_ptr<const UniqueFileHandle> file, uint64_t size)
+      : WindowedFileSource(size), file_(std::move(file)) {}
+  // Positioned reads keep no state in the handle, so readers on other threads share it.
+  std::unique_ptr<ZipSource> NewReader() const override { return std::make_unique<Win32FileSource>(file_, Size()); }
 
  protected:
   void ReadAt(uint64_t offset, uint8_t* destination, size_t length) const override {
@@ -25,7 +29,7 @@ class Win32FileSource final : public WindowedFileSource {
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
       const DWORD want = static_cast<DWORD>(std::min<size_t>(length - done, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(file_.get(), destination + done, want, &got, &at) || got == 0) {
+      if (!ReadFile(file_->get(), destination + done, want, &got, &at) || got == 0) {
         throw ZipError(ZipErrorKind::Truncated);
       }
       done += got;
@@ -33,7 +37,7 @@ class Win32FileSource final : public WindowedFileSource {
   }
 
  private:
-  UniqueFileHandle file_;
+  std::shared_ptr<const UniqueFileHandle> file_;
 };
 
 }  // namespace
@@ -43,7 +47,8 @@ std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) throw ZipError(ZipErrorKind::OpenFailed, path);
-  return std::make_unique<Win32FileSource>(std::move(file), static_cast<uint64_t>(size.QuadPart));
+  return std::make_unique<Win32FileSource>(std::make_shared<const UniqueFileHandle>(std::move(file)),
+                                           static_cast<uint64_t>(size.QuadPart));
 }
 
 }  // namespace tvr::zip

@@ -16,6 +16,8 @@ class ZipSource {
   // Bytes [offset, offset + length), valid until the next Read on this source (so a source serves
   // one reader at a time). Raises Truncated when the range is not wholly inside the source.
   virtual std::span<const uint8_t> Read(uint64_t offset, size_t length) const = 0;
+  // Another reader over the same bytes with state of its own, for another thread.
+  virtual std::unique_ptr<ZipSource> NewReader() const = 0;
 };
 
 // Over bytes the caller keeps alive (a resource mapped into the process).
@@ -24,6 +26,7 @@ class MemorySource final : public ZipSource {
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   uint64_t Size() const override { return bytes_.size(); }
   std::span<const uint8_t> Read(uint64_t offset, size_t length) const override;
+  std::unique_ptr<ZipSource> NewReader() const override { return std::make_unique<MemorySource>(bytes_); }
 
  private:
   std::span<const uint8_t> bytes_;

@@ -1,11 +1,16 @@
-// Extraction into a folder: untrusted names, round trip with our writer, failures leave no half file.
+// Extraction into a folder: untrusted names, round trip with our writer, failures leave no half file,
+// worker threads that end as one thread would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/Text.h"
@@ -274,4 +279,166 @@ TEST_F(ZipExtract, ProgressCountsTheBytesWritten) {
   for (const auto& s : seen) EXPECT_EQ(s.second, big.size() + 3);
   EXPECT_EQ(seen.back().first, big.size() + 3);
   EXPECT_EQ(ReadFile(out_ / "sub" / "b.txt"), "bee");
+}
+
+// ---- extraction on worker threads ------------------------------------------------------------
+
+namespace {
+
+// A payload of many entries: empty, small and multi-buffer files, stored and deflated, in folders
+// shared by many entries, with folder entries of their own.
+std::vector<ziptest::Entry> ManyEntries(size_t count) {
+  std::vector<ziptest::Entry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = "d" + std::to_string(i % 7) + "/s" + std::to_string(i % 3) + "/f" + std::to_string(i);
+    std::string data;
+    switch (i % 5) {
+      case 0: data = ""; break;
+      case 1: data = RandomBytes(100 + i, static_cast<unsigned>(i)); break;
+      case 2:  // now and then, several output buffers
+        data = i % 20 == 2 ? std::string(600000 + i, static_cast<char>('a' + i % 26)) : RandomBytes(3000, 1);
+        break;
+      default: data = "text " + std::to_string(i) + std::string(i % 400, 'x'); break;
+    }
+    ziptest::Entry e = Deflated(name + ".bin", data);
+    if (i % 4 == 3) e.method = 0;
+    entries.push_back(std::move(e));
+    if (i % 50 == 0) entries.push_back(Deflated("empty" + std::to_string(i) + "/", ""));
+  }
+  return entries;
+}
+
+std::map<std::string, std::string> Tree(const fs::path& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : fs::recursive_directory_iterator(dir)) {
+    const std::string key = fs::relative(item.path(), dir).generic_string();
+    tree[key] = item.is_directory() ? "<folder>" : ReadFile(item.path());
+  }
+  return tree;
+}
+
+// The platform sink, with a log of what was opened and removed, in the order the threads did it.
+class LoggingSink final : public tvr::zip::FileSink {
+ public:
+  void CreateFolders(const std::u16string& path) override { tvr::zip::PlatformFileSink().CreateFolders(path); }
+  std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string& path) override {
+    Log("open " + tvr::Utf16ToUtf8(path));
+    return tvr::zip::PlatformFileSink().OpenForWrite(path);
+  }
+  void RemoveFile(const std::u16string& path) noexcept override {
+    Log("remove " + tvr::Utf16ToUtf8(path));
+    tvr::zip::PlatformFileSink().RemoveFile(path);
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  void Log(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+}  // namespace
+
+// Worker threads write the same tree as the calling thread alone, from memory and from a file, and
+// progress reaches the total, only ever growing, always on the calling thread.
+TEST_F(ZipExtract, ThreadsWriteWhatOneThreadWrites) {
+  const std::string archive = ziptest::Build(ManyEntries(240));
+  const fs::path zipPath = dir_ / "payload.zip";
+  std::ofstream(zipPath, std::ios::binary) << archive;
+  const ZipArchive fromMemory = ZipArchive::OpenMemory(Bytes(archive));
+  uint64_t declared = 0;
+  for (const auto& e : fromMemory.Entries()) declared += e.uncompressedSize;
+
+  tvr::zip::ExtractAll(fromMemory, (dir_ / "serial").u16string(), tvr::zip::PlatformFileSink(), {}, 1);
+  const auto expected = Tree(dir_ / "serial");
+  ASSERT_GT(expected.size(), 240u);
+  const std::pair<bool, unsigned> runs[] = {{false, 0}, {false, 5}, {true, 2}};
+  for (const auto& [fromFile, threads] : runs) {
+    {
+      SCOPED_TRACE(std::string(fromFile ? "file, " : "memory, ") + std::to_string(threads) + " threads");
+      fs::remove_all(out_);
+      const ZipArchive zip = fromFile ? ZipArchive::OpenFile(zipPath.u16string()) : ZipArchive::OpenMemory(Bytes(archive));
+      const auto caller = std::this_thread::get_id();
+      std::vector<uint64_t> seen;
+      bool otherThread = false;
+      tvr::zip::ExtractAll(zip, Out(), tvr::zip::PlatformFileSink(), [&](uint64_t done, uint64_t total) {
+        otherThread = otherThread || std::this_thread::get_id() != caller;
+        EXPECT_EQ(total, declared);
+        seen.push_back(done);
+      }, threads);
+      EXPECT_EQ(Tree(out_), expected);
+      EXPECT_FALSE(otherThread);
+      ASSERT_FALSE(seen.empty());
+      EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+      EXPECT_EQ(seen.back(), declared);
+    }
+  }
+}
+
+// Two damaged entries: a large one whose CRC fails only at its end, and a small one after it that
+// fails at once on another thread. However the threads run, the earlier one is reported, the files
+// before it are whole and nothing after it is left.
+TEST_F(ZipExtract, FirstDamagedEntryInArchiveOrderIsReportedEveryTime) {
+  std::vector<ziptest::Entry> entries;
+  for (int i = 0; i < 40; ++i) entries.push_back(Deflated("before/" + std::to_string(i) + ".txt", "ok " + std::to_string(i)));
+  ziptest::Entry big = Deflated("late/big.bin", RandomBytes(1500000, 3));
+  big.crc = 7;
+  entries.push_back(big);
+  for (int i = 0; i < 60; ++i) entries.push_back(Deflated("after/" + std::to_string(i) + ".txt", "later"));
+  ziptest::Entry broken = Deflated("after/broken.bin", "");
+  broken.rawData = std::string("\xFF\xFF\xFF\xFF", 4);  // not deflate data
+  broken.uncompressedSize = 10;
+  entries.push_back(broken);
+  for (int i = 0; i < 60; ++i) entries.push_back(Deflated("tail/" + std::to_string(i) + ".txt", "last"));
+  const std::string archive = ziptest::Build(entries);
+  const ZipArchive zip = ZipArchive::OpenMemory(Bytes(archive));
+
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(out_);
+    try {
+      tvr::zip::ExtractAll(zip, Out(), tvr::zip::PlatformFileSink(), {}, 2 + round % 3);
+      ADD_FAILURE() << "extracted";
+    } catch (const ZipError& e) {
+      EXPECT_EQ(e.Kind(), ZipErrorKind::CrcMismatch);
+      EXPECT_EQ(e.EntryName(), u"late/big.bin");
+    }
+    size_t files = 0;
+    for (const fs::path& file : FilesBelow(out_)) {
+      EXPECT_EQ(file.begin()->string(), "before") << file;
+      ++files;
+    }
+    EXPECT_EQ(files, 40u);
+    EXPECT_EQ(ReadFile(out_ / "before" / "39.txt"), "ok 39");
+  }
+}
+
+// A failure stops the run: while a large entry near the start decodes, the other threads run ahead
+// through the small ones after it, but once it fails no thread opens more than the one file it may
+// have been about to open, and every file after the failed entry is removed.
+TEST_F(ZipExtract, FailureStopsLaterWrites) {
+  std::vector<ziptest::Entry> entries{Deflated("first.txt", "1")};
+  ziptest::Entry big = Deflated("big.bin", RandomBytes(2500000, 4));
+  big.crc = 1;
+  entries.push_back(big);
+  for (int i = 0; i < 3000; ++i) entries.push_back(Deflated("later/" + std::to_string(i % 30) + "/" + std::to_string(i), "x"));
+  const std::string archive = ziptest::Build(entries);
+  const unsigned threads = 3;
+  LoggingSink sink;
+  EXPECT_THROW(tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out(), sink, {}, threads), ZipError);
+
+  const std::vector<std::string> events = sink.Events();
+  const auto failed = std::find(events.begin(), events.end(), "remove " + tvr::Utf16ToUtf8(Out()) + "\\big.bin");
+  ASSERT_NE(failed, events.end());
+  const auto opensAfter = std::count_if(failed, events.end(), [](const std::string& e) { return e.starts_with("open "); });
+  EXPECT_LE(opensAfter, threads - 1);
+  EXPECT_LT(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("open "); }),
+            3000) << "the run did not stop";
+  EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{"first.txt"});
 }
