@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ZIP extraction benchmark: our extractor against unzip, bsdtar and the decoder and file-system floors,
+# ZIP extraction benchmark: our extractor against unzip, bsdtar, 7z and the decoder and file-system floors,
 # natively and (extraction against a bare create-write-close loop) under Wine. Not part of the tests.
 #   bench/run.sh [--no-wine | --wine-only] [--keep]
 # Data lives in $ZIP_BENCH_DIR (default /tmp/tavs-zip-bench) and is deleted at the end unless --keep.
@@ -28,6 +28,7 @@ bench="$build/bin/zip_bench"
 
 mkdir -p "$work"
 cd "$work"
+echo "start $(date -u '+%H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 cleanup() {
   rm -rf "$work/out"
   if ((keep == 0)); then rm -rf "$work"; fi
@@ -47,12 +48,13 @@ median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # Recorded per run: wall (the program's own seconds= when it prints one, else external), external
 # wall, CPU (user + system) and peak RSS; medians of $runs rounds are kept.
 declare -A wall ext cpu rss
-methods=(ours unzip bsdtar decode write)
+methods=(ours unzip bsdtar 7z decode write)
 command_of() {  # method zip
   case $1 in
     ours) echo "$bench extract $2 out" ;;
     unzip) echo "unzip -q -o $2 -d out" ;;
     bsdtar) echo "bsdtar -xf $2 -C out" ;;
+    7z) echo "7z x -y -bd -bso0 -bsp0 $2 -oout" ;;
     decode) echo "$bench decode $2" ;;
     write) echo "$bench write $2 out" ;;
   esac
@@ -144,25 +146,28 @@ fi
 
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 {
-  echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
+  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | 7z / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   for payload in small large; do
     ((native)) || continue
     mb=$(awk "BEGIN { printf \"%.1f\", ${bytes[$payload]} / 1000000 }")
-    printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
+    printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
       "$(calc "${bytes[$payload]} / 1000000 / ${wall[ours.$payload]}")" \
       "$(calc "1000000 * ${wall[ours.$payload]} / ${files[$payload]}")" \
       "$(ratio "${ext[unzip.$payload]}" "${ext[ours.$payload]}")" \
       "$(ratio "${ext[bsdtar.$payload]}" "${ext[ours.$payload]}")" \
+      "$(ratio "${ext[7z.$payload]}" "${ext[ours.$payload]}")" \
       "$(ratio "${wall[ours.$payload]}" "$(calc "${wall[decode.$payload]} + ${wall[write.$payload]}")")" \
       "${crcshare[$payload]}" "${peak[$payload]}" "${peak[${payload}3]}"
   done
   echo
-  echo "| payload | CPU s: ours | unzip | bsdtar | decode floor | write floor | wall s: ours | unzip | bsdtar | decode floor | write floor |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| payload | CPU s: ours | unzip | bsdtar | 7z | decode floor | write floor | wall s: ours | unzip | bsdtar | 7z | decode floor | write floor |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for payload in small large; do
     ((native)) || continue
-    echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
+    echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[7z.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${ext[7z.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
   done
   if ((wine_done)); then
     echo

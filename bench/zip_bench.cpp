@@ -1,6 +1,7 @@
 // ZIP extraction benchmark: payload generator, our extractor, and the two floors it is measured against.
 //   zip_bench generate small|large <out.zip> [scale]   many small text/source files, or a few large ones
-//   zip_bench extract <zip> <folder>                    our extractor (reader over the file, platform sink)
+//   zip_bench extract <zip> <folder> [threads]          our extractor (reader over the file, platform sink;
+//                                                       threads as ExtractAll takes them, 0 by default)
 //   zip_bench decode <zip>                              decoder floor: inflate + CRC of every entry into memory
 //   zip_bench write <zip> <folder>                      file-system floor: create, write, close the same files
 //                                                       from memory, no decoding (raw OS calls)
@@ -136,10 +137,10 @@ void GenerateLarge(const std::string& out, int scale) {
 
 // ---- extraction ------------------------------------------------------------------------------
 
-void Extract(const char* zip, const char* folder) {
+void Extract(const char* zip, const char* folder, unsigned threads) {
   const auto start = Clock::now();
   const auto archive = tvr::zip::ZipArchive::OpenFile(Arg(zip));
-  tvr::zip::ExtractAll(archive, Arg(folder));
+  tvr::zip::ExtractAll(archive, Arg(folder), tvr::zip::PlatformFileSink(), {}, threads);
   const double seconds = Seconds(Clock::now() - start);
   uint64_t bytes = 0;
   for (const auto& e : archive.Entries()) bytes += e.uncompressedSize;
@@ -272,14 +273,14 @@ int main(int argc, char** argv) {
     if (mode == "generate" && argc >= 4) {
       const int scale = argc > 4 ? std::atoi(argv[4]) : 1;
       std::string(argv[2]) == "small" ? GenerateSmall(argv[3], scale) : GenerateLarge(argv[3], scale);
-    } else if (mode == "extract" && argc == 4) {
-      Extract(argv[2], argv[3]);
+    } else if (mode == "extract" && (argc == 4 || argc == 5)) {
+      Extract(argv[2], argv[3], argc == 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 0);
     } else if (mode == "decode" && argc == 3) {
       Decode(argv[2]);
     } else if (mode == "write" && argc == 4) {
       WriteFloor(argv[2], argv[3]);
     } else {
-      std::fprintf(stderr, "usage: zip_bench generate small|large <out.zip> [scale] | extract <zip> <folder> | "
+      std::fprintf(stderr, "usage: zip_bench generate small|large <out.zip> [scale] | extract <zip> <folder> [threads] | "
                            "decode <zip> | write <zip> <folder>\n");
       return 2;
     }
