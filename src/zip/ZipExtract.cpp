@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,7 +28,9 @@ constexpr unsigned kMaxWorkers = 8;
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
 
 // Every path an archive writes, folded, and whether it is a folder: finds two entries that would
-// write the same file, or a file where another entry needs a folder.
+// write the same file, or a file where another entry needs a folder. Key is the folded path itself,
+// or only its hash where a false clash costs nothing but speed (a fraction of the memory).
+template <typename Key>
 class PathSet {
  public:
   explicit PathSet(FoldCaseFn fold) : fold_(std::move(fold)) {}
@@ -36,16 +39,24 @@ class PathSet {
     std::u16string key;
     for (const std::u16string& folder : parts.folders) {
       key += fold_(folder);
-      const auto [at, added] = paths_.emplace(key, true);
+      const auto [at, added] = paths_.emplace(AsKey(key), true);
       if (!added && !at->second) return false;
       key += u'\\';
     }
-    return parts.fileName.empty() || paths_.emplace(key + fold_(parts.fileName), false).second;
+    return parts.fileName.empty() || paths_.emplace(AsKey(key + fold_(parts.fileName)), false).second;
   }
 
  private:
+  static Key AsKey(const std::u16string& path) {
+    if constexpr (std::is_same_v<Key, std::u16string>) {
+      return path;
+    } else {
+      return std::hash<std::u16string>{}(path);
+    }
+  }
+
   FoldCaseFn fold_;
-  std::unordered_map<std::u16string, bool> paths_;
+  std::unordered_map<Key, bool> paths_;
 };
 
 // Code units of scripts with letter case (and surrogates, to be safe).
@@ -312,7 +323,7 @@ unsigned WorkerCount(const ZipArchive& archive, uint64_t total, unsigned threads
 }  // namespace
 
 void ValidateArchive(const ZipArchive& archive, const FoldCaseFn& foldCase) {
-  PathSet paths(foldCase ? foldCase : [](std::u16string_view part) { return UpperAscii(part); });
+  PathSet<std::u16string> paths(foldCase ? foldCase : [](std::u16string_view part) { return UpperAscii(part); });
   for (const ZipEntry& entry : archive.Entries()) {
     if (!paths.Add(ParseEntryPath(entry.name))) throw ZipError(ZipErrorKind::DuplicateName, entry.name);
     archive.CheckEntry(entry);
@@ -326,12 +337,15 @@ void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFold
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder, FileSink& sink,
                 const ExtractProgressFn& progress, unsigned threads) {
   uint64_t total = 0;
-  // Entries that write one path must keep their order: those archives go one entry at a time.
-  PathSet paths(FoldWidely);
   bool clash = false;
-  for (const ZipEntry& entry : archive.Entries()) {
-    clash = !paths.Add(ParseEntryPath(entry.name)) || clash;
-    total += entry.uncompressedSize;
+  {
+    // Entries that write one path must keep their order: those archives go one entry at a time.
+    // (Scoped: the set goes before extraction starts.)
+    PathSet<size_t> paths(FoldWidely);
+    for (const ZipEntry& entry : archive.Entries()) {
+      clash = !paths.Add(ParseEntryPath(entry.name)) || clash;
+      total += entry.uncompressedSize;
+    }
   }
 
   const std::u16string root = ExcludeTrailingPathDelimiter(destinationFolder);
