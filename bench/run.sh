@@ -148,27 +148,27 @@ ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 {
   echo "Run $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
-  echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | 7z / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
-  for payload in small large; do
-    ((native)) || continue
-    mb=$(awk "BEGIN { printf \"%.1f\", ${bytes[$payload]} / 1000000 }")
-    printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
-      "$(calc "${bytes[$payload]} / 1000000 / ${wall[ours.$payload]}")" \
-      "$(calc "1000000 * ${wall[ours.$payload]} / ${files[$payload]}")" \
-      "$(ratio "${ext[unzip.$payload]}" "${ext[ours.$payload]}")" \
-      "$(ratio "${ext[bsdtar.$payload]}" "${ext[ours.$payload]}")" \
-      "$(ratio "${ext[7z.$payload]}" "${ext[ours.$payload]}")" \
-      "$(ratio "${wall[ours.$payload]}" "$(calc "${wall[decode.$payload]} + ${wall[write.$payload]}")")" \
-      "${crcshare[$payload]}" "${peak[$payload]}" "${peak[${payload}3]}"
-  done
-  echo
-  echo "| payload | CPU s: ours | unzip | bsdtar | 7z | decode floor | write floor | wall s: ours | unzip | bsdtar | 7z | decode floor | write floor |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
-  for payload in small large; do
-    ((native)) || continue
-    echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[7z.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${ext[7z.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
-  done
+  if ((native)); then
+    echo "| payload | files | MB | ours MB/s | ours µs/file | unzip / ours | bsdtar / ours | 7z / ours | ours / (decode + write floors) | CRC / inflate | peak (1x, 3x) |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+    for payload in small large; do
+      mb=$(awk "BEGIN { printf \"%.1f\", ${bytes[$payload]} / 1000000 }")
+      printf '| %s | %s | %s | %.0f | %.0f | %s | %s | %s | %s | %s %% | %d KiB, %d KiB |\n' "$payload" "${files[$payload]}" "$mb" \
+        "$(calc "${bytes[$payload]} / 1000000 / ${wall[ours.$payload]}")" \
+        "$(calc "1000000 * ${wall[ours.$payload]} / ${files[$payload]}")" \
+        "$(ratio "${ext[unzip.$payload]}" "${ext[ours.$payload]}")" \
+        "$(ratio "${ext[bsdtar.$payload]}" "${ext[ours.$payload]}")" \
+        "$(ratio "${ext[7z.$payload]}" "${ext[ours.$payload]}")" \
+        "$(ratio "${wall[ours.$payload]}" "$(calc "${wall[decode.$payload]} + ${wall[write.$payload]}")")" \
+        "${crcshare[$payload]}" "${peak[$payload]}" "${peak[${payload}3]}"
+    done
+    echo
+    echo "| payload | CPU s: ours | unzip | bsdtar | 7z | decode floor | write floor | wall s: ours | unzip | bsdtar | 7z | decode floor | write floor |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+    for payload in small large; do
+      echo "| $payload | ${cpu[ours.$payload]} | ${cpu[unzip.$payload]} | ${cpu[bsdtar.$payload]} | ${cpu[7z.$payload]} | ${cpu[decode.$payload]} | ${cpu[write.$payload]} | ${ext[ours.$payload]} | ${ext[unzip.$payload]} | ${ext[bsdtar.$payload]} | ${ext[7z.$payload]} | ${wall[decode.$payload]} | ${wall[write.$payload]} |"
+    done
+  fi
   if ((wine_done)); then
     echo
     echo "| Wine | ours s | create-write-close s | ours / loop |"
