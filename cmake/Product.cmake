@@ -17,6 +17,11 @@
 #       and TAVS_ART_ICON, carry the product's logo and the title strips and side pictures drawn
 #       from its name and logo, and link tavs_installer / tavs_uninstaller.
 #
+#   tavs_version_resource(<target> <installer|uninstaller|app> PRODUCT <id>)
+#       The program's version resource (VS_VERSIONINFO) from the product's product.rc.h: product
+#       name, publisher, product and file version, copyright, the program's description and file
+#       name. The two programs above get theirs themselves.
+#
 #   tavs_signed_copy(<out> <in> <depends>...)
 #       <out> is <in> signed with Authenticode by osslsigncode (SHA-256) with the certificate
 #       TAVS_SIGN_PFX, whose password is the first line of TAVS_SIGN_PASSWORD_FILE, and the
@@ -41,12 +46,12 @@ function(tavs_product id product)
   foreach(add IN LISTS ARG_ADD)
     list(APPEND add_args --add ${add})
   endforeach()
-  set(outputs ${dir}/InstallerConfig.cpp)
+  set(outputs ${dir}/InstallerConfig.cpp ${dir}/product.rc.h)
   set(mode)
   if(ARG_CONFIG_ONLY)
     set(mode --config-only)
   else()
-    list(APPEND outputs ${dir}/product.rc.h ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip
+    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip
          ${dir}/complete-name.txt)
   endif()
   # The tool lists every file it read (payload folders included) in product.d.
@@ -91,6 +96,9 @@ function(tavs_uninstaller_program target)
     EXTRA "1 ICON \"${TAVS_ART_ICON}\""
     EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/uninstaller.manifest\"")
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
+  tavs_version_resource(${target} uninstaller PRODUCT ${ARG_PRODUCT})
+  # Stripped before an installer embeds it (or it is signed).
+  tavs_strip_program(${target})
   foreach(dep IN ITEMS tavs_icon_font tavs_translations_uninstaller)
     if(TARGET ${dep})
       add_dependencies(${target} ${dep})
@@ -126,11 +134,61 @@ function(tavs_installer_program target)
   # writes whenever one of them changes.
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/resources.rc)
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
+  tavs_version_resource(${target} installer PRODUCT ${ARG_PRODUCT})
+  tavs_strip_program(${target})
   foreach(dep IN ITEMS ${payload_target} tavs_icon_font tavs_translations_installer)
     if(TARGET ${dep})
       add_dependencies(${target} ${dep})
     endif()
   endforeach()
+endfunction()
+
+function(tavs_version_resource target kind)
+  cmake_parse_arguments(ARG "" "PRODUCT" "" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
+  if(kind STREQUAL "installer")
+    set(description "TAVS_PRODUCT_COMPLETE_NAME L\" Setup\"")
+  elseif(kind STREQUAL "uninstaller")
+    set(description "TAVS_PRODUCT_COMPLETE_NAME L\" Uninstaller\"")
+  else()
+    set(description "TAVS_PRODUCT_DESCRIPTION")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  # FILEOS 0x40004: Windows on NT; FILETYPE 1: an application. US English with the UTF-16 code
+  # page, the block that every reader looks for first.
+  file(GENERATE OUTPUT ${rc} CONTENT "#include \"${dir}/product.rc.h\"
+1 VERSIONINFO
+FILEVERSION TAVS_PRODUCT_VERSION
+PRODUCTVERSION TAVS_PRODUCT_VERSION
+FILEFLAGSMASK 0x3f
+FILEFLAGS 0x0
+FILEOS 0x40004
+FILETYPE 0x1
+FILESUBTYPE 0x0
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"040904B0\"
+    BEGIN
+      VALUE \"CompanyName\", TAVS_PRODUCT_PUBLISHER
+      VALUE \"FileDescription\", ${description}
+      VALUE \"FileVersion\", TAVS_PRODUCT_VERSION_TEXT
+      VALUE \"InternalName\", L\"${target}\"
+      VALUE \"LegalCopyright\", L\"Copyright \\x00a9 \" TAVS_PRODUCT_PUBLISHER
+      VALUE \"OriginalFilename\", L\"$<TARGET_FILE_NAME:${target}>\"
+      VALUE \"ProductName\", TAVS_PRODUCT_COMPLETE_NAME
+      VALUE \"ProductVersion\", TAVS_PRODUCT_VERSION_TEXT
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x409, 1200
+  END
+END
+")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${dir}/product.rc.h)
+  add_dependencies(${target} tavs_product_${ARG_PRODUCT})
 endfunction()
 
 function(tavs_signed_copy out in)

@@ -9,6 +9,9 @@ if(TAVS_WINDOWS)
   # Wine map the image instead of reading the whole file (payload included) at start-up.
   target_link_options(tavs_options INTERFACE -static -static-libgcc -static-libstdc++
     -Wl,--file-alignment,0x1000 -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  # Every function and datum in its own section, so that the linker leaves out what nothing uses.
+  target_compile_options(tavs_options INTERFACE -ffunction-sections -fdata-sections)
+  target_link_options(tavs_options INTERFACE -Wl,--gc-sections)
 elseif(TAVS_SANITIZE)
   target_compile_options(tavs_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

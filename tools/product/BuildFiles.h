@@ -27,7 +27,8 @@ std::string ResourceHeader(const TProduct& product);
 std::string LicenceUtf16(const std::string& utf8);
 
 // Writes every file above into folder; raises std::runtime_error when one cannot be written.
-// configOnly: only the configuration (a build that compiles but carries nothing).
+// configOnly: only the configuration and product.rc.h (a build that compiles but carries nothing,
+// or a program of the payload that names the product in its version resource).
 void WriteBuildFiles(const TProduct& product, const std::filesystem::path& folder, bool configOnly);
 
 }  // namespace tavs::product
