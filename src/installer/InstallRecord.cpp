@@ -1,5 +1,7 @@
 #include "installer/InstallRecord.h"
 
+#include <windows.h>
+
 #include <vector>
 
 #include "installer/Staging.h"
@@ -15,6 +17,11 @@ void WriteUninstallRecord() {
   TRecordEnvironment environment;
   environment.fileExists = [](const std::u16string& file) { return tvr::FileExists(file); };
   environment.folderSize = [](const std::u16string& folder) { return tvr::GetFolderSize(folder); };
+  environment.today = [] {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return TDate{now.wYear, now.wMonth, now.wDay};
+  };
   const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
   if (WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, config::ProgramName, values)) {
     NoteRecordCreated();

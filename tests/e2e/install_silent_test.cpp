@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 #include <thread>
 
@@ -50,9 +51,12 @@ class SilentInstall : public ::testing::Test {
 
   void ExpectRecord(HKEY root, const std::wstring& dir, const std::wstring& uninstallString) {
     ASSERT_TRUE(RegKeyExists(root, kRecordKey));
-    const std::vector<std::wstring> names = {L"DisplayIcon",  L"DisplayName",     L"DisplayVersion", L"EstimatedSize",
-                                             L"InstallLocation", L"NoModify",     L"NoRepair",       L"Publisher",
-                                             L"UninstallString", L"URLInfoAbout", L"HelpLink",       L"URLUpdateInfo"};
+    const bool withUninstaller = uninstallString != dir;
+    std::vector<std::wstring> names = {L"DisplayIcon",     L"DisplayName",  L"DisplayVersion", L"EstimatedSize",
+                                       L"InstallLocation", L"NoModify",     L"NoRepair",       L"Publisher",
+                                       L"UninstallString", L"URLInfoAbout", L"HelpLink",       L"URLUpdateInfo",
+                                       L"InstallDate",     L"VersionMajor", L"VersionMinor"};
+    if (withUninstaller) names.push_back(L"QuietUninstallString");
     // The platform enumerates values in its own order (Wine sorts them); the write order is
     // checked by the host tests.
     auto found = RegValueNames(root, kRecordKey);
@@ -83,6 +87,24 @@ class SilentInstall : public ::testing::Test {
     EXPECT_TRUE(RegReadDword(root, kRecordKey, L"NoRepair", noRepair));
     EXPECT_EQ(noModify, 1u);
     EXPECT_EQ(noRepair, 1u);
+    // What deployment tools read: the quiet uninstall command, the date, the version's numbers.
+    if (withUninstaller) {
+      std::wstring quiet;
+      EXPECT_TRUE(RegReadString(root, kRecordKey, L"QuietUninstallString", quiet));
+      EXPECT_EQ(quiet, L"\"" + uninstallString + L"\" --silent");
+    }
+    std::wstring date;
+    EXPECT_TRUE(RegReadString(root, kRecordKey, L"InstallDate", date));
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t today[16];
+    swprintf(today, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    EXPECT_EQ(date, today);
+    DWORD major = 99, minor = 99;
+    EXPECT_TRUE(RegReadDword(root, kRecordKey, L"VersionMajor", major));
+    EXPECT_TRUE(RegReadDword(root, kRecordKey, L"VersionMinor", minor));
+    EXPECT_EQ(major, 1u);
+    EXPECT_EQ(minor, 0u);
   }
 
   void ExpectLink(const std::wstring& link, const std::wstring& dir) {
@@ -294,9 +316,11 @@ TEST_F(SilentInstall, CorruptPayloadFails) {
   const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerCorrupt.exe", L"--silent --user");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u);
-  ASSERT_GE(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines[r.lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
-  EXPECT_EQ(r.lines.back(), L"(!) Installation has failed");
+  const std::vector<std::wstring> lines = LinesBeforeLog(r);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
+  EXPECT_EQ(lines.back(), L"(!) Installation has failed");
+  EXPECT_FALSE(KeptLog(r).empty()) << "a failed run names the log it kept";
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   EXPECT_FALSE(FileExists(UserInstallDir() + L"Uninstall.exe"));
   ExpectTempCleared();
@@ -311,8 +335,8 @@ TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessItHoldsOursAndForced) {
   for (const wchar_t* force : {L"", L" --force"}) {
     const RunResult r = Install(L"--silent --user" + std::wstring(force) + L" --installpath \"" + dir + L"\"");
     EXPECT_EQ(r.exitCode, 11u) << r.output;
-    ASSERT_FALSE(r.lines.empty());
-    EXPECT_NE(r.lines.back().find(L"does not hold this application"), std::wstring::npos) << r.output;
+    ASSERT_FALSE(LinesBeforeLog(r).empty());
+    EXPECT_NE(LinesBeforeLog(r).back().find(L"does not hold this application"), std::wstring::npos) << r.output;
     EXPECT_EQ(ReadFileBytes(dir + L"\\keep.txt"), "mine");
     EXPECT_EQ(ListFolder(dir).size(), 1u);
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
@@ -328,8 +352,8 @@ TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessItHoldsOursAndForced) {
   WriteFileBytes(dir + L"\\left by the app.txt", "x");
   const RunResult unforced = Install(L"--silent --user --installpath \"" + dir + L"\"");
   EXPECT_EQ(unforced.exitCode, 11u) << unforced.output;
-  ASSERT_FALSE(unforced.lines.empty());
-  EXPECT_NE(unforced.lines.back().find(L"--force"), std::wstring::npos) << unforced.output;
+  ASSERT_FALSE(LinesBeforeLog(unforced).empty());
+  EXPECT_NE(LinesBeforeLog(unforced).back().find(L"--force"), std::wstring::npos) << unforced.output;
   EXPECT_TRUE(FileExists(dir + L"\\left by the app.txt"));
   ASSERT_EQ(Install(L"--silent --user --force --installpath \"" + dir + L"\"").exitCode, 0u);
   EXPECT_FALSE(FileExists(dir + L"\\left by the app.txt"));

@@ -271,6 +271,7 @@ class RecordValues : public ::testing::Test {
       measured_ = f;
       return size_;
     };
+    env_.today = [] { return TDate{2026, 3, 7}; };
   }
   void TearDown() override { install_test::RestoreSystem(); }
   std::vector<std::string> Names(const std::vector<TRecordValue>& v) {
@@ -289,11 +290,13 @@ class RecordValues : public ::testing::Test {
   int64_t size_ = 5000;
 };
 
-TEST_F(RecordValues, AllTwelveInTheirOrderWithTheirContent) {
+TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
   const auto v = UninstallRecordValues(AppInfo, env_);
   EXPECT_EQ(Names(v), (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
                                                 "InstallLocation", "NoModify", "NoRepair", "Publisher",
-                                                "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo"}));
+                                                "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo",
+                                                "QuietUninstallString", "InstallDate", "VersionMajor",
+                                                "VersionMinor"}));
   EXPECT_EQ(U8(Value(v, "DisplayIcon").text), "C:\\Apps\\Pelinor\\PelinorDesktop.exe");
   EXPECT_EQ(U8(Value(v, "DisplayName").text), "Pelinor Desktop");
   EXPECT_EQ(U8(Value(v, "DisplayVersion").text), "1.0.4.0");
@@ -309,17 +312,26 @@ TEST_F(RecordValues, AllTwelveInTheirOrderWithTheirContent) {
   EXPECT_EQ(Value(v, "URLInfoAbout").text, config::HelpLink);
   EXPECT_EQ(Value(v, "HelpLink").text, config::SupportLink);
   EXPECT_EQ(Value(v, "URLUpdateInfo").text, config::UpdateLink);
+  // Quoted, so that a folder with spaces stays one program path.
+  EXPECT_EQ(U8(Value(v, "QuietUninstallString").text), "\"C:\\Apps\\Pelinor\\Uninstall.exe\" --silent");
+  EXPECT_EQ(U8(Value(v, "InstallDate").text), "20260307");
+  EXPECT_EQ(Value(v, "VersionMajor").type, TRecordValue::Type::Dword);
+  EXPECT_EQ(Value(v, "VersionMajor").number, static_cast<uint32_t>(config::AppVersion.Major));
+  EXPECT_EQ(Value(v, "VersionMinor").type, TRecordValue::Type::Dword);
+  EXPECT_EQ(Value(v, "VersionMinor").number, static_cast<uint32_t>(config::AppVersion.Minor));
 }
 
-TEST_F(RecordValues, WithoutUninstallerTheStringIsTheFolder) {
+TEST_F(RecordValues, WithoutUninstallerTheStringIsTheFolderAndThereIsNoQuietOne) {
   AppInfo.EnableUninstaller = false;
-  EXPECT_EQ(U8(Value(UninstallRecordValues(AppInfo, env_), "UninstallString").text), "C:\\Apps\\Pelinor\\");
+  const auto v = UninstallRecordValues(AppInfo, env_);
+  EXPECT_EQ(U8(Value(v, "UninstallString").text), "C:\\Apps\\Pelinor\\");
+  EXPECT_THROW(Value(v, "QuietUninstallString"), std::runtime_error);
 }
 
 TEST_F(RecordValues, NoIconWithoutTheExecutable) {
   existingFile_.clear();
   const auto v = UninstallRecordValues(AppInfo, env_);
-  EXPECT_EQ(v.size(), 11u);
+  EXPECT_EQ(v.size(), 15u);
   EXPECT_EQ(U8(v.front().name), "DisplayName");
 }
 
@@ -335,6 +347,8 @@ TEST(UninstallRecord, KeyPathAndSizeInKibibytes) {
   EXPECT_EQ(EstimatedSizeKiB(5000), 4u);
   EXPECT_EQ(EstimatedSizeKiB(0), 0u);
   EXPECT_EQ(EstimatedSizeKiB(int64_t{1} << 50), 0xFFFFFFFFu) << "capped, not wrapped";
+  EXPECT_EQ(U8(InstallDateText({2026, 12, 31})), "20261231");
+  EXPECT_EQ(U8(InstallDateText({987, 1, 2})), "09870102");
 }
 
 }  // namespace

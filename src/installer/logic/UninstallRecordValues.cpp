@@ -4,6 +4,7 @@
 
 #include "installer/logic/AppInfo.h"
 #include "setup/logic/InstallerConfig.h"
+#include "system/Text.h"
 
 namespace installer {
 namespace {
@@ -25,6 +26,18 @@ uint32_t EstimatedSizeKiB(int64_t bytes) {
   return static_cast<uint32_t>(kib > cap ? cap : kib);
 }
 
+std::u16string InstallDateText(const TDate& date) {
+  std::u16string text;
+  const int parts[] = {date.year, date.month, date.day};
+  const int widths[] = {4, 2, 2};
+  for (int i = 0; i < 3; ++i) {
+    std::u16string digits = tvr::IntToText(parts[i]);
+    if (digits.size() < static_cast<size_t>(widths[i])) digits.insert(0, widths[i] - digits.size(), u'0');
+    text += digits;
+  }
+  return text;
+}
+
 std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment) {
   std::vector<TRecordValue> values;
   std::u16string icon = info.Calculate_IconPathString();
@@ -44,6 +57,12 @@ std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRec
   values.push_back(Text(u"URLInfoAbout", config::HelpLink));
   values.push_back(Text(u"HelpLink", config::SupportLink));
   values.push_back(Text(u"URLUpdateInfo", config::UpdateLink));
+  if (info.EnableUninstaller) {
+    values.push_back(Text(u"QuietUninstallString", u"\"" + info.Calculate_UninstallString() + u"\" --silent"));
+  }
+  values.push_back(Text(u"InstallDate", InstallDateText(environment.today())));
+  values.push_back(Number(u"VersionMajor", static_cast<uint32_t>(config::AppVersion.Major)));
+  values.push_back(Number(u"VersionMinor", static_cast<uint32_t>(config::AppVersion.Minor)));
   return values;
 }
 
