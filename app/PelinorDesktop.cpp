@@ -6,6 +6,25 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"PelinorDesktopWindow";
 
+// Asked to close (by the user, or by an installer that updates or removes it), the application
+// saves its session into its data folder, as a real one would save its work.
+void SaveSession() {
+  wchar_t path[MAX_PATH + 64];
+  const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  ::lstrcatW(path, L"\\Tavrin Software");
+  ::CreateDirectoryW(path, nullptr);
+  ::lstrcatW(path, L"\\Pelinor Desktop");
+  ::CreateDirectoryW(path, nullptr);
+  ::lstrcatW(path, L"\\session.txt");
+  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const char text[] = "Session saved on close.\r\n";
+  DWORD written = 0;
+  ::WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+  ::CloseHandle(file);
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
@@ -22,6 +41,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_CLOSE:
+      SaveSession();
+      ::DestroyWindow(hwnd);
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;

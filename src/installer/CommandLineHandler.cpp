@@ -2,16 +2,20 @@
 
 #include <span>
 
+#include "installer/DryRun.h"
 #include "installer/Finish.h"
 #include "installer/InstallSteps.h"
 #include "installer/PreviousInstall.h"
 #include "installer/Startup.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/HelpText.h"
+#include "installer/logic/InstallPlan.h"
 #include "installer/logic/StartSwitches.h"
+#include "setup/CloseApplications.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
@@ -28,7 +32,8 @@
 namespace installer {
 namespace {
 
-[[noreturn]] void HandOverToUninstaller() {
+// A silent hand-over waits for the uninstall and ends with its exit code.
+[[noreturn]] void HandOverToUninstaller(bool silent) {
   if (!AppInfo.EnableUninstaller) {
     ConsoleLog(u"(!) Uninstaller is not configured correctly.");
     tvr::Halt(0);
@@ -48,13 +53,15 @@ namespace {
   } catch (const std::exception& e) {
     FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
-  HandOverToTemporaryCopy(file, tmp);
+  HandOverToTemporaryCopy(file, tmp, silent ? THandOver::WaitForEnd : THandOver::Detached);
 }
 
 std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcesses; }
 
 [[noreturn]] void RunSilent() {
   ConsoleLog(u"(!) Installation type: silent");
+  // Closes what it can; whatever could not be closed is waited for, as without the switch.
+  if (tvr::HasParameter(kCloseApplicationsSwitch)) CloseRunningApplication(WatchedProcesses());
   for (int n = 1; tvr::AppIsRunning(WatchedProcesses()); ++n) {
     ConsoleLog(u"Waiting for program to quit (" + tvr::IntToText(n) + u")...");
     ::Sleep(1000);
@@ -96,9 +103,18 @@ void HandleCommandLine() {
   if (!refusal.empty()) FailStart(refusal, 11);
   if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(u"--alluser", true);
 
-  if (tvr::HasParameter(u"uninstall")) HandOverToUninstaller();
+  const bool dryRun = tvr::HasParameter(u"dry-run");
+  if (tvr::HasParameter(u"uninstall")) {
+    if (dryRun) {
+      ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
+      tvr::Halt(0);
+    }
+    HandOverToUninstaller(result.mode == RunMode::Silent);
+  }
 
   if (AppInfo.InstallPath.empty()) AppInfo.FetchInstallPath();
+  if (dryRun) RunDryRun();
+  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) Log(line);
 
   if (result.mode == RunMode::Normal) {
     ConsoleLog(u"(!) Installation type: normal");

@@ -18,6 +18,7 @@
 #include "installer/logic/StagedInstall.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallManifest.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
@@ -29,6 +30,7 @@
 #include "system/ShellFolders_win.h"
 #include "system/Shortcuts_win.h"
 #include "system/Text.h"
+#include "system/WinError_win.h"
 #include "system/WinText_win.h"
 #include "ui/ThemeManager.h"
 #include "zip/FileSink.h"
@@ -152,6 +154,7 @@ class WindowsInstallActions final : public TInstallActions {
   bool SaveResource(const std::u16string& name, const std::u16string& file) override {
     try {
       tvr::SaveResourceToFile(name, file);
+      Log(u"Written: " + file);
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) " + WhatOf(e));
@@ -174,6 +177,10 @@ class WindowsInstallActions final : public TInstallActions {
       };
       // The extended form: the staging folder's name is longer than the install folder's.
       tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
+      uint64_t bytes = 0;
+      for (const auto& entry : archive.Entries()) bytes += entry.uncompressedSize;
+      Log(u"Extracted " + tvr::IntToText(static_cast<long long>(archive.Entries().size())) + u" files (" +
+          tvr::IntToText(static_cast<long long>(bytes)) + u" bytes) into " + folder);
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) Extracting the payload failed: " + Describe(e));
@@ -187,13 +194,19 @@ class WindowsInstallActions final : public TInstallActions {
     try {
       tvr::zip::PlatformFileSink().CreateFolders(folder);
       return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      Log(WhatOf(e));
       return false;
     }
   }
 
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
-    return ::CopyFileW(tvr::W(from), tvr::W(to), FALSE) != 0;
+    if (::CopyFileW(tvr::W(from), tvr::W(to), FALSE)) {
+      Log(u"Written: " + to);
+      return true;
+    }
+    Log(u"Cannot copy " + from + u" to " + to + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+    return false;
   }
 
   bool WriteManifest(const std::u16string& folder) override {
@@ -208,7 +221,9 @@ class WindowsInstallActions final : public TInstallActions {
 
   bool SwitchIn(const std::u16string& folder, const std::u16string& staging) override {
     try {
-      return SwitchStagedIn(folder, staging, PlacedFiles());
+      const bool switched = SwitchStagedIn(folder, staging, PlacedFiles());
+      if (switched) Log(u"The staged installation is in place in " + folder);
+      return switched;
     } catch (const std::exception& e) {
       installer::EndSwitch();
       ConsoleLog(u"(!) " + WhatOf(e));
@@ -242,6 +257,7 @@ class WindowsInstallActions final : public TInstallActions {
     }
     try {
       installer::CreateShortcutIn(folder);
+      Log(u"Shortcut created in " + folder);
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) The shortcut was not created: " + WhatOf(e));
     }
@@ -258,10 +274,14 @@ class WindowsInstallActions final : public TInstallActions {
     registration.SetAppLaunchArguments(u"");
     registration.SetAppShowInSettings(config::AppShowInSettings ? tvr::TWinBoolean::WinTrue : tvr::TWinBoolean::WinFalse);
     registration.SetRegistrationOptions({tvr::TRegistrationOption::StartMenu, tvr::TRegistrationOption::Registry});
-    registration.RegisterApp(global);
+    LogFailure([&] { registration.RegisterApp(global); });
+    Log(global ? u"App registered for all users" : u"App registered for this user");
   }
 
-  void WriteUninstallRecord() override { installer::WriteUninstallRecord(); }
+  void WriteUninstallRecord() override {
+    LogFailure([] { installer::WriteUninstallRecord(); });
+    Log(u"Uninstall record written");
+  }
 
   std::u16string BeforeInstallHook() override { return config::BeforeInstallHook(); }
   std::u16string AfterInstallHook() override { return config::AfterInstallHook(); }
@@ -328,6 +348,8 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   return check;
 }
 
+bool PayloadCanBeInstalled() { return WindowsInstallActions().CheckPayload(); }
+
 bool SaveResourceToFile(const std::u16string& name, const std::u16string& file) {
   try {
     tvr::SaveResourceToFile(name, file);
@@ -362,8 +384,19 @@ size_t LongestInstalledFile() {
 }
 
 void DoInstallStep(int step) {
+  static constexpr const char16_t* kNames[] = {u"Prepare", u"Export", u"Extract", u"Write", u"Verify"};
+  const bool named = step >= 1 && step <= 5;
+  const std::u16string before = InstallError;
+  if (named) {
+    // Steps 1 to 4 do nothing once an error code is stored.
+    Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u")" +
+        (before.empty() || step == 5 ? u" started" : u" skipped after " + before));
+  }
   WindowsInstallActions actions;
   RunInstallStep(step, actions, TResourceMap(config::ResourceMap.data(), config::ResourceMap.size()));
+  if (named && (before.empty() || step == 5)) {
+    Log(u"Step " + tvr::IntToText(step) + (InstallError != before ? u" failed: " + InstallError : std::u16string(u" done")));
+  }
 }
 
 }  // namespace installer

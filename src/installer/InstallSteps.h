@@ -28,6 +28,9 @@ struct TSpaceCheck {
 };
 // The room the whole installation needs beside the previous one, and the room there is.
 TSpaceCheck CheckInstallSpace(const std::u16string& installFolder);
+// Whether the payload can be extracted safely as far as its structure and names tell; when not,
+// a console line says why (step 1's check, which the dry run makes too).
+bool PayloadCanBeInstalled();
 
 // Writes the RCDATA resource of this program to file, replacing it; true when written.
 bool SaveResourceToFile(const std::u16string& name, const std::u16string& file);

@@ -5,6 +5,7 @@
 #include "setup/Relaunch.h"
 #include "setup/UninstallRecord.h"
 #include "setup/logic/InstallerConfig.h"
+#include "system/CommandLine.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
 #include "ui/Dialogs.h"
@@ -21,6 +22,12 @@ void AdoptPreviousInstall() {
   AdoptContext context;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
   context.confirmOlderVersion = [] {
+    if (tvr::HasParameter(u"dry-run")) {
+      // Nothing to ask in a dry run: the real run would ask, and end with 4 on No.
+      ConsoleLog(u"(!) Dry run: the installed version is newer; the install asks whether to go on (--force "
+                 u"installs without asking)");
+      return false;
+    }
     const std::u16string title = u"Installed version is newer";
     const std::u16string text =
         u"The version of this application you are installing is older than the present version on this computer. "

@@ -10,6 +10,7 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
 #include "setup/Console.h"
+#include "setup/RunLog.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
 #include "system/ProcessExit.h"
@@ -19,8 +20,10 @@
 namespace installer {
 
 int RunInstaller() {
+  OpenRunLog(u"TavsInstaller");
   // Unit initialisation: the user-interface language, then this run's temporary folder.
   tvr::languages::InitializeLanguage();
+  LogLanguage();
   CreateTempFolder();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
@@ -39,6 +42,7 @@ int RunInstaller() {
   // The wizard: icon font, window and message loop; the loop ends with the exit code that
   // ExitInstaller chose.
   const int code = RunWizardWindow();
+  tvr::NoteExitCode(code);
   tvr::RunFinalisers();
   return code;
 }

@@ -8,9 +8,11 @@
 #include "installer/PreviousInstall.h"
 #include "installer/Staging.h"
 #include "installer/UIFormPackage.h"
+#include "installer/logic/InstallPlan.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/StepTicks.h"
 #include "system/FileRemoval_win.h"
@@ -299,6 +301,8 @@ bool TFormMain::PageShown(uint8_t page) { return installer::PageShown(page, AppI
 void TFormMain::ShowPage(uint8_t tag) {
   if (tag == PageNone) return;
   if (tag == PageInstalling) {
+    // The wizard's choices as they stand now.
+    for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) Log(line);
     StepIndex = 0;
     StartTimer(kInstallTick, 500);
   }

@@ -2,6 +2,7 @@
 
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
+#include "system/Log_win.h"
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "ui/Dialogs.h"
@@ -16,13 +17,16 @@ bool g_consoleCalled = false;
 void NoteConsoleCalled() { g_consoleCalled = tvr::sysconsole::ConsoleCalled(); }
 
 void ConsoleLog(const std::u16string& text) {
+  if (!text.empty()) tvr::WriteLog(text);
   if (g_consoleCalled) tvr::sysconsole::QuickOutput(text);
 }
 
-bool SilentRun() { return tvr::HasParameter(u"silent"); }
+// A dry run asks nothing either: it tells what the real run would do.
+bool SilentRun() { return tvr::HasParameter(u"silent") || tvr::HasParameter(u"dry-run"); }
 
 void FailStart(const std::u16string& message, int exitCode) {
   if (!SilentRun()) vexa::FatalError(message, exitCode);
+  tvr::WriteLog(message);
   if (tvr::sysconsole::ConsoleCalled()) {
     try {
       tvr::sysconsole::QuickOutput(message);

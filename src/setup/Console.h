@@ -6,13 +6,14 @@
 
 namespace installer {
 
-// Writes one console line when the program was started from a command prompt.
+// Writes one console line when the program was started from a command prompt; every line but
+// the empty one goes into the run's log too.
 void ConsoleLog(const std::u16string& text);
 // Remembers, once, whether the parent is a command prompt (ConsoleLog reads this).
 void NoteConsoleCalled();
 
-// The run was started with --silent: it shows no window and no dialog, ever; what a dialog
-// would say goes to the console (when there is one) and the exit code says the rest.
+// The run was started with --silent (or --dry-run): it shows no window and no dialog, ever; what
+// a dialog would say goes to the console (when there is one) and the exit code says the rest.
 bool SilentRun();
 
 // Ends the program with exitCode after saying why: a console line from a command prompt,

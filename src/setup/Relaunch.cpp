@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "setup/Console.h"
+#include "setup/HandOverReport.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/SelfDelete.h"
 #include "system/CommandLine.h"
@@ -48,7 +50,8 @@ std::u16string PathTheInterpreterCanTake(const std::u16string& file) {
 
 void RestartInstaller(std::u16string prefix, bool elevated) {
   if (!prefix.empty()) prefix += u' ';
-  const std::u16string parameters = prefix + u"--force " + tvr::GetRelaunchLine();
+  // The log by its full path: an elevated process starts in another folder.
+  const std::u16string parameters = prefix + LogSwitch(false) + u"--force " + tvr::GetRelaunchLine();
   if (elevated) {
     tvr::ShellRun(OwnExecutable(), true, parameters, true, u"");
   } else {
@@ -58,14 +61,27 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
   tvr::Halt(elevated ? 3 : 4);
 }
 
-void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder) {
-  if (!tvr::StartProgram(copy, true, u"--auto-delete " + tvr::GetRelaunchLine(), folder)) {
+void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how) {
+  THandOverWait report;
+  std::u16string parameters = u"--auto-delete ";
+  if (how == THandOver::WaitForReport && report.Create()) {
+    parameters += u"--" + std::u16string(kReportToSwitch) + u" " + tvr::IntToText(::GetCurrentProcessId()) + u" ";
+  }
+  parameters += LogSwitch(how != THandOver::Detached) + tvr::GetRelaunchLine();
+  const tvr::UniqueHandle process = tvr::StartProgramProcess(copy, true, parameters, folder);
+  if (!process) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
     FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
   }
-  ::Sleep(500);
-  tvr::Halt(0);
+  Log(u"Handed over to " + copy);
+  if (how == THandOver::Detached) {
+    ::Sleep(500);
+    tvr::Halt(0);
+  }
+  const int code = report.Wait(process.get());
+  Log(u"The uninstaller copy ended the uninstall with exit code " + tvr::IntToText(code));
+  tvr::Halt(code);
 }
 
 void StartSelfDelete(const std::u16string& file) {

@@ -7,14 +7,25 @@
 
 namespace installer {
 
-// Starts this program again with prefix, "--force" and every argument it was given (elevated
-// through the shell, or directly), then ends with exit code 3 (elevated) or 4.
+// Starts this program again with prefix, the run's --log, "--force" and every argument it was
+// given (elevated through the shell, or directly), then ends with exit code 3 (elevated) or 4.
 [[noreturn]] void RestartInstaller(std::u16string prefix, bool elevated);
 
-// Starts the temporary uninstaller copy with "--auto-delete" and this process's own arguments,
-// and ends with exit code 0; when the copy cannot be started, deletes it and ends through
-// FatalError with exit code 12.
-[[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder);
+// How a program that hands over to a temporary uninstaller copy ends.
+enum class THandOver {
+  Detached,        // at once, with exit code 0 (the copy shows its window)
+  WaitForEnd,      // when the copy has ended, with its exit code (the installer's silent hand-over)
+  WaitForReport,   // when the copy reports its result, with that code: the copy, which removes this
+                   // program's folder, deletes this program's file once it has ended
+};
+
+// The switch that tells a copy which waiting program to report to ("--report-to <id>").
+inline constexpr std::u16string_view kReportToSwitch = u"report-to";
+
+// Starts the temporary uninstaller copy with "--auto-delete" and this process's own arguments
+// (and the run's log; see LogSwitch), then ends as how says; when the copy cannot be started,
+// deletes it and ends through FatalError with exit code 12.
+[[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how);
 
 // Starts the hidden command that deletes file about three seconds after this process has ended
 // (see SelfDeleteFor); the interpreter ends once the file is gone and holds no folder of the

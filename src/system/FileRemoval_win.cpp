@@ -97,7 +97,7 @@ bool RemoveEntry(const std::u16string& path, DWORD attributes) {
 }
 
 // Removes what folder holds, except an entry named skip (letter case ignored).
-void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& failed, std::u16string_view skip = {}) {
+void RemoveContents(const std::u16string& folder, TRemovalResult& result, std::u16string_view skip = {}) {
   WIN32_FIND_DATAW data;
   const std::u16string pattern = folder + u"\\*";
   UniqueFindHandle find(::FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
@@ -111,10 +111,12 @@ void RemoveContents(const std::u16string& folder, std::vector<std::u16string>& f
     DWORD attributes = ::GetFileAttributesW(W(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) attributes = data.dwFileAttributes;
     const bool linked = (attributes | data.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !linked) RemoveContents(path, failed);
-    if (!RemoveEntry(path, attributes | (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
-        ::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES)
-      failed.push_back(Plain(path));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !linked) RemoveContents(path, result);
+    if (RemoveEntry(path, attributes | (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) ++result.removedFiles;
+    } else if (::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES) {
+      result.failed.push_back(Plain(path));
+    }
   } while (::FindNextFileW(find.get(), &data));
 }
 
@@ -210,7 +212,7 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
     return result;
   }
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    RemoveContents(root, result.failed, lastFile);
+    RemoveContents(root, result, lastFile);
     const std::u16string last = root + u"\\" + std::u16string(lastFile);
     const DWORD lastAttributes = lastFile.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(W(last));
     if (lastAttributes != INVALID_FILE_ATTRIBUTES) {
@@ -219,6 +221,7 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
         result.failed.push_back(Plain(last));
         return result;
       }
+      ++result.removedFiles;
     }
   }
   if (!RemoveEntry(root, attributes) && ::GetFileAttributesW(W(root)) != INVALID_FILE_ATTRIBUTES)

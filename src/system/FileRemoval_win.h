@@ -6,6 +6,7 @@
 // Documents, Downloads, application data, ProgramData, Temp, Public, the Start menu, ...) and
 // every folder above them.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct TRemovalResult {
   bool refused = false;                 // nothing was touched
   std::u16string reason;                // why it was refused
   std::vector<std::u16string> failed;   // files and folders that could not be removed
+  size_t removedFiles = 0;              // files deleted (folders not counted)
   bool Succeeded() const { return !refused && failed.empty(); }
 };
 

@@ -11,7 +11,12 @@ std::vector<std::function<void()>>& Finalisers() {
   return list;
 }
 
+int g_exitCode = 0;
+
 }  // namespace
+
+void NoteExitCode(int exitCode) { g_exitCode = exitCode; }
+int NotedExitCode() { return g_exitCode; }
 
 void AddFinaliser(std::function<void()> finaliser) { Finalisers().push_back(std::move(finaliser)); }
 
@@ -29,6 +34,7 @@ void RunFinalisers() {
 }
 
 void Halt(int exitCode) {
+  NoteExitCode(exitCode);
   RunFinalisers();
   std::exit(exitCode);
 }

@@ -12,4 +12,9 @@ void RunFinalisers();
 // Runs the finalisers and ends the process.
 [[noreturn]] void Halt(int exitCode);
 
+// The exit code the process is about to end with, for the finalisers (the log's last line):
+// Halt notes it; a program that returns from its main function notes it before RunFinalisers.
+void NoteExitCode(int exitCode);
+int NotedExitCode();
+
 }  // namespace tvr

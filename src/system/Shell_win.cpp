@@ -13,8 +13,8 @@ void ShellRun(const std::u16string& file, bool visible, const std::u16string& pa
                   directory.empty() ? nullptr : W(directory), visible ? SW_SHOWNORMAL : SW_HIDE);
 }
 
-bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
-                  const std::u16string& directory, bool withoutConsole) {
+UniqueHandle StartProgramProcess(const std::u16string& file, bool visible, const std::u16string& parameters,
+                                 const std::u16string& directory, bool withoutConsole) {
   std::u16string commandLine = u"\"" + file + u"\"";
   if (!parameters.empty()) commandLine += u" " + parameters;
   STARTUPINFOW startup{};
@@ -25,11 +25,15 @@ bool StartProgram(const std::u16string& file, bool visible, const std::u16string
   if (!::CreateProcessW(W(file), const_cast<wchar_t*>(W(commandLine)), nullptr, nullptr, FALSE,
                         withoutConsole ? CREATE_NO_WINDOW : 0, nullptr,
                         directory.empty() ? nullptr : W(directory), &startup, &process)) {
-    return false;
+    return {};
   }
   ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return true;
+  return UniqueHandle(process.hProcess);
+}
+
+bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
+                  const std::u16string& directory, bool withoutConsole) {
+  return static_cast<bool>(StartProgramProcess(file, visible, parameters, directory, withoutConsole));
 }
 
 bool IsAdministrator() { return ::IsUserAnAdmin() != FALSE; }

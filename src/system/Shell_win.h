@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "system/Handle_win.h"
+
 namespace tvr {
 
 // Starts file through ShellExecuteW ("runas" when asAdministrator); does not wait and reports nothing.
@@ -16,6 +18,9 @@ void ShellRun(const std::u16string& file, bool visible, const std::u16string& pa
 // never shares the console of a command prompt that started this program.
 bool StartProgram(const std::u16string& file, bool visible, const std::u16string& parameters,
                   const std::u16string& directory, bool withoutConsole = false);
+// The same, keeping the started process's handle (to wait for it); empty when it could not start.
+UniqueHandle StartProgramProcess(const std::u16string& file, bool visible, const std::u16string& parameters,
+                                 const std::u16string& directory, bool withoutConsole = false);
 
 bool IsAdministrator();
 

@@ -5,6 +5,7 @@
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/Console_win.h"
+#include "system/Log_win.h"
 #include "system/Text.h"
 #include "system/ProcessExit.h"
 #include "ui/Button.h"
@@ -242,6 +243,7 @@ int ShowMessageDialog(const std::u16string& title, const std::u16string& text, T
 }
 
 void FatalError(const std::u16string& message, int exitCode) {
+  tvr::WriteLog(message);
   bool written = false;
   if (tvr::sysconsole::ConsoleCalled()) {
     try {

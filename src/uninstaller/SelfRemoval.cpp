@@ -2,17 +2,25 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <exception>
+
 #include "setup/Console.h"
+#include "setup/HandOverReport.h"
+#include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallManifest.h"
 #include "system/CommandLine.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
+#include "system/Processes_win.h"
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
+#include "system/Version.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 #include "ui/Dialogs.h"
@@ -23,6 +31,21 @@ namespace {
 
 HWND g_mainWindow = nullptr;
 
+// The program that started this copy and waits for its result.
+struct TWaitingProgram {
+  uint32_t id = 0;
+  tvr::UniqueHandle process;  // opened at start-up: its id cannot be reused while we hold it
+  std::u16string file;        // its executable
+  std::u16string movedTo;     // where MoveWaitingProgramOutOf put it; empty when not moved
+  std::u16string folder;      // the removed folder that held it; empty when it is not ours to delete
+};
+TWaitingProgram g_waiting;
+
+std::u16string NewCopyPath(const std::u16string& temp) {
+  return temp + u"uninstaller_temp_" + tvr::RandomString(8, tvr::RandomUpper | tvr::RandomLower | tvr::RandomDigits) +
+         u".exe";
+}
+
 }  // namespace
 
 void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
@@ -32,19 +55,87 @@ void RelocateToTemp() {
   // Any spelling of the folder, letter case ignored as the file system does.
   if (!installer::SameInstallFolder(tvr::ExtractFileDir(exe), AppInfo.InstallPath, tvr::FoldPathCase)) return;
   const std::u16string temp = tvr::ExpandPathVariables(u"%TEMP%\\");
-  const std::u16string copy = temp + u"uninstaller_temp_" +
-                              tvr::RandomString(8, tvr::RandomUpper | tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  const std::u16string copy = NewCopyPath(temp);
   if (!::CopyFileW(tvr::W(exe), tvr::W(copy), TRUE)) {
     const DWORD error = ::GetLastError();
     installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " +
                          tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
                      12);
   }
-  installer::HandOverToTemporaryCopy(copy, temp);
+  installer::HandOverToTemporaryCopy(
+      copy, temp, tvr::HasParameter(u"silent") ? installer::THandOver::WaitForReport : installer::THandOver::Detached);
 }
+
+void NoteWaitingProgram() {
+  if (!tvr::HasParameter(installer::kReportToSwitch)) return;
+  try {
+    g_waiting.id = static_cast<uint32_t>(tvr::StrToIntStrict(tvr::GetParameter(installer::kReportToSwitch)));
+  } catch (const std::exception&) {
+    return;
+  }
+  g_waiting.process = tvr::OpenProcessByID(g_waiting.id, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+  if (!g_waiting.process) return;
+  wchar_t path[32768];
+  DWORD size = 32768;
+  if (::QueryFullProcessImageNameW(g_waiting.process.get(), 0, path, &size)) g_waiting.file = tvr::FromW(path, size);
+}
+
+void MoveWaitingProgramOutOf(const std::u16string& folder) {
+  if (g_waiting.file.empty() || !g_waiting.folder.empty()) return;
+  if (!installer::SameInstallFolder(tvr::ExtractFileDir(g_waiting.file), folder, tvr::FoldPathCase)) return;
+  // Only a folder that is going to be removed: never out of one that is not ours.
+  if (!installer::WhyFolderRefused(folder).empty() || !installer::HoldsOurInstallation(folder)) return;
+  g_waiting.folder = folder;
+  const std::u16string target = NewCopyPath(tvr::ExpandPathVariables(u"%TEMP%\\"));
+  if (::MoveFileExW(tvr::W(g_waiting.file), tvr::W(target), 0)) {
+    g_waiting.movedTo = target;
+    installer::Log(u"Moved the waiting " + g_waiting.file + u" to " + target);
+  } else {
+    // Another volume: the file stays until the program has ended.
+    installer::Log(u"The waiting " + g_waiting.file + u" stays until it has ended: " +
+                   tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+  }
+}
+
+namespace {
+
+// Tells the waiting program the result, then removes its file (and what was left of the folder
+// because of it) once it has ended. A failed uninstall keeps its record, which names that file:
+// it goes back where it was while its folder is still there.
+void FinishHandOver(int code) {
+  if (g_waiting.id == 0) return;
+  bool keep = code != 0 && !g_waiting.folder.empty() && tvr::DirectoryExists(g_waiting.folder);
+  if (keep && !g_waiting.movedTo.empty()) {
+    if (::MoveFileExW(tvr::W(g_waiting.movedTo), tvr::W(g_waiting.file), 0)) {
+      installer::Log(u"Put back " + g_waiting.file);
+    } else {
+      installer::Log(u"Cannot put back " + g_waiting.file + u": " +
+                     tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+      keep = false;
+    }
+  }
+  if (!installer::ReportToWaitingProgram(g_waiting.id, code)) {
+    installer::Log(u"The waiting program takes no report; it sees this program's exit code.");
+  }
+  if (keep || g_waiting.folder.empty() || !g_waiting.process) return;
+  if (::WaitForSingleObject(g_waiting.process.get(), 10000) != WAIT_OBJECT_0) {
+    installer::Log(u"The waiting program has not ended; its file stays: " + g_waiting.file);
+    return;
+  }
+  const std::u16string file = g_waiting.movedTo.empty() ? g_waiting.file : g_waiting.movedTo;
+  if (!::DeleteFileW(tvr::W(file))) {
+    installer::Log(u"Cannot delete " + file + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+  }
+  if (g_waiting.movedTo.empty() && installer::HoldsOurInstallation(g_waiting.folder)) {
+    installer::RemoveInstallation(g_waiting.folder);
+  }
+}
+
+}  // namespace
 
 void ExitUninstaller() {
   ExitStarted = true;
+  FinishHandOver(UninstallExitCode());
   if (AutoDelete) {
     installer::StartSelfDelete(tvr::OwnExecutablePath());
   }

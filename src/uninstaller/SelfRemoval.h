@@ -1,14 +1,27 @@
 #pragma once
 // Moving the running uninstaller out of the install folder, and ending it.
 
+#include <string>
+
 namespace uninstaller {
 
 // When this program runs from the install folder: copies it to the temporary folder, starts the
-// copy with "--auto-delete" before its own switches and ends with exit code 0.
+// copy with "--auto-delete" before its own switches and ends with exit code 0. A silent run
+// instead waits for the copy's result and ends with it (see NoteWaitingProgram).
 void RelocateToTemp();
 
+// In the copy: notes the program that started it and waits for its result (--report-to).
+void NoteWaitingProgram();
+// Before folder is removed: when the waiting program's file lies in it, moves that file out (a
+// running program's file may be renamed), so that the folder can go while the program still
+// waits; the file is deleted once the program has ended (ExitUninstaller). Nothing happens for a
+// folder whose removal is refused or that does not hold our installation.
+void MoveWaitingProgramOutOf(const std::u16string& folder);
+
 // Ends the uninstaller with 0 (no error code) or 2; with AutoDelete, leaves a hidden command
-// that deletes the executable three seconds later. Closes the main window when it is shown.
+// that deletes the executable three seconds later. Closes the main window when it is shown. A
+// copy with a waiting program reports the code to it first, waits for it to end and deletes its
+// file when it lay in the removed folder; after a failure the file is put back instead.
 void ExitUninstaller();
 // ExitUninstaller when CloseAfterFinish is set.
 void ExitIfAutoClose();

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <exception>
+#include <vector>
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
+#include "setup/CloseApplications.h"
 #include "setup/Console.h"
 #include "setup/Relaunch.h"
+#include "setup/RunLog.h"
 #include "setup/UninstallRecord.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
@@ -40,9 +43,25 @@ void ChooseLanguage() {
   }
 }
 
+// The application must not run while its files are removed: closed with --close-applications,
+// otherwise named, and then nothing is removed. False when it still runs.
+bool ApplicationClosed() {
+  const std::vector<std::u16string> names(config::AppProcessNames.begin(), config::AppProcessNames.end());
+  if (tvr::HasParameter(installer::kCloseApplicationsSwitch)) return installer::CloseRunningApplication(names);
+  const std::u16string running = installer::RunningApplicationText(names);
+  if (running.empty()) return true;
+  ConsoleLog(u"(!) The application is running: " + running);
+  return false;
+}
+
 [[noreturn]] void RunSilent() {
   ConsoleLog(u"(!) Uninstall type: silent");
-  for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
+  installer::Log(AppInfo.RemoveProgramData ? u"The data folder is removed" : u"The data folder is kept");
+  if (ApplicationClosed()) {
+    for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
+  } else {
+    UninstallError = u"DELETE_FILES";  // nothing removed; the record stays for another try
+  }
   if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
   ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
   CloseAfterFinish = true;
@@ -55,13 +74,16 @@ void ChooseLanguage() {
 void ConsoleLog(const std::u16string& text) { installer::ConsoleLog(text); }
 
 int RunUninstaller() {
+  installer::OpenRunLog(u"TavsUninstaller");
   // Unit initialisation: the user-interface language.
   ChooseLanguage();
+  installer::LogLanguage();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };
   IsAdmin = tvr::IsAdministrator();
   LoadAppInfo();
+  NoteWaitingProgram();
   RelocateToTemp();
   HandleCommandLine();
   installer::LoadIconFont();
@@ -79,6 +101,8 @@ void LoadAppInfo() {
   AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
   AppInfo.UserInstall = record.UserInstall();
   AppInfo.RemoveProgramData = true;
+  installer::Log(std::u16string(AppInfo.UserInstall ? u"Installation for this user" : u"Installation for all users") +
+                 u" in \"" + AppInfo.InstallPath + u"\", data folder \"" + AppInfo.AppDataPath + u"\"");
 }
 
 void HandleCommandLine() {

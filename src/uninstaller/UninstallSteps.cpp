@@ -6,6 +6,7 @@
 
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
+#include "setup/RunLog.h"
 #include "setup/UninstallRecord.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
@@ -16,6 +17,7 @@
 #include "system/Text.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
+#include "uninstaller/SelfRemoval.h"
 #include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/UninstallHooks.h"
 #include "uninstaller/logic/UninstallPipeline.h"
@@ -32,17 +34,21 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   std::u16string UserShellFolder(int index) override { return tvr::GetUserShellFolder(index); }
   std::u16string CommonShellFolder(int index) override { return tvr::GetCommonShellFolder(index); }
-  void DeleteShortcutIn(const std::u16string& folder) override { uninstaller::DeleteShortcutIn(folder); }
+  void DeleteShortcutIn(const std::u16string& folder) override {
+    installer::LogFailure([&] { uninstaller::DeleteShortcutIn(folder); });
+  }
 
   void UnregisterAppModel(bool perUser) override {
-    tvr::TAppRegistration registration;
-    registration.SetAppUserModelID(std::u16string(installer::config::ModelID));
-    registration.SetAppName(std::u16string(installer::config::ProgramName));
-    if (perUser) {
-      registration.UnRegisterApp(false);
-    } else {
-      registration.UnRegisterAll();
-    }
+    installer::LogFailure([&] {
+      tvr::TAppRegistration registration;
+      registration.SetAppUserModelID(std::u16string(installer::config::ModelID));
+      registration.SetAppName(std::u16string(installer::config::ProgramName));
+      if (perUser) {
+        registration.UnRegisterApp(false);
+      } else {
+        registration.UnRegisterAll();
+      }
+    });
   }
 
   installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) override {
@@ -59,6 +65,7 @@ class WindowsUninstallActions final : public TUninstallActions {
       return installation ? installer::RemoveInstallation(folder)
                           : tvr::RemoveFolderTree(folder, installer::RefusedFolders());
     };
+    if (installation) MoveWaitingProgramOutOf(folder);
     tvr::TRemovalResult result = remove();
     // The "Uninstall.exe" that started this copy may not have ended yet and still hold its file:
     // what is left is tried again a few times before it is left for good.
@@ -67,6 +74,9 @@ class WindowsUninstallActions final : public TUninstallActions {
       result = remove();
     }
     if (result.refused) return {TTreeRemoval::Refused, {}, result.reason};
+    installer::Log(u"Removed " + tvr::IntToText(static_cast<long long>(result.removedFiles)) + u" files of " + folder +
+                   u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())));
+    for (const std::u16string& left : result.failed) installer::Log(u"Left in place: " + left);
     if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}};
     return {};
   }
@@ -81,14 +91,23 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   void Log(const std::u16string& line) override { installer::ConsoleLog(line); }
 
-  void RemoveUninstallRecord(bool perUser) override { installer::RemoveUninstallRecord(perUser); }
+  void RemoveUninstallRecord(bool perUser) override {
+    installer::LogFailure([&] { installer::RemoveUninstallRecord(perUser); });
+  }
 };
 
 }  // namespace
 
 void DoUninstallStep(int step) {
+  static constexpr const char16_t* kNames[] = {u"Prepare", u"Delete files", u"Remove config", u"Finishing up"};
+  const bool named = step >= 1 && step <= 4;
+  if (named) installer::Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u") started");
+  const std::u16string before = UninstallError;
   WindowsUninstallActions actions;
   RunUninstallStep(step, actions);
+  if (!named) return;
+  installer::Log(u"Step " + tvr::IntToText(step) +
+                 (UninstallError != before ? u" failed: " + UninstallError : std::u16string(u" done")));
 }
 
 void DeleteShortcutIn(const std::u16string& folder) {

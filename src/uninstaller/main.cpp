@@ -20,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A start-up failure nothing else handled.
     installer::FailStart(tvr::Utf8ToUtf16(e.what()), 1);
   }
+  tvr::NoteExitCode(code);
   tvr::RunFinalisers();
   return code;
 }

@@ -118,6 +118,21 @@ RunResult RunThroughCmd(const std::wstring& program, const std::wstring& argumen
   return Run(L"cmd.exe /c \"" + Quote(program) + tail + L"\"", true, timeout);
 }
 
+RunResult RunCommandLine(const std::wstring& commandLine, std::chrono::milliseconds timeout) {
+  return Run(commandLine, true, timeout);
+}
+
+std::wstring KeptLog(const RunResult& r) {
+  const std::wstring prefix = L"(!) Log file: ";
+  if (r.lines.empty() || r.lines.back().rfind(prefix, 0) != 0) return {};
+  return r.lines.back().substr(prefix.size());
+}
+
+std::vector<std::wstring> LinesBeforeLog(const RunResult& r) {
+  if (KeptLog(r).empty()) return r.lines;
+  return std::vector<std::wstring>(r.lines.begin(), r.lines.end() - 1);
+}
+
 RunResult RunDirect(const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
   return Run(Quote(program) + (arguments.empty() ? L"" : L" " + arguments), false, timeout);
 }
@@ -165,6 +180,12 @@ bool Process::Close(std::chrono::milliseconds timeout) {
       },
       reinterpret_cast<LPARAM>(&target));
   return ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+void Process::Kill() {
+  if (!Running()) return;
+  ::TerminateProcess(process_, 1);
+  ::WaitForSingleObject(process_, 5000);
 }
 
 DWORD Process::Wait(std::chrono::milliseconds timeout) {
@@ -331,7 +352,10 @@ void ResetSystemState() {
   }
   const std::wstring temp = TempFolder();
   for (const auto& name : ListFolder(temp)) {
-    if (name.rfind(L"uninstaller_temp_", 0) == 0) RemoveTree(temp + L"\\" + name);
+    if (name.rfind(L"uninstaller_temp_", 0) == 0 || name.rfind(L"TavsInstaller_", 0) == 0 ||
+        name.rfind(L"TavsUninstaller_", 0) == 0) {
+      RemoveTree(temp + L"\\" + name);
+    }
   }
   RemoveTree(temp + L"\\tavrinsoft");
 }

@@ -26,6 +26,9 @@ std::wstring AppExe();
 // Runs `cmd.exe /c "<program> <arguments>"` and captures what it prints.
 RunResult RunThroughCmd(const std::wstring& program, const std::wstring& arguments,
                         std::chrono::milliseconds timeout = std::chrono::seconds(120));
+// Runs a whole command line as given (for example "cmd.exe /c <a registry value>") and
+// captures what it prints.
+RunResult RunCommandLine(const std::wstring& commandLine, std::chrono::milliseconds timeout = std::chrono::seconds(120));
 // Starts a program directly (no console) and waits for its exit code.
 RunResult RunDirect(const std::wstring& program, const std::wstring& arguments,
                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
@@ -44,11 +47,19 @@ class Process {
   // Asks its windows to close; true when the process ended within the timeout.
   bool Close(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   DWORD Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // Ends it at once, as a task manager would, and waits for its end.
+  void Kill();
 
  private:
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
 };
+
+// A run that fails keeps the log it wrote in the temporary folder and names it in its last
+// console line, "(!) Log file: <path>": that path, or empty text when the last line is another.
+std::wstring KeptLog(const RunResult& r);
+// The console lines before that last line (all of them when there is none).
+std::vector<std::wstring> LinesBeforeLog(const RunResult& r);
 
 // Waits until predicate() is true or the timeout passes; returns the last result.
 template <typename Predicate>
@@ -79,7 +90,8 @@ std::vector<std::wstring> RegValueNames(HKEY root, const std::wstring& key);  //
 void RegDeleteTree(HKEY root, const std::wstring& key);
 
 // Puts the prefix back as a fresh system has it, as far as our programs touch it: install
-// folders, data folder, uninstall records, desktop shortcuts, app registration, temp copies.
+// folders, data folder, uninstall records, desktop shortcuts, app registration, temp copies,
+// logs kept in the temporary folder.
 void ResetSystemState();
 
 }  // namespace e2e

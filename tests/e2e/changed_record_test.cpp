@@ -18,6 +18,15 @@
 namespace e2e::install {
 namespace {
 
+// What a folder holds, without the logs that failed runs keep in the temporary folder.
+std::vector<std::wstring> FolderWithoutKeptLogs(const std::wstring& folder) {
+  std::vector<std::wstring> names = ListFolder(folder);
+  std::erase_if(names, [](const std::wstring& name) {
+    return (name.rfind(L"TavsInstaller_", 0) == 0 || name.rfind(L"TavsUninstaller_", 0) == 0) && name.ends_with(L".log");
+  });
+  return names;
+}
+
 bool StartsWithLine(const std::vector<std::wstring>& lines, const std::wstring& start) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(start, 0) == 0; });
 }
@@ -95,7 +104,7 @@ TEST_F(ChangedRecord, NothingOfTheUsersGoesAndTheRecordStays) {
     const std::wstring location = c.location();
     const std::wstring sentinel = location + L"\\peli-sentinel.txt";
     if (c.hasSentinel) WriteFileBytes(sentinel, "keep");
-    const auto before = c.hasSentinel ? ListFolder(location) : std::vector<std::wstring>{};
+    const auto before = c.hasSentinel ? FolderWithoutKeptLogs(location) : std::vector<std::wstring>{};
     WriteRecord(HKEY_CURRENT_USER, location.empty() ? L"" : location + L"\\", L"1.0.4.0");
     std::wstring recorded;
     RegReadString(HKEY_CURRENT_USER, kRecordKey, L"InstallLocation", recorded);
@@ -119,7 +128,7 @@ TEST_F(ChangedRecord, NothingOfTheUsersGoesAndTheRecordStays) {
 
     if (c.hasSentinel) {
       EXPECT_EQ(ReadFileBytes(sentinel), "keep");
-      EXPECT_EQ(ListFolder(location), before);
+      EXPECT_EQ(FolderWithoutKeptLogs(location), before);
       ::DeleteFileW(sentinel.c_str());
     }
     std::wstring after;

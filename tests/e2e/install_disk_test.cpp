@@ -98,6 +98,14 @@ TEST_F(SmallDrive, TooLittleSpaceIsRefusedBeforeAnythingChanges) {
   EXPECT_TRUE(said) << r.output;
   EXPECT_EQ(FreeBytes(), free);
   ExpectUnchanged(dir_, HKEY_CURRENT_USER, before_);
+
+  // A dry run tells the same before anyone tries.
+  const RunResult dry = RunThroughCmd(InstallerExe(), L"--dry-run");
+  EXPECT_EQ(dry.exitCode, 2u) << dry.output;
+  EXPECT_TRUE(Contains(dry.lines, L"ERROR: DISK_SPACE")) << dry.output;
+  EXPECT_TRUE(Contains(dry.lines, L"(!) Dry run: the installation would fail")) << dry.output;
+  EXPECT_EQ(FreeBytes(), free);
+  ExpectUnchanged(dir_, HKEY_CURRENT_USER, before_);
 }
 
 // The drive fills after the check passed (another writer takes the space while the update runs):

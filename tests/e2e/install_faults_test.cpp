@@ -89,9 +89,10 @@ TEST_P(DamagedUpdate, FailsAndThePreviousInstallationStillWorks) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u) << r.output;
   EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) Extracting the payload failed: ")) << r.output;
-  ASSERT_GE(r.lines.size(), 2u) << r.output;
-  EXPECT_EQ(r.lines[r.lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
-  EXPECT_EQ(r.lines.back(), L"(!) Installation has failed");
+  const std::vector<std::wstring> lines = LinesBeforeLog(r);
+  ASSERT_GE(lines.size(), 2u) << r.output;
+  EXPECT_EQ(lines[lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
+  EXPECT_EQ(lines.back(), L"(!) Installation has failed");
   ExpectFirstInstallationUntouched();
   EXPECT_TRUE(InstalledApplicationStarts(UserInstallDir()));
 }

@@ -389,8 +389,8 @@ TEST_P(RefusedLocation, DeletesNothing) {
     // Refused before anything is written.
     const RunResult r = Install(L"--silent --user --force --installpath \"" + folder + L"\"");
     EXPECT_EQ(r.exitCode, 11u) << r.output;
-    ASSERT_FALSE(r.lines.empty());
-    EXPECT_EQ(r.lines.back(), L"The provided instalation path is invalid!");
+    ASSERT_FALSE(LinesBeforeLog(r).empty());
+    EXPECT_EQ(LinesBeforeLog(r).back(), L"The provided instalation path is invalid!");
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   }
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");

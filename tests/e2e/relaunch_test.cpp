@@ -32,6 +32,14 @@ std::vector<std::u16string> ArgumentsOf(const std::wstring& commandLine) {
 
 std::string Narrow(const std::wstring& s) { return tvr::Utf16ToUtf8(tvr::FromW(s)); }
 
+// A copy's arguments without what a waiting hand-over puts first (its report channel and the
+// run's log): the rest is what it was given.
+std::vector<std::u16string> GivenArguments(const std::wstring& commandLine) {
+  std::vector<std::u16string> rest;
+  for (const std::wstring& argument : uninstall::SplitCopyArguments(commandLine).rest) rest.push_back(tvr::FromW(argument));
+  return rest;
+}
+
 // The tests set TAVS_ODD to "victim": the path a command interpreter that expanded the
 // variable inside a folder or file name would reach instead. Its folder is created.
 std::wstring ExpandedOdd(const std::wstring& path) {
@@ -92,7 +100,7 @@ TEST_F(Relaunch, UninstallerCopyReceivesTheArgumentsIntact) {
   ASSERT_TRUE(copy.WaitForStart());
   std::vector<std::u16string> expected = OddArgumentsAfter({u"--auto-delete", u"--silent"});
   expected.push_back(u"--keep-app-data");
-  EXPECT_EQ(ArgumentsOf(copy.commandLine), expected) << Narrow(copy.commandLine);
+  EXPECT_EQ(GivenArguments(copy.commandLine), expected) << Narrow(copy.commandLine);
   ASSERT_TRUE(copy.WaitForEnd(60s));
   // The switches after the odd values still worked.
   EXPECT_EQ(copy.exitCode, 0u);
@@ -106,7 +114,7 @@ TEST_F(Relaunch, InstallerHandOverPassesTheArgumentsIntact) {
   uninstall::CopyWatcher copy(L"uninstaller_temp_i_");
   EXPECT_EQ(RunDirect(InstallerExe(), L"--uninstall --silent " + kOddArguments).exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
-  EXPECT_EQ(ArgumentsOf(copy.commandLine), OddArgumentsAfter({u"--auto-delete", u"--uninstall", u"--silent"}))
+  EXPECT_EQ(GivenArguments(copy.commandLine), OddArgumentsAfter({u"--auto-delete", u"--uninstall", u"--silent"}))
       << Narrow(copy.commandLine);
   ASSERT_TRUE(copy.WaitForEnd(60s));
   EXPECT_EQ(copy.exitCode, 0u);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "system/AppRegistration_win.h"
+#include "system/CommandLine.h"
 #include "system/Processes_win.h"
 #include "system/WinText_win.h"
 
@@ -28,6 +29,23 @@ bool IsLink(const std::wstring& path) {
 }
 
 }  // namespace
+
+CopyArguments SplitCopyArguments(const std::wstring& commandLine) {
+  CopyArguments out;
+  const std::vector<std::u16string> parts = tvr::SplitCommandLine(tvr::FromW(commandLine));
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const std::wstring part = Wide(parts[i]);
+    const bool valued = i + 1 < parts.size();
+    if (part == L"--report-to" && valued && out.reportTo.empty()) {
+      out.reportTo = Wide(parts[++i]);
+    } else if (part == L"--log" && valued && out.log.empty()) {
+      out.log = Wide(parts[++i]);
+    } else {
+      out.rest.push_back(part);
+    }
+  }
+  return out;
+}
 
 CopyWatcher::CopyWatcher(std::wstring prefix) : prefix_(std::move(prefix)) {
   // A copy left running by an earlier test is not the one this test waits for.

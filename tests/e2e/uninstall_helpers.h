@@ -44,6 +44,15 @@ class CopyWatcher {
   std::thread thread_;
 };
 
+// The arguments a temporary copy received, with what a waiting hand-over puts before the given
+// ones ("--report-to <id>" from Uninstall.exe, "--log <file>" of the run's log) taken apart.
+struct CopyArguments {
+  std::wstring reportTo;  // empty when absent
+  std::wstring log;       // empty when absent
+  std::vector<std::wstring> rest;  // the other arguments, in order, program name dropped
+};
+CopyArguments SplitCopyArguments(const std::wstring& commandLine);
+
 // The command line of a running process, read from its own memory; empty when it cannot be read.
 std::wstring ProcessCommandLine(HANDLE process);
 

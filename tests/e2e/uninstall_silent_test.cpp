@@ -44,15 +44,40 @@ class SilentUninstall : public ::testing::Test {
     WriteFileBytes(AppDataDir() + L"\\cache\\a.bin", "a");
   }
 
-  // Runs "Uninstall.exe <arguments>" of the installation in dir through cmd.exe and follows the
-  // temporary copy it starts to its end; the copy's file must be gone a few seconds later.
-  void UninstallFrom(const std::wstring& dir, const std::wstring& arguments, DWORD copyExitCode) {
+  // What a silent "Uninstall.exe" left the moment it returned.
+  struct Returned {
+    RunResult run;
+    bool folderLeft = true;
+    bool recordLeft = true;
+  };
+
+  // Runs "Uninstall.exe --silent <arguments>" of the installation in dir through cmd.exe: it
+  // returns once the temporary copy it starts has finished, with the copy's exit code; the copy's
+  // file and Uninstall.exe's own are gone a few seconds later.
+  // With quiet, the record's QuietUninstallString is run as written through "cmd /c", as a
+  // deployment tool runs it.
+  Returned UninstallFrom(const std::wstring& dir, const std::wstring& arguments, DWORD exitCode, bool quiet = false) {
+    Returned result;
     CopyWatcher copy(L"uninstaller_temp_");
-    const RunResult r = RunThroughCmd(dir + L"Uninstall.exe", arguments);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0u) << "the first process ends once the copy is started";
-    EXPECT_TRUE(r.lines.empty()) << r.output;  // the copy's parent is no command prompt
-    ASSERT_TRUE(copy.WaitForEnd()) << "no temporary copy ran";
+    if (quiet) {
+      std::wstring command;
+      EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"QuietUninstallString", command));
+      EXPECT_EQ(command, L"\"" + dir + L"Uninstall.exe\" --silent");
+      result.run = RunCommandLine(L"cmd.exe /c " + command);
+    } else {
+      result.run = RunThroughCmd(dir + L"Uninstall.exe", L"--silent" + (arguments.empty() ? L"" : L" " + arguments));
+    }
+    // Checked the moment it returns: a waiting tool looks right then.
+    result.folderLeft = DirectoryExists(dir);
+    result.recordLeft = RegKeyExists(HKEY_CURRENT_USER, kRecordKey) || RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey);
+    const RunResult& r = result.run;
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, exitCode) << "the uninstall's own exit code\n" << r.output;
+    // The copy's parent is no command prompt: it prints nothing; a failure names the kept log.
+    EXPECT_TRUE(LinesBeforeLog(r).empty()) << r.output;
+    EXPECT_EQ(KeptLog(r).empty(), exitCode == 0) << r.output;
+    EXPECT_TRUE(copy.WaitForEnd()) << "no temporary copy ran";
+    if (copy.path.empty()) return result;
     const std::wstring name = copy.path.substr(copy.path.find_last_of(L'\\') + 1);
     EXPECT_TRUE(std::regex_match(name, std::wregex(L"uninstaller_temp_[A-Za-z0-9]{8}\\.exe"))) << name;
     EXPECT_EQ(copy.path.substr(0, copy.path.size() - name.size() - 1), TempFolder());
@@ -63,12 +88,21 @@ class SilentUninstall : public ::testing::Test {
       ADD_FAILURE() << "the copy's file cannot be read after its end: " << e.what();
     }
     EXPECT_EQ(copyBytes, ReadFileBytes(UninstallerExe())) << "the copy outlives its process";
-    EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete " + arguments);
-    EXPECT_EQ(copy.exitCode, copyExitCode);
-    ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
+    const CopyArguments given = SplitCopyArguments(copy.commandLine);
+    EXPECT_FALSE(given.reportTo.empty()) << "the copy reports to the waiting Uninstall.exe";
+    EXPECT_EQ(given.log.rfind(TempFolder() + L"\\TavsUninstaller_", 0), 0u) << "the run's one log";
+    std::vector<std::wstring> expected = {L"--auto-delete", L"--silent"};
+    if (!arguments.empty()) expected.push_back(arguments);
+    EXPECT_EQ(given.rest, expected);
+    EXPECT_EQ(copy.exitCode, exitCode);
+    EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
     const auto after = std::chrono::steady_clock::now() - copy.endedAt;
     EXPECT_GE(after, 2500ms) << "deleted before the three seconds passed";
-    EXPECT_TRUE(TemporaryCopies().empty());
+    EXPECT_TRUE(TemporaryCopies().empty()) << "Uninstall.exe's own file, moved aside, is gone as well";
+    if (exitCode == 0) {
+      EXPECT_FALSE(FileExists(given.log)) << "a successful run keeps no log";
+    }
+    return result;
   }
 
   // Nothing of the product is left: files, links, registration, record, data, and the empty
@@ -101,7 +135,10 @@ TEST_F(SilentUninstall, PerUserRoundTripLeavesNothing) {
   ASSERT_TRUE(FileExists(install::UserDesktopLink()));
   ASSERT_TRUE(FileExists(install::StartMenuLink(false)));
   ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
-  UninstallFrom(install::UserInstallDir(), L"--silent", 0);
+  // The record's quiet uninstall command, as written, waits for the whole uninstall.
+  const Returned returned = UninstallFrom(install::UserInstallDir(), L"", 0, true);
+  EXPECT_FALSE(returned.folderLeft) << "the folder is gone when Uninstall.exe returns";
+  EXPECT_FALSE(returned.recordLeft) << "the record is gone when Uninstall.exe returns";
   ExpectNothingLeft();
 }
 
@@ -116,14 +153,16 @@ TEST_F(SilentUninstall, AllUsersRoundTripRemovesBothRegistrations) {
   ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kModelKey));
   ASSERT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
   ASSERT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
-  UninstallFrom(dir, L"--silent", 0);
+  const Returned returned = UninstallFrom(dir, L"", 0);
+  EXPECT_FALSE(returned.folderLeft);
+  EXPECT_FALSE(returned.recordLeft);
   ExpectNothingLeft();
 }
 
 TEST_F(SilentUninstall, KeepAppDataLeavesTheDataFolder) {
   Install(L"--silent --user");
   WriteAppData();
-  UninstallFrom(install::UserInstallDir(), L"--silent --keep-app-data", 0);
+  UninstallFrom(install::UserInstallDir(), L"--keep-app-data", 0);
   EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\settings.json"), "{}");
   EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\cache\\a.bin"), "a");
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
@@ -140,9 +179,11 @@ TEST_F(SilentUninstall, FileInUseFailsWithDeleteFilesKeepsTheRecordAndASecondRun
   // Open without delete sharing, as a program that uses the file would.
   HANDLE file = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  UninstallFrom(dir, L"--silent", 2);
+  UninstallFrom(dir, L"", 2);
   ::CloseHandle(file);
-  EXPECT_EQ(ListFilesRecursive(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"source\\web\\app.js"}));
+  EXPECT_EQ(ListFilesRecursive(dir),
+            (std::vector<std::wstring>{L"TavsInstall.manifest", L"Uninstall.exe", L"source\\web\\app.js"}))
+      << "the uninstaller that the kept record names is put back";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kModelKey));
   EXPECT_FALSE(FileExists(install::UserDesktopLink()));
@@ -154,22 +195,26 @@ TEST_F(SilentUninstall, FileInUseFailsWithDeleteFilesKeepsTheRecordAndASecondRun
   ExpectNothingLeft();
 }
 
-// The application runs: its program cannot be deleted. The run says so and keeps the record;
-// once the application has ended, a second run removes everything.
-TEST_F(SilentUninstall, RunningApplicationFailsTheRunUntilItEnds) {
+// The application runs: a silent run without --close-applications removes nothing, names it and
+// keeps everything for another try; once the application has ended, a second run removes all.
+TEST_F(SilentUninstall, RunningApplicationRemovesNothingUntilItEnds) {
   Install(L"--silent --user");
   const std::wstring dir = install::UserInstallDir();
+  const std::vector<std::wstring> files = ListFilesRecursive(dir);
   std::optional<Process> app;
   app.emplace(dir + L"PelinorDesktop.exe", L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  // From outside the install folder, so that the lines reach this console.
   const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
   EXPECT_EQ(r.exitCode, 2u) << r.output;
-  EXPECT_TRUE(install::Contains(r.lines, L"(!) Not deleted: " + dir + L"PelinorDesktop.exe")) << r.output;
+  EXPECT_TRUE(install::Contains(r.lines, L"(!) The application is running: PelinorDesktop.exe")) << r.output;
   EXPECT_TRUE(install::Contains(r.lines, L"ERROR: DELETE_FILES")) << r.output;
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_EQ(r.lines.back(), L"<!> Error: an error occured");
+  ASSERT_FALSE(LinesBeforeLog(r).empty());
+  EXPECT_EQ(LinesBeforeLog(r).back(), L"<!> Error: an error occured");
+  EXPECT_TRUE(app->Running());
+  EXPECT_EQ(ListFilesRecursive(dir), files);
+  EXPECT_TRUE(FileExists(install::UserDesktopLink()));
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
-  EXPECT_TRUE(FileExists(dir + L"TavsInstall.manifest"));
   app->Close();
   app.reset();
   install::EndAppProcesses();
@@ -183,10 +228,16 @@ TEST_F(SilentUninstall, InstallerHandOverUninstalls) {
   WriteAppData();
   CopyWatcher copy(L"uninstaller_temp_i_");
   const RunResult r = RunThroughCmd(InstallerExe(), L"--uninstall --silent");
+  // The installer waits for the uninstall it handed over: everything is gone when it returns.
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0u) << r.output;
   ASSERT_TRUE(copy.WaitForEnd());
-  EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete --uninstall --silent");
+  const CopyArguments given = SplitCopyArguments(copy.commandLine);
+  EXPECT_TRUE(given.reportTo.empty()) << "the installer waits for the copy's end";
+  EXPECT_EQ(given.log.rfind(TempFolder() + L"\\TavsInstaller_", 0), 0u) << "the installer's log, shared";
+  EXPECT_EQ(given.rest, (std::vector<std::wstring>{L"--auto-delete", L"--uninstall", L"--silent"}));
   EXPECT_EQ(copy.exitCode, 0u);
   ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s));
   ExpectNothingLeft();
@@ -211,8 +262,8 @@ TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
   // From outside the named folder: no relocation, the run reports on this console.
   const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
   EXPECT_EQ(r.exitCode, 2u) << r.output;
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_EQ(r.lines.back(), L"<!> Error: an error occured");
+  ASSERT_FALSE(LinesBeforeLog(r).empty());
+  EXPECT_EQ(LinesBeforeLog(r).back(), L"<!> Error: an error occured");
   EXPECT_TRUE(install::Contains(r.lines, L"ERROR: DELETE_FILES")) << r.output;
   const bool said = std::any_of(r.lines.begin(), r.lines.end(), [](const std::wstring& l) {
     return l.rfind(L"(!) The recorded folder does not hold this application: ", 0) == 0;
@@ -222,6 +273,28 @@ TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
   EXPECT_EQ(ListFolder(folder), before);
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey)) << "a refusal keeps the record";
   ::DeleteFileW(sentinel.c_str());
+}
+
+// An uninstall record that names a folder never removed, with an "Uninstall.exe" there: the
+// silent hand-overs end with the uninstall's exit code 2, and that Uninstall.exe, in a folder
+// that is not removed, stays.
+TEST_F(SilentUninstall, HandOverOfARefusedFolderEndsWithTwo) {
+  const std::wstring desktop = install::UserDesktop();
+  const std::wstring uninstaller = desktop + L"\\Uninstall.exe";
+  ASSERT_TRUE(::CopyFileW(UninstallerExe().c_str(), uninstaller.c_str(), FALSE));
+  WriteFileBytes(desktop + L"\\peli-sentinel.txt", "keep");
+  install::WriteRecord(HKEY_CURRENT_USER, desktop + L"\\", L"1.0.4.0");
+  const Returned returned = UninstallFrom(desktop + L"\\", L"", 2);
+  EXPECT_TRUE(returned.folderLeft);
+  EXPECT_TRUE(FileExists(uninstaller)) << "not ours to delete";
+
+  install::WriteRecord(HKEY_CURRENT_USER, desktop + L"\\", L"1.0.4.0");
+  const RunResult r = RunThroughCmd(InstallerExe(), L"--uninstall --silent");
+  EXPECT_EQ(r.exitCode, 2u) << r.output;
+  EXPECT_FALSE(KeptLog(r).empty());
+  EXPECT_EQ(ReadFileBytes(desktop + L"\\peli-sentinel.txt"), "keep");
+  ::DeleteFileW(uninstaller.c_str());
+  ::DeleteFileW((desktop + L"\\peli-sentinel.txt").c_str());
 }
 
 std::wstring DriveRoot() { return Env(L"SystemDrive"); }
@@ -263,18 +336,18 @@ TEST_F(LinkedFolder, InsideTheInstallFolderIsNotFollowed) {
   WriteFileBytes(outside + L"\\precious.txt", "keep");
   if (!MakeHostLink(dir + L"linked", outside)) GTEST_SKIP() << "no linked folder can be made here";
   ASSERT_TRUE(FileExists(dir + L"linked\\precious.txt"));
-  // Wine cannot remove a host link: it stays, with the manifest that keeps the folder ours, the
-  // run fails and the record stays. On Windows the link goes with the folder.
-  CopyWatcher copy(L"uninstaller_temp_");
-  EXPECT_EQ(RunThroughCmd(dir + L"Uninstall.exe", L"--silent").exitCode, 0u) << "the copy was started";
-  ASSERT_TRUE(copy.WaitForEnd());
+  // Wine cannot remove a host link: it stays, with the manifest that keeps the folder ours and
+  // the uninstaller that the kept record names; the run fails and the record stays. On Windows
+  // the link goes with the folder.
+  const RunResult r = RunThroughCmd(dir + L"Uninstall.exe", L"--silent");
+  EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
   if (DirectoryExists(dir)) {
-    EXPECT_EQ(ListFolder(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"linked"}));
-    EXPECT_EQ(copy.exitCode, 2u);
+    EXPECT_EQ(ListFolder(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"Uninstall.exe", L"linked"}));
+    EXPECT_EQ(r.exitCode, 2u) << r.output;
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   } else {
-    EXPECT_EQ(copy.exitCode, 0u);
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
   }
   RemoveHostLink(dir + L"linked");
   RemoveTree(outside);

@@ -56,7 +56,7 @@ TEST_F(UninstallerStartup, HelpPrintsTheTenLinesAndAnEmptyOne) {
 TEST_F(UninstallerStartup, NoInstallationEndsWithTen) {
   const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");
   EXPECT_EQ(r.exitCode, 10u);
-  EXPECT_EQ(r.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
+  EXPECT_EQ(LinesBeforeLog(r), std::vector<std::wstring>{L"There is no version of this software installed."});
 }
 
 // Silent means no window: with nothing installed, neither the uninstaller nor the installer's
@@ -82,10 +82,10 @@ TEST_F(UninstallerStartup, NoInstallationSilentlyShowsNoWindowAndEndsWithTenAtOn
 TEST_F(UninstallerStartup, NoInstallationMessageIsTranslated) {
   const RunResult german = RunThroughCmd(UninstallerExe(), L"--silent --language de");
   EXPECT_EQ(german.exitCode, 10u);
-  EXPECT_EQ(german.lines, std::vector<std::wstring>{L"Von dieser Software ist keine Version installiert."});
+  EXPECT_EQ(LinesBeforeLog(german), std::vector<std::wstring>{L"Von dieser Software ist keine Version installiert."});
   // A language the package lacks is ignored.
   const RunResult unknown = RunThroughCmd(UninstallerExe(), L"--silent --language sv");
-  EXPECT_EQ(unknown.lines, std::vector<std::wstring>{L"There is no version of this software installed."});
+  EXPECT_EQ(LinesBeforeLog(unknown), std::vector<std::wstring>{L"There is no version of this software installed."});
 }
 
 TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser) {

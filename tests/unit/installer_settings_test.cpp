@@ -151,6 +151,8 @@ TEST_F(InstallerRun, ModeFinishActionAndPick) {
       {u"--alluser", false, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
       {u"--user --alluser", true, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::Continue},
       {u"--silent --user", true, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--dry-run", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--start --dry-run --alluser", false, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
   };
   for (const auto& c : cases) {
     SetUp();

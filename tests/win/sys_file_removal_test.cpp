@@ -163,6 +163,7 @@ TEST_F(RemoveFolderTreeTest, RemovesReadOnlyFilesAndFolders) {
   ASSERT_TRUE(::SetFileAttributesW(W(tree_ + u"\\sub"), FILE_ATTRIBUTE_READONLY));
   const tvr::TRemovalResult result = tvr::RemoveFolderTree(tree_ + u"\\");
   EXPECT_TRUE(result.Succeeded()) << tvr::Utf16ToUtf8(result.reason);
+  EXPECT_EQ(result.removedFiles, 2u);
   EXPECT_FALSE(Exists(tree_));
   // Removing what is gone succeeds.
   EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
@@ -178,6 +179,7 @@ TEST_F(RemoveFolderTreeTest, KeepsGoingPastAFileInUseAndReportsIt) {
   ASSERT_FALSE(result.failed.empty());
   EXPECT_TRUE(tvr::EqualsNoCaseAscii(result.failed.front(), busy)) << tvr::Utf16ToUtf8(result.failed.front());
   EXPECT_FALSE(Exists(tree_ + u"\\a.txt")) << "the rest was removed";
+  EXPECT_EQ(result.removedFiles, 1u);
   held.reset();
   EXPECT_TRUE(tvr::RemoveFolderTree(tree_).Succeeded());
 }

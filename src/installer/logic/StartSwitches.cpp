@@ -16,7 +16,8 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
   if (HasParameter(u"auto-close") || HasParameter(u"closeafterfinish")) FinishAction = 1;
   if (HasParameter(u"auto-execute") || HasParameter(u"startafterfinish")) FinishAction = 2;
   if (HasParameter(u"start")) result.mode = RunMode::Normal;
-  if (HasParameter(u"silent")) result.mode = RunMode::Silent;
+  // A dry run decides as a silent run would, then stops before anything is written.
+  if (HasParameter(u"silent") || HasParameter(u"dry-run")) result.mode = RunMode::Silent;
 
   if (!context.previousInstallExists) {
     TInstallPick pick = TInstallPick::Unset;

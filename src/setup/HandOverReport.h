@@ -1,0 +1,30 @@
+#pragma once
+// How a temporary uninstaller copy tells the program that started it, and waits for it, how the
+// uninstall ended: the waiting program ends with that code, so whoever waits for it (a
+// deployment tool, a script) learns the real result, and only then can the copy delete the
+// waiting program's file. The channel is named after the waiting program's process id.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "system/Handle_win.h"
+
+namespace installer {
+
+// The waiting side: made before the copy starts.
+class THandOverWait {
+ public:
+  // False when the channel cannot be made (the copy is then waited for to its end).
+  bool Create();
+  // Waits until the copy reports or ends: the reported code, else the copy's exit code.
+  int Wait(HANDLE copyProcess);
+
+ private:
+  tvr::UniqueHandle event_, mapping_;
+};
+
+// The copy's side: sends code to the waiting program of that id; false when it has no channel.
+bool ReportToWaitingProgram(uint32_t waitingProcessId, int code);
+
+}  // namespace installer
