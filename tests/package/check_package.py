@@ -116,10 +116,11 @@ def main():
         check(manifest.get(key) == value, "manifest %s: %r, expected %r" % (key, manifest.get(key), value))
     check(set(manifest.get("InstallModes", [])) == {"interactive", "silent", "silentWithProgress"},
           "manifest InstallModes: %r" % manifest.get("InstallModes"))
+    check("UnsupportedArguments" not in manifest, "manifest UnsupportedArguments: %r" % manifest.get("UnsupportedArguments"))
 
     installers = {i.get("Scope"): i for i in manifest.get("Installers", [])}
     check(sorted(installers) == ["machine", "user"], "manifest scopes: %r" % sorted(installers))
-    for scope, custom in (("user", "--user"), ("machine", "--alluser")):
+    for scope, custom in (("user", "--user --close-applications"), ("machine", "--alluser --close-applications")):
         entry = installers.get(scope, {})
         check(entry.get("Architecture") == "x64", "%s: Architecture %r" % (scope, entry.get("Architecture")))
         check(entry.get("InstallerSha256") == digest.upper(), "%s: InstallerSha256 is not the installer's" % scope)
@@ -129,6 +130,7 @@ def main():
         check(switches.get("Silent") == "--silent", "%s: Silent %r" % (scope, switches.get("Silent")))
         check(switches.get("SilentWithProgress") == "--start --auto-close", "%s: SilentWithProgress" % scope)
         check(switches.get("InstallLocation") == '--installpath "<INSTALLPATH>"', "%s: InstallLocation" % scope)
+        check(switches.get("Log") == '--log "<LOGPATH>"', "%s: Log %r" % (scope, switches.get("Log")))
         check(switches.get("Custom") == custom, "%s: Custom %r" % (scope, switches.get("Custom")))
     check(installers.get("machine", {}).get("ElevationRequirement") == "elevationRequired",
           "machine: ElevationRequirement")

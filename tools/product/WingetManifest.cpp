@@ -15,13 +15,15 @@ namespace {
 constexpr const char* kSilent = "--silent";
 constexpr const char* kSilentWithProgress = "--start --auto-close";
 constexpr const char* kInstallLocation = "--installpath \"<INSTALLPATH>\"";
-constexpr const char* kLog = nullptr;  // the installer has no log switch
+constexpr const char* kLog = "--log \"<LOGPATH>\"";
 struct Scope {
   const char* name;
   const char* switches;
   const char* elevation;  // nullptr: runs either way
 };
-constexpr Scope kScopes[] = {{"user", "--user", nullptr}, {"machine", "--alluser", "elevationRequired"}};
+// A package manager updates while the application may run: it is asked to close rather than waited for.
+constexpr Scope kScopes[] = {{"user", "--user --close-applications", nullptr},
+                             {"machine", "--alluser --close-applications", "elevationRequired"}};
 
 // Exit codes of the installer that mean something a package manager can tell its user (README,
 // "Installer exit codes"). 2 is a plain failure, 3 cannot happen once elevation is required, and
@@ -33,7 +35,7 @@ struct ReturnCode {
 constexpr ReturnCode kExpectedReturnCodes[] = {
     {4, "downgrade"},          // a newer version is installed
     {5, "installInProgress"},  // another installer is running
-    {11, "invalidParameter"},  // the folder that would hold --installpath does not exist
+    {11, "invalidParameter"},  // --installpath's folder cannot hold the install, or --log cannot be opened
 };
 
 std::string Yaml(std::u16string_view text) { return nlohmann::json(tvr::Utf16ToUtf8(text)).dump(); }
@@ -67,7 +69,6 @@ std::string InstallerManifest(const TProduct& p, const std::string& installerFil
       << "PackageVersion: " << Yaml(version) << "\n"
       << "InstallerType: exe\n"
       << "InstallModes:\n  - interactive\n  - silent\n  - silentWithProgress\n";
-  if (!kLog) out << "UnsupportedArguments:\n  - log\n";
   out << "UpgradeBehavior: install\n"
       << "ExpectedReturnCodes:\n";
   for (const auto& r : kExpectedReturnCodes) {
@@ -87,9 +88,9 @@ std::string InstallerManifest(const TProduct& p, const std::string& installerFil
         << "    InstallerSwitches:\n"
         << "      Silent: " << Yaml(std::string(kSilent)) << "\n"
         << "      SilentWithProgress: " << Yaml(std::string(kSilentWithProgress)) << "\n"
-        << "      InstallLocation: " << Yaml(std::string(kInstallLocation)) << "\n";
-    if (kLog) out << "      Log: " << Yaml(std::string(kLog)) << "\n";
-    out << "      Custom: " << Yaml(std::string(scope.switches)) << "\n";
+        << "      InstallLocation: " << Yaml(std::string(kInstallLocation)) << "\n"
+        << "      Log: " << Yaml(std::string(kLog)) << "\n"
+        << "      Custom: " << Yaml(std::string(scope.switches)) << "\n";
     if (scope.elevation) out << "    ElevationRequirement: " << scope.elevation << "\n";
   }
   out << "ManifestType: installer\n"
