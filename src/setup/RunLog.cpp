@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/Console.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/CommandLine.h"
@@ -14,7 +15,6 @@
 #include "system/Text.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
-#include "ui/Dialogs.h"
 
 namespace installer {
 namespace {
@@ -70,9 +70,9 @@ void OpenRunLog(std::u16string_view programName) {
     const std::u16string given = tvr::GetParameter(u"log");
     DWORD error = ERROR_INVALID_NAME;
     if (given.empty() || !tvr::OpenLog(AbsolutePath(given), error)) {
-      vexa::FatalError(u"The log file cannot be opened: \"" + given + u"\" (" +
-                           tvr::Utf8ToUtf16(tvr::SystemErrorText(error)) + u")",
-                       11);
+      FailStart(u"The log file cannot be opened: \"" + given + u"\" (" + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)) +
+                    u")",
+                11);
     }
   } else {
     const std::u16string folder = TemporaryFolder();
