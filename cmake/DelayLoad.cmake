@@ -16,6 +16,9 @@ function(tavs_delay_import)
       OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX MATCHALL "[ \t]I __imp_[A-Za-z0-9_@]+" imports "${symbols}")
     list(TRANSFORM imports REPLACE "^[ \t]I __imp_" "")
+    # Interface ids some import libraries carry are data, not functions: a delay-load thunk in
+    # their place would hand out code bytes as a GUID. They come from libuuid instead.
+    list(FILTER imports EXCLUDE REGEX "^(IID|CLSID|LIBID|DIID)_")
     list(REMOVE_DUPLICATES imports)
     list(SORT imports)
     list(JOIN imports "\n" body)

@@ -24,6 +24,7 @@ int RunInstaller() {
   // Unit initialisation: the user-interface language, then this run's temporary folder.
   tvr::languages::InitializeLanguage();
   LogLanguage();
+  SelectLanguageFont();
   CreateTempFolder();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });

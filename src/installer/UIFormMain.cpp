@@ -1,6 +1,7 @@
 #include "installer/UIFormMain.h"
 
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include "installer/Finish.h"
 #include "installer/InstallRecord.h"
@@ -16,10 +17,12 @@
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/StepTicks.h"
 #include "system/FileRemoval_win.h"
+#include "system/Handle_win.h"
 #include "system/Files_win.h"
 #include "system/Fonts_win.h"
 #include "system/PathTemplates.h"
 #include "system/Processes_win.h"
+#include "system/Text.h"
 #include "system/RunningInstances_win.h"
 #include "system/WinText_win.h"
 #include "ui/Dialogs.h"
@@ -50,9 +53,45 @@ TMsgDlgButtons DialogButtons(TMessageButtons buttons) {
 
 FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, int top, int width) {
   auto* label = new FXTextBox(parent, text);
-  label->SetFont(FXFont{u"Segoe UI Semibold", 17, FW_SEMIBOLD});
+  label->SetFont(UiFont(17, true));
   label->SetBounds(left, top, width, 26);
+  // The group is named by its label.
+  parent->LabelledBy = label;
   return label;
+}
+
+// The system's folder picker, opened at start (or its nearest existing parent); empty when the
+// user cancels or the picker cannot open.
+std::u16string PickFolder(HWND owner, const std::u16string& start) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+    return {};
+  }
+  const tvr::ScopeExit release([dialog] { dialog->Release(); });
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  std::u16string folder = tvr::ExcludeTrailingPathDelimiter(start);
+  while (!folder.empty() && !tvr::DirectoryExists(folder)) {
+    std::u16string parent = tvr::ExtractFileDir(folder);
+    if (parent == folder) break;
+    folder = std::move(parent);
+  }
+  IShellItem* item = nullptr;
+  if (!folder.empty() &&
+      SUCCEEDED(::SHCreateItemFromParsingName(tvr::W(folder), nullptr, IID_PPV_ARGS(&item)))) {
+    dialog->SetFolder(item);
+    item->Release();
+  }
+  if (FAILED(dialog->Show(owner))) return {};
+  IShellItem* chosen = nullptr;
+  if (FAILED(dialog->GetResult(&chosen))) return {};
+  const tvr::ScopeExit releaseChosen([chosen] { chosen->Release(); });
+  PWSTR path = nullptr;
+  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
+  const std::u16string result = tvr::FromW(path);
+  ::CoTaskMemFree(path);
+  return result;
 }
 
 }  // namespace
@@ -60,7 +99,9 @@ FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, i
 TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
   BuildPages();
   OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
-  OnLanguageChosen = [](const std::u16string& code) { RestartInstaller(u"--language " + code, false); };
+  OnLanguageChosen = [this](const std::u16string& code) {
+    RestartInstaller(LanguageRestartSwitches(code, AppInfo, IsAdmin, folderChosen_), false);
+  };
   OnTimer = [this](UINT_PTR id) {
     if (id == kInstallTick) InstallTickTimer();
   };
@@ -98,6 +139,8 @@ void TFormMain::BuildPages() {
     b->Image.SelectSegoe(u"\uE977");
     b->OnCheck = [this](FXControl* sender) { InstallType_AllUserCheck(sender); };
   }
+  // One choice of two, like a pair of radio buttons.
+  InstallType_AllUser->AccessibleRole = InstallType_ThisUser->AccessibleRole = ROLE_SYSTEM_RADIOBUTTON;
 
   // 2: welcome
   p = AddPage(PageWelcome, u"Page_Welcome");
@@ -131,8 +174,10 @@ void TFormMain::BuildPages() {
   EULA = new FXTextArea(p);
   EULA->Name = u"EULA";
   EULA->SetWordWrap(true);
-  EULA->SetReadOnly(false);
+  // Read-only: the licence is read and agreed to, not edited.
+  EULA->SetReadOnly(true);
   EULA->SetBounds(10, 56, 498, 250);
+  EULA->LabelledBy = p->LabelledBy;
   License_Agree = new FXRadioButton(p, u"[[mainui@license_agree]]");
   License_Agree->Name = u"License_Agree";
   License_Agree->SetBounds(10, 310, 200, 30);
@@ -166,7 +211,7 @@ void TFormMain::BuildPages() {
       static_cast<FXColor>(0x2B1CC4);
   ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
   ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(FXFont{u"Segoe UI Semibold", 18, FW_SEMIBOLD});
+  ctrl_text_error->SetFont(UiFont(18, true));
   ctrl_text_error->SetBounds(50, 150, 458, 30);
   FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
@@ -193,10 +238,15 @@ void TFormMain::BuildSettingsPage(FXLayout* p) {
   Option_Path = new FXLayout(Settings_Scroll);
   Option_Path->Name = u"Option_Path";
   Option_Path->SetBounds(0, 100, 500, 80);
-  SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
   Option_SetPath = new FXEdit(Option_Path);
   Option_SetPath->Name = u"Option_SetPath";
-  Option_SetPath->SetBounds(20, 36, 470, 34);
+  Option_SetPath->SetBounds(20, 36, 342, 34);
+  Option_SetPath->LabelledBy = SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
+  Option_Browse = new FXButton(Option_Path, u"[[mainui@settings_browse]]");
+  Option_Browse->Name = u"Option_Browse";
+  Option_Browse->Image.SelectSegoe(u"\uE8B7");
+  Option_Browse->SetBounds(370, 36, 120, 34);
+  Option_Browse->OnClick = [this](FXControl*) { Option_BrowseClick(); };
 
   Option_Options = new FXLayout(Settings_Scroll);
   Option_Options->Name = u"Option_Options";
@@ -220,17 +270,19 @@ void TFormMain::BuildInstallingPage(FXLayout* p) {
   icon->SetBounds(229, 10, 60, 60);
   FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
   FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(FXFont{u"Segoe UI Semibold", 22, FW_SEMIBOLD});
+  FXTextBox2->SetFont(UiFont(22, true));
   FXTextBox2->LayoutHorizontal = FXLayout3::Center;
   FXTextBox2->SetBounds(4, 75, 510, 30);
+  // The status line names the page and its progress bar.
+  p->LabelledBy = FXTextBox2;
   // Five fixed step captions, each after a thin separator.
   int x = 4;
   for (int i = 1; i <= kInstallStepCount; ++i) {
     auto* separator = new FXLayout(p);
-    separator->CustomBackground = static_cast<FXColor>(0x808080);  // reads on both themes
+    separator->InvertedBackground = true;
     separator->SetBounds(x, 155, 1, 22);
     auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"]]");
-    step->SetFont(FXFont{u"Segoe UI", 14});
+    step->SetFont(UiFont(14));
     step->LayoutVertical = FXLayout3::Center;
     step->SetBounds(x + 4, 155, 100, 22);
     x += 104;
@@ -238,6 +290,7 @@ void TFormMain::BuildInstallingPage(FXLayout* p) {
   Install_Progress = new FXProgress(p);
   Install_Progress->Name = u"Install_Progress";
   Install_Progress->SetBounds(4, 190, 510, 20);
+  Install_Progress->LabelledBy = FXTextBox2;
 }
 
 void TFormMain::FormCreate() {
@@ -262,6 +315,9 @@ void TFormMain::FormCreate() {
   const std::vector<uint8_t> logo = ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
   Installer_NewUpdate->SetVisible(PreviousInstall.Exists);
+  // The marker is a symbol: screen readers read its hint.
+  Installer_NewUpdate->AccessibleName = Installer_NewUpdate->Hint;
+  Installer_Logo->AccessibleName = std::u16string(config::CompleteName);
 
   if (AppInfo.HasEULA) {
     try {
@@ -315,6 +371,7 @@ void TFormMain::ShowPage(uint8_t tag) {
     TWizardContext c = Context();
     // A refused path cancels the page change, in either direction.
     if (!SaveSettingsPage(c).empty()) return;
+    folderChosen_ = true;
   }
   const uint8_t old = CurrentPage;
   CurrentPage = tag;
@@ -339,7 +396,19 @@ void TFormMain::InstallType_AllUserCheck(FXControl* sender) {
 
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
-  if (!ExitStarted) ExitInstaller();
+  if (ExitStarted) return;
+  // Closing while the steps run asks first, with the steps paused; the close happens between
+  // two steps.
+  if (CurrentPage == PageInstalling && !installFinished_) {
+    StopTimer(kInstallTick);
+    if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"halt_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
+        kMessageYes) {
+      canClose = false;
+      StartTimer(kInstallTick, 500);
+      return;
+    }
+  }
+  ExitInstaller();
 }
 
 void TFormMain::InstallTickTimer() {
@@ -350,6 +419,7 @@ void TFormMain::InstallTickTimer() {
 
 void TFormMain::FinishInstall() {
   StopTimer(kInstallTick);
+  installFinished_ = true;
   if (::IsWindowVisible(Handle())) ShowPage(ResultPage(InstallError));
   installer::RunFinishAction();
 }
@@ -368,7 +438,19 @@ void TFormMain::FXButton1Click() {
   RemoveWhatThisRunCreated();
 }
 
-void TFormMain::Navigation_TerminateClick() { tvr::TerminateAppProcesses(AppInfo.TerminateProcesses); }
+void TFormMain::Navigation_TerminateClick() {
+  if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"terminate_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
+      kMessageYes) {
+    return;
+  }
+  tvr::TerminateAppProcesses(AppInfo.TerminateProcesses);
+  Process_Names->SetItems(tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses));
+}
+
+void TFormMain::Option_BrowseClick() {
+  const std::u16string folder = PickFolder(Handle(), Option_SetPath->Text());
+  if (!folder.empty()) Option_SetPath->SetText(tvr::IncludeTrailingPathDelimiter(folder));
+}
 
 void TFormMain::Navigation_InfoClick() { ShowPackageInfo(this); }
 
@@ -398,8 +480,8 @@ int RunWizardWindow() {
   LoadIconFont();
   TFormMain form;
   SetMainWindow(form.Handle());
-  form.FormCreate();
   form.CenterOnScreen();
+  form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
   SetMainWindow(nullptr);

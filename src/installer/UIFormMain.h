@@ -54,6 +54,7 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   vexa::FXCheckBox* Create_StartMenu = nullptr;
   vexa::FXLayout* Option_Path = nullptr;
   vexa::FXEdit* Option_SetPath = nullptr;
+  vexa::FXButton* Option_Browse = nullptr;  // the system's folder picker
   vexa::FXLayout* Option_Options = nullptr;
   vexa::FXScrollLayout* Settings_Scroll = nullptr;
   // Page 7
@@ -84,6 +85,12 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void FXButton1Click();
   void Navigation_TerminateClick();
   void Navigation_InfoClick();
+  void Option_BrowseClick();
+
+  // The Settings page has been left with its path accepted (a language change keeps it).
+  bool folderChosen_ = false;
+  // The result page is shown; closing no longer interrupts anything.
+  bool installFinished_ = false;
 
   // TWizardHost
   int ShowMessage(const std::u16string& title, const std::u16string& text, TMessageButtons buttons) override;

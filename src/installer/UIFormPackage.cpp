@@ -32,7 +32,6 @@ std::u16string PackageUi(std::u16string_view key) { return tvr::languages::Trans
 
 TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner)) {
   SetCaption(u"[[packageui@caption]]");
-  FXFont font{u"Segoe UI", 15};
 
   auto* top = new FXLayout(this);
   top->SetHeight(40);
@@ -43,7 +42,7 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
   FXIconView1->SetAlign(TAlign::Left);
   FXTextBox1 = new FXTextBox(top, u"[[packageui@title]]");
   FXTextBox1->Name = u"FXTextBox1";
-  FXTextBox1->SetFont(FXFont{u"Segoe UI Semibold", 20, FW_SEMIBOLD});
+  FXTextBox1->SetFont(UiFont(20, true));
   FXTextBox1->LayoutVertical = FXLayout3::Center;
   FXTextBox1->Margins.Left = 5;
   FXTextBox1->SetAlign(TAlign::Client);
@@ -71,9 +70,13 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
   DataSheet->Name = u"DataSheet";
   DataSheet->SetReadOnly(true);
   DataSheet->SetTextMargins(5, 5);
-  DataSheet->SetFont(FXFont{u"Segoe UI", 22});
+  DataSheet->SetFont(UiFont(22));
   DataSheet->MarginsFill(5);
   DataSheet->SetAlign(TAlign::Client);
+  DataSheet->LabelledBy = FXTextBox1;
+  // The sheet comes first for the keyboard and takes the focus; Escape closes the window.
+  DataSheet->BringToFront();
+  Navigation_Close->SetCancel(true);
   Realign();
 }
 

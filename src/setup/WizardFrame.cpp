@@ -8,6 +8,7 @@
 #include "localization/TranslateComponent.h"
 #include "setup/logic/LanguageMenu.h"
 #include "system/Fonts_win.h"
+#include "system/Handle_win.h"
 #include "system/Resources_win.h"
 #include "ui/ThemeManager.h"
 
@@ -71,6 +72,10 @@ void LoadIconFont() {
   }
 }
 
+void SelectLanguageFont() {
+  ThemeManager().SelectUiFont(tvr::languages::LanguageCode(tvr::languages::CurrentLanguage));
+}
+
 std::vector<uint8_t> ResourceData(const std::u16string& name) {
   try {
     const std::span<const uint8_t> bytes = tvr::ResourceBytes(name);
@@ -129,6 +134,7 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   if (Navigation_Info) FXButton2->Margins.Left = 5;
   FXButton2->Margins.Right = 5;
   FXButton2->SetAlign(TAlign::Left);
+  FXButton2->Hint = u"[[mainui@hint_language]]";
   FXButton2->DropDown = &PickLang;
   PickLang.MinimumWidth = 0;
   PickLang.OnBeforePopup = [this](FXPopupMenu* sender, bool& canPopup, POINT& point) {
@@ -140,6 +146,7 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   Navigation_Next->Tag = 2;
   Navigation_Next->SetWidth(140);
   Navigation_Next->SetAlign(TAlign::Right);
+  Navigation_Next->SetDefault(true);
 
   if (buttons.previous) {
     Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
@@ -170,6 +177,14 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   OnThemeChange = [this](FXCustomForm*, FXThemeType) { LoadPictures(); };
   LoadPictures();
   Realign();
+
+  // Tab order is window order: the page first, then Previous, Next, the info and the language
+  // button (the strip's layout keeps its own order).
+  Panels_Container->BringToFront();
+  for (FXControl* b : {static_cast<FXControl*>(Navigation_Previous), static_cast<FXControl*>(Navigation_Next),
+                       static_cast<FXControl*>(Navigation_Info), static_cast<FXControl*>(FXButton2)}) {
+    if (b) ::SetWindowPos(b->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 TWizardFrame::~TWizardFrame() { PanelAnimate.Stop(); }
@@ -181,6 +196,8 @@ FXLayout* TWizardFrame::AddPage(uint8_t tag, const std::u16string& name) {
   page->SetText(name);
   page->SetVisible(false);
   page->SetAlign(TAlign::Client);
+  // Screen readers meet a page as a property page named by its heading (see AddHeading).
+  page->AccessibleRole = ROLE_SYSTEM_PROPERTYPAGE;
   return page;
 }
 
@@ -199,19 +216,21 @@ FXIconView* TWizardFrame::AddTitleIcon(FXControl* page, const std::u16string& gl
 
 FXTextBox* TWizardFrame::AddHeading(FXControl* page, const std::u16string& text, int left, int top) {
   auto* heading = new FXTextBox(page, text);
-  heading->SetFont(FXFont{u"Segoe UI Semibold", 19, FW_SEMIBOLD});
+  heading->SetFont(UiFont(19, true));
   heading->LayoutVertical = FXLayout3::Center;
   heading->Elipsis = true;
   heading->MinFontHeight = 15;  // long translations shrink a little before they are cut
   heading->SetBounds(left, top, 508 - left, 40);
+  if (!page->LabelledBy) page->LabelledBy = heading;
   return heading;
 }
 
 FXTextBox* TWizardFrame::AddParagraph(FXControl* page, const std::u16string& text, int top, int height) {
   auto* para = new FXTextBox(page, text);
-  para->SetFont(FXFont{u"Segoe UI", 17});
+  para->SetFont(UiFont(17));
   para->WordWrap = true;
   para->SetBounds(10, top, 498, height);
+  if (!page->LabelledBy) page->LabelledBy = para;
   return para;
 }
 
@@ -243,8 +262,9 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
   parts.names->SpacingRow = 8;
   parts.names->Wrap = true;
   // Small enough that a usual executable name fits the 150 px item.
-  parts.names->Font = FXFont{u"Segoe UI", 13};
+  parts.names->Font = UiFont(13);
   parts.names->SetBounds(10, 142, 498, 110);
+  parts.names->LabelledBy = parts.page->LabelledBy;
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
   return parts;
@@ -252,7 +272,9 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {
   if (tag == 0) return;
-  ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  // Freezing a hidden window would show it: WM_SETREDRAW TRUE makes a window visible.
+  const bool freeze = ::IsWindowVisible(Handle()) != FALSE;
+  if (freeze) ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
   FXControl* oldPage = nullptr;
   FXControl* newPage = nullptr;
   for (FXControl* c : Panels_Container->Children()) {
@@ -266,7 +288,7 @@ void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {
   }
   // The page already shown is taken as the old page, so no slide happens.
   SlideInPage(newPage, oldPage);
-  ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  if (freeze) ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
   ::RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
@@ -281,10 +303,19 @@ void TWizardFrame::SlideInPage(FXControl* newPage, FXControl* oldPage) {
   newPage->SetVisible(true);
   PanelAnimate.TagObject = oldPage;
   PanelAnimate.Component = newPage;
+  if (!ThemeManager().AnimationsEnabled()) {
+    // The system's animations are off: the page is simply there.
+    PanelAnimateStart();
+    PanelAnimateFinish();
+    return;
+  }
   PanelAnimate.Start();
 }
 
 void TWizardFrame::PanelAnimateStart() {
+  // Disabling the focused button would leave the focus nowhere: the form holds it meanwhile.
+  HWND focus = ::GetFocus();
+  if (focus && ::IsChild(Handle(), focus)) ::SetFocus(Handle());
   Navigation_Next->SetEnabled(false);
   if (Navigation_Previous) Navigation_Previous->SetEnabled(false);
 }
@@ -292,10 +323,23 @@ void TWizardFrame::PanelAnimateStart() {
 void TWizardFrame::PanelAnimateFinish() {
   Navigation_Next->SetEnabled(true);
   if (Navigation_Previous) Navigation_Previous->SetEnabled(true);
-  if (PanelAnimate.Component) PanelAnimate.Component->SetAlign(TAlign::Client);
-  if (auto* old = static_cast<FXControl*>(PanelAnimate.TagObject); old && old != PanelAnimate.Component) {
+  auto* page = PanelAnimate.Component;
+  if (page) page->SetAlign(TAlign::Client);
+  if (auto* old = static_cast<FXControl*>(PanelAnimate.TagObject); old && old != page) {
     old->SetVisible(false);
   }
+  if (page) {
+    NotifyAccessible(EVENT_OBJECT_SHOW, page->Handle());
+    FocusPage(page);
+  }
+}
+
+void TWizardFrame::FocusPage(FXControl* page) {
+  // The page's first control, else Next, else the page itself (read out by its heading).
+  HWND target = FirstTabStop(page->Handle());
+  if (!target && Navigation_Next->Visible()) target = Navigation_Next->Handle();
+  if (!target) target = page->Handle();
+  FocusControl(target);
 }
 
 void TWizardFrame::SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption) {
@@ -332,6 +376,14 @@ void TWizardFrame::StepTimerTick(const TStepTimer& timer) {
   // A step that opens a dialog runs a modal loop, which would deliver the next tick inside it.
   if (ticking_) return;
   ticking_ = true;
+  const tvr::ScopeExit done([this] {
+    ticking_ = false;
+    // A close asked for during the step is handled now that the step has ended.
+    if (closeAfterStep_) {
+      closeAfterStep_ = false;
+      ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    }
+  });
   const TStepTick tick = StepTick(*timer.stepIndex, timer.stepCount, timer.appIsRunning, timer.hasError());
   const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
   if (tick.waiting) {
@@ -342,7 +394,6 @@ void TWizardFrame::StepTimerTick(const TStepTimer& timer) {
     if (tick.finish) timer.finish();
     timer.runStep(tick.step);
   }
-  ticking_ = false;
 }
 
 void TWizardFrame::StartTimer(UINT_PTR id, UINT milliseconds) { ::SetTimer(Handle(), id, milliseconds, nullptr); }
@@ -369,6 +420,10 @@ void TWizardFrame::LanguageItemClick(FXPopupItem* item) {
 LRESULT TWizardFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && wp >= kFrameTimerBase) {
     if (OnTimer) OnTimer(static_cast<UINT_PTR>(wp));
+    return 0;
+  }
+  if (msg == WM_CLOSE && ticking_) {
+    closeAfterStep_ = true;
     return 0;
   }
   return FXForm::HandleMessage(msg, wp, lp);

@@ -82,6 +82,10 @@ class TWizardFrame : public vexa::FXForm {
   // in. Drawing is frozen meanwhile. Tag 0 does nothing.
   void SwitchToPage(uint8_t tag, uint8_t currentPage);
   void SlideInPage(vexa::FXControl* newPage, vexa::FXControl* oldPage);
+  // Gives the page's first control the focus (else Next, else the page).
+  void FocusPage(vexa::FXControl* page);
+  // Whether a step timer's step is running now (a close waits for it).
+  bool StepRunning() const { return ticking_; }
   void SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption);
 
   // Resolves every "[[page@key]]" text and hint of the window's controls.
@@ -117,6 +121,7 @@ class TWizardFrame : public vexa::FXForm {
 
  private:
   bool ticking_ = false;
+  bool closeAfterStep_ = false;
   void PanelAnimateStart();
   void PanelAnimateFinish();
 };
@@ -128,6 +133,10 @@ void TranslateControlTree(vexa::FXControl* root);
 // The windows draw their glyphs with "Segoe Fluent Icons"; the copy carried inside (RCDATA
 // "font_segoe") serves when the system has none, else the system's symbols do.
 void LoadIconFont();
+
+// The user-interface font for the language chosen at start-up (Japanese and Chinese get a face
+// that has their script).
+void SelectLanguageFont();
 
 // The bytes of an RCDATA resource of this program; empty when it has none.
 std::vector<uint8_t> ResourceData(const std::u16string& name);

@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "system/WinText_win.h"
 #include "ui/Forms.h"
 
@@ -9,6 +12,43 @@ namespace vexa {
 
 namespace {
 constexpr UINT_PTR StateTimerId = 7;
+}
+
+FXButton::CaptionLayout FXButton::LayoutCaption(const std::u16string& text, bool icon, int w, int h,
+                                                UINT dpi) const {
+  const auto px = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+  CaptionLayout out;
+  out.iconSize = icon ? px(static_cast<int>(Font.Height * ImageScale + 0.5)) : 0;
+  const int gap = icon && !text.empty() ? px(8) : 0;
+  const int chevron = kind_ == FXButtonKind::Dropdown ? px(18) : 0;
+  const int textPx = text.empty() ? 0 : MeasureTextAt(text, Font, dpi).cx;
+  int x = std::max((w - chevron - (out.iconSize + gap + textPx)) / 2, px(8));
+  out.iconLeft = x;
+  x += out.iconSize + gap;
+  out.text = RECT{x, 0, w - chevron - px(4), h};
+  out.flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+  const int room = out.text.right - out.text.left;
+  if (textPx <= room) return out;
+  // Too long for one line: two or more lines where the button is tall enough, else the ellipsis.
+  const SIZE wrapped = MeasureTextAt(text, Font, dpi, std::max(room, 1));
+  if (wrapped.cx <= room && wrapped.cy <= h - px(6)) {
+    out.text.top = (h - wrapped.cy) / 2;
+    out.text.bottom = out.text.top + wrapped.cy;
+    out.flags = DT_WORDBREAK;
+    return out;
+  }
+  out.fits = false;
+  return out;
+}
+
+bool FXButton::TextFits() {
+  RECT rc{};
+  if (Handle()) ::GetClientRect(Handle(), &rc);
+  const bool stateIcon = StateImage.Enabled() || Image.Enabled();
+  for (const auto& [text, icon] : {std::pair{Text(), Image.Enabled()}, std::pair{StateText, stateIcon}}) {
+    if (!text.empty() && !LayoutCaption(text, icon, rc.right, rc.bottom, Dpi()).fits) return false;
+  }
+  return true;
 }
 
 FXButton::FXButton(FXControl* parent, const std::u16string& text, FXButtonKind kind)
@@ -31,8 +71,49 @@ void FXButton::SetButtonKind(FXButtonKind kind) {
 }
 
 void FXButton::SetChecked(bool checked) {
+  const bool changed = checked != checked_;
   checked_ = checked;
   Invalidate();
+  if (changed) NotifyAccessible(EVENT_OBJECT_STATECHANGE, Handle());
+}
+
+bool FXButton::IsDefault() {
+  FXCustomForm* f = Form();
+  return f && f->DefaultButton == this;
+}
+
+LRESULT FXButton::DialogCode(const MSG* message) {
+  return FXControl::DialogCode(message) | DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+void FXButton::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  switch (kind_) {
+    case FXButtonKind::Dropdown:
+      d.Role = ROLE_SYSTEM_BUTTONMENU;
+      d.State |= STATE_SYSTEM_HASPOPUP;
+      d.DefaultAction = u"Open";
+      break;
+    case FXButtonKind::Link:
+      d.Role = ROLE_SYSTEM_LINK;
+      d.State |= STATE_SYSTEM_LINKED;
+      d.DefaultAction = u"Jump";
+      break;
+    case FXButtonKind::Toggle:
+    case FXButtonKind::FlatToggle:
+      // A toggle button: a push button that stays pressed.
+      d.Role = ROLE_SYSTEM_PUSHBUTTON;
+      // Shown as a choice among radio buttons where the window says it is one.
+      if (checked_) d.State |= AccessibleRole == ROLE_SYSTEM_RADIOBUTTON ? STATE_SYSTEM_CHECKED : STATE_SYSTEM_PRESSED;
+      d.DefaultAction = u"Press";
+      break;
+    default:
+      d.Role = ROLE_SYSTEM_PUSHBUTTON;
+      d.DefaultAction = u"Press";
+      break;
+  }
+  if (IsDefault()) d.State |= STATE_SYSTEM_DEFAULT;
+  if (stateShown_ && !StateText.empty()) d.Name = StateText;
 }
 
 void FXButton::SetDefault(bool value) {
@@ -139,6 +220,20 @@ void FXButton::Paint(FXCanvas& c) {
     border = BlendColor(border, back, 0.5);
     ink = BlendColor(ink, fill, 0.55);
   }
+  if (colors.highContrast) {
+    // The system colours only: a framed button, the highlight colour when active or chosen.
+    const bool marked = accentLook || (kind_ == FXButtonKind::FlatToggle && checked_) || hot || down;
+    drawFill = true;
+    drawBorder = kind_ != FXButtonKind::Link;
+    fill = marked && kind_ != FXButtonKind::Link ? colors.accent : back;
+    ink = kind_ == FXButtonKind::Link ? (hot ? colors.accent : colors.foreground)
+                                      : (marked ? colors.accentText : colors.foreground);
+    border = colors.foreground;
+    if (!Enabled()) {
+      fill = back;
+      ink = border = colors.grayText;
+    }
+  }
 
   const float radius = c.Sf(static_cast<float>(Roundness) / 2.0f);
   Gdiplus::RectF box(0.5f, 0.5f, c.Width() - 1.0f, c.Height() - 1.0f);
@@ -149,33 +244,25 @@ void FXButton::Paint(FXCanvas& c) {
     box = Inflate(box, -c.Sf(3), -c.Sf(3));
   }
   if (drawFill) c.FillRound(box, radius, fill);
-  if (drawBorder) c.StrokeRound(box, radius, border, 1.0f);
+  if (drawBorder) c.StrokeRound(box, radius, border, colors.highContrast ? c.Sf(1.5f) : 1.0f);
 
   const std::u16string text = stateShown_ && !StateText.empty() ? StateText : Text();
   const FXIconSelect& image = stateShown_ && StateImage.Enabled() ? StateImage : Image;
-  const int iconSize = image.Enabled() ? static_cast<int>(Font.Height * ImageScale + 0.5) : 0;
-  const int iconPx = c.S(iconSize);
-  const int gap = image.Enabled() && !text.empty() ? c.S(8) : 0;
-  int textPx = 0;
-  if (!text.empty()) textPx = c.MeasureText(text, Font).cx;
-  int chevron = kind_ == FXButtonKind::Dropdown ? c.S(18) : 0;
-  const int content = iconPx + gap + textPx;
-  int x = (c.Width() - chevron - content) / 2;
-  if (x < c.S(8)) x = c.S(8);
+  const CaptionLayout layout = LayoutCaption(text, image.Enabled(), c.Width(), c.Height(), c.Dpi());
   if (image.Enabled()) {
-    RECT ir{x, (c.Height() - iconPx) / 2, x + iconPx, (c.Height() + iconPx) / 2};
+    const int top = (c.Height() - layout.iconSize) / 2;
+    RECT ir{layout.iconLeft, top, layout.iconLeft + layout.iconSize, top + layout.iconSize};
     DrawGlyphs(c, image.Glyphs, ir, ink);
-    x += iconPx + gap;
   }
   if (!text.empty()) {
-    RECT tr{x, 0, c.Width() - chevron - c.S(4), c.Height()};
-    FXFont f = Font;
-    c.Text(text, tr, f, ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    c.Text(text, layout.text, Font, ink, layout.flags);
     if (kind_ == FXButtonKind::Link && hot) {
       const float y = c.Height() / 2.0f + c.Sf(static_cast<float>(Font.Height) / 2.0f + 1);
-      c.Line(static_cast<float>(x), y, static_cast<float>(x + textPx), y, ink, c.Sf(1));
+      const float x = static_cast<float>(layout.text.left);
+      c.Line(x, y, x + static_cast<float>(c.MeasureText(text, Font).cx), y, ink, c.Sf(1));
     }
   }
+  const int chevron = kind_ == FXButtonKind::Dropdown ? c.S(18) : 0;
   if (chevron) {
     // A small chevron drawn as lines: no icon font needed.
     const float cx = c.Width() - chevron / 2.0f - c.Sf(6), cy = c.Height() / 2.0f, k = c.Sf(4);

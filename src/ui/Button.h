@@ -52,13 +52,32 @@ class FXButton : public FXControl {
   // The whole click sequence, as a mouse click runs it.
   void Click() override;
   std::vector<tvr::languages::TTextProperty> TextProperties() override;
+  // Both the caption and the state caption fit (on two lines where the button is tall enough).
+  bool TextFits() override;
+  bool IsDefault();
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
   bool Focusable() const override { return true; }
+  // A push button takes Enter; a toggle button, like a check box, leaves it to the default button.
+  bool ClicksOnEnter() const override {
+    return kind_ != FXButtonKind::Toggle && kind_ != FXButtonKind::FlatToggle;
+  }
+  LRESULT DialogCode(const MSG* message) override;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  bool TextIsName() const override { return true; }
 
  private:
+  // Where icon and caption go in a button of w x h device pixels.
+  struct CaptionLayout {
+    int iconLeft = 0;
+    int iconSize = 0;
+    RECT text{};
+    UINT flags = 0;
+    bool fits = true;
+  };
+  CaptionLayout LayoutCaption(const std::u16string& text, bool icon, int w, int h, UINT dpi) const;
   FXButtonKind kind_;
   bool checked_ = false;
   bool stateShown_ = false;

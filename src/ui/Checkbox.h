@@ -15,12 +15,16 @@ class FXCheckBox : public FXControl {
   TNotifyEvent OnCheck;
   TNotifyEvent OnClick;
   void Click() override;
+  bool TextFits() override;
 
  protected:
   FXCheckBox(FXControl* parent, const wchar_t* className, const std::u16string& text);
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
   bool Focusable() const override { return true; }
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  // The part of the control right of the mark, where the label goes (device pixels).
+  RECT LabelRect(int width, int height) const;
   // The mark, drawn in the square at the left.
   virtual void PaintMark(FXCanvas& c, const RECT& box);
   bool checked_ = false;

@@ -14,6 +14,13 @@ namespace vexa {
 
 namespace {
 constexpr UINT_PTR HintTimerId = 0x4854;
+const UINT TextFitMessage = ::RegisterWindowMessageW(L"FXQueryTextFit");
+
+// A label's text as a name: without the line breaks and spaces it may end with.
+std::u16string LabelText(std::u16string text) {
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
+  return text;
+}
 int NextControlId() {
   static int id = 1000;
   return ++id;
@@ -61,6 +68,7 @@ FXControl::~FXControl() {
   }
   if (hwnd_) {
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ClearAccessibleOwner(hwnd_);
     HWND h = hwnd_;
     hwnd_ = nullptr;
     ::DestroyWindow(h);
@@ -237,6 +245,34 @@ FXControl* FXControl::FindControl(std::u16string_view name) {
   return nullptr;
 }
 
+LRESULT FXControl::DialogCode(const MSG* m) {
+  LRESULT code = DLGC_WANTCHARS;
+  if (ClicksOnEnter() && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+FXAccessibleDescription FXControl::AccessibleDescription() {
+  FXAccessibleDescription d;
+  DescribeAccessible(d);
+  if (AccessibleRole != 0) d.Role = AccessibleRole;
+  if (!AccessibleName.empty()) {
+    d.Name = AccessibleName;
+  } else if (LabelledBy) {
+    d.Name = LabelText(LabelledBy->Text());
+  }
+  if (d.Name.empty()) d.Name = LabelText(Hint);
+  return d;
+}
+
+void FXControl::DescribeAccessible(FXAccessibleDescription& d) {
+  d.Role = ROLE_SYSTEM_CLIENT;
+  if (TextIsName()) d.Name = LabelText(Text());
+  if (!hwnd_ || !::IsWindowVisible(hwnd_)) d.State |= STATE_SYSTEM_INVISIBLE;
+  if (!enabled_ || (hwnd_ && !::IsWindowEnabled(hwnd_))) d.State |= STATE_SYSTEM_UNAVAILABLE;
+  if (Focusable()) d.State |= STATE_SYSTEM_FOCUSABLE;
+  if (hwnd_ && ::GetFocus() == hwnd_) d.State |= STATE_SYSTEM_FOCUSED;
+}
+
 void FXControl::Invalidate() {
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -319,7 +355,7 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Invalidate();
         return 0;
       }
-      if (Focusable() && wp == VK_RETURN) {
+      if (Focusable() && ClicksOnEnter() && wp == VK_RETURN) {
         Click();
         return 0;
       }
@@ -333,12 +369,7 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_GETDLGCODE:
-      if (Focusable()) {
-        const MSG* m = reinterpret_cast<const MSG*>(lp);
-        LRESULT code = DLGC_WANTCHARS;
-        if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-        return code;
-      }
+      if (Focusable()) return DialogCode(reinterpret_cast<const MSG*>(lp));
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -351,8 +382,14 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT: {
       const LRESULT r = ::DefWindowProcW(hwnd_, msg, wp, lp);
       TextChanged();
+      NotifyAccessible(EVENT_OBJECT_NAMECHANGE, hwnd_);
       return r;
     }
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
+        if (const LRESULT r = AccessibleObjectResult(hwnd_, wp)) return r;
+      }
+      break;
     case WM_ENABLE:
       Invalidate();
       return 0;
@@ -362,6 +399,7 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
   }
+  if (msg == TextFitMessage && TextFitMessage != 0) return TextFits() ? 1 : 2;
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
@@ -372,12 +410,14 @@ LRESULT CALLBACK FXControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     self = static_cast<FXControl*>(cs->lpCreateParams);
     self->hwnd_ = hwnd;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetAccessibleOwner(hwnd, self);
   } else {
     self = reinterpret_cast<FXControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    ClearAccessibleOwner(hwnd);
     self->hwnd_ = nullptr;
     return ::DefWindowProcW(hwnd, msg, wp, lp);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "localization/TranslateComponent.h"
+#include "ui/Accessible.h"
 #include "ui/Graphics.h"
 #include "ui/logic/ThemeColors.h"
 
@@ -101,14 +102,40 @@ class FXControl : public tvr::languages::ITranslatableComponent {
   // Looks a descendant up by Name.
   FXControl* FindControl(std::u16string_view name);
 
+  // Screen readers. The name is AccessibleName, else the text of LabelledBy, else the control's
+  // own text, else its hint; AccessibleRole (when not 0) replaces the class's role.
+  std::u16string AccessibleName;
+  FXControl* LabelledBy = nullptr;
+  long AccessibleRole = 0;
+  FXAccessibleDescription AccessibleDescription();
+  // Items without windows of their own (a list's entries), counted from 0; rectangles on screen.
+  virtual int AccessibleItemCount() const { return 0; }
+  virtual void DescribeAccessibleItem(int index, FXAccessibleDescription& d) { (void)index, (void)d; }
+  virtual RECT AccessibleItemRect(int index) const {
+    (void)index;
+    return {};
+  }
+
+  // Whether the control shows all of its text inside its bounds, measured as it paints. The
+  // registered message "FXQueryTextFit" asks it from outside (1 fits, 2 cut).
+  virtual bool TextFits() { return true; }
+
  protected:
   // Messages not handled here fall through to DefWindowProc.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   // Paints the whole client area; canvas coordinates are device pixels.
   virtual void Paint(FXCanvas& canvas);
   virtual bool Focusable() const { return false; }
-  // Mouse or keyboard activation (BM_CLICK, Space, Enter, a mouse click).
+  // The class's part of what screen readers are told (role, state, value).
+  virtual void DescribeAccessible(FXAccessibleDescription& d);
+  // Whether the window text names the control (not for glyph strings).
+  virtual bool TextIsName() const { return true; }
+  // Mouse or keyboard activation (BM_CLICK, Space, a mouse click; Enter for push buttons).
   virtual void Click() {}
+  // Whether Enter on the focused control clicks it (push buttons) rather than the default button.
+  virtual bool ClicksOnEnter() const { return false; }
+  // The answer to WM_GETDLGCODE of a focusable control (keys the dialog manager leaves to it).
+  virtual LRESULT DialogCode(const MSG* message);
   virtual void MouseDown(int x, int y) {}
   virtual void Resized() { Realign(); }
   virtual void TextChanged() { Invalidate(); }

@@ -13,6 +13,12 @@ LRESULT FXDialogIcon::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return FXControl::HandleMessage(msg, wp, lp);
 }
 
+void FXDialogIcon::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_GRAPHIC;
+  d.State |= STATE_SYSTEM_READONLY;
+}
+
 void FXDialogIcon::Paint(FXCanvas& c) {
   c.Clear(BackgroundColor());
   const float size = static_cast<float>(std::min(c.Width(), c.Height())) - 2;

@@ -15,6 +15,7 @@ class FXDialogIcon : public FXControl {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
 };
 
 }  // namespace vexa

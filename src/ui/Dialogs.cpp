@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/Console_win.h"
 #include "system/Log_win.h"
+#include "system/Handle_win.h"
 #include "system/Text.h"
 #include "system/ProcessExit.h"
 #include "ui/Button.h"
@@ -51,7 +54,11 @@ void FXBaseDialog::ShowDialog() {
   args.TitleBarCaption = true;
   // Freed in every case, also when an exception passes.
   auto form = std::make_unique<FXDialogComponentForm>(args);
-  form->SetCaption(TitlebarText);
+  // Without title bar text the window is still named, by the dialog's title, for screen
+  // readers and the task switcher; the strip then draws no caption.
+  form->TitleBarCaption = !TitlebarText.empty();
+  form->SetCaption(TitlebarText.empty() ? SpokenTitle() : TitlebarText);
+  form->Description = SpokenText();
   form->AutoCenter = chosenParent_ && Flags.Has(FXDialogFlag::ParentCenter);
   form->AutoSmoke = chosenParent_ && Flags.Has(FXDialogFlag::ParentSmoke);
   form->AutoMoveParent = chosenParent_ && Flags.Has(FXDialogFlag::MoveParent);
@@ -110,6 +117,7 @@ class FXDialogStrip : public FXControl {
  public:
   explicit FXDialogStrip(FXControl* parent) : FXControl(parent, L"FXLayout", 0, WS_EX_CONTROLPARENT) {}
   FXColor BackgroundColor() const override {
+    if (CurrentColors().highContrast) return CurrentColors().background;
     return IsDarkTheme() ? 0x202020 : 0xEEEEEE;
   }
 
@@ -121,7 +129,7 @@ class FXDialogStrip : public FXControl {
   void Paint(FXCanvas& c) override {
     c.Clear(BackgroundColor());
     RECT line{0, 0, c.Width(), 1};
-    c.FillRect(line, IsDarkTheme() ? 0x2B2B2B : 0xE5E5E5);
+    c.FillRect(line, CurrentColors().highContrast ? CurrentColors().foreground : IsDarkTheme() ? 0x2B2B2B : 0xE5E5E5);
   }
 };
 }  // namespace
@@ -155,6 +163,9 @@ void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content
 }
 
 // ---- FXHeaderedDialog ----
+
+FXHeaderedDialog::FXHeaderedDialog()
+    : TitleFont{ThemeManager().FormFont, 19, FW_BOLD}, TextFont{ThemeManager().FormFont, 15, FW_NORMAL} {}
 
 DialogTextMeasure FXHeaderedDialog::Measure() const {
   DialogTextMeasure m;
@@ -207,8 +218,15 @@ FXModalDialog::FXModalDialog() : ButtonLabels(DialogButtonLabels) {}
 
 TModalResult FXModalDialog::Execute() {
   ClearButtons();
-  for (const ModalButtonPlan& b : PlanModalButtons(Buttons, ButtonsHighlighted, ButtonLabels))
-    AddButton(b.text, u"", b.highlight, b.tag);
+  const std::vector<ModalButtonPlan> plan = PlanModalButtons(Buttons, ButtonsHighlighted, ButtonLabels);
+  for (const ModalButtonPlan& b : plan) AddButton(b.text, u"", b.highlight, b.tag);
+  // Enter and Escape answer as in a system message box, unless the caller chose otherwise.
+  const tvr::ScopeExit restore([this, own = std::pair{ButtonDefault, ButtonCancel}] {
+    std::tie(ButtonDefault, ButtonCancel) = own;
+  });
+  const ModalKeyButtons keys = PlanModalKeys(plan);
+  if (ButtonDefault < 0) ButtonDefault = keys.enter;
+  if (ButtonCancel < 0) ButtonCancel = keys.escape;
   ResetClick();
   ShowDialog();
   return ClickedButton() >= 0 ? ModalResultForTag(ClickedTag()) : mrNone;

@@ -63,6 +63,9 @@ class FXBaseDialog {
   // Content rectangle in the form's logical coordinates.
   virtual void Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) = 0;
   virtual void AfterShow() {}
+  // The window's name and description for screen readers when it has no title bar text.
+  virtual std::u16string SpokenTitle() const { return {}; }
+  virtual std::u16string SpokenText() const { return {}; }
   FXCustomForm* ChosenParent() const { return chosenParent_; }
 
  private:
@@ -105,12 +108,15 @@ class FXButtonedDialog : public FXBaseDialog {
 
 class FXHeaderedDialog : public FXButtonedDialog {
  public:
+  FXHeaderedDialog();
   std::u16string Title;
   std::u16string Text;
-  FXFont TitleFont{u"Segoe UI", 19, FW_BOLD};  // 14 pt
-  FXFont TextFont{u"Segoe UI", 15, FW_NORMAL};  // 11 pt
+  FXFont TitleFont;  // the form font, 14 pt, bold
+  FXFont TextFont;   // the form font, 11 pt
 
  protected:
+  std::u16string SpokenTitle() const override { return Title; }
+  std::u16string SpokenText() const override { return Text; }
   DialogSize ContentSize() override;
   void Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) override;
   virtual int IconExtent() const { return 0; }

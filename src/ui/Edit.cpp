@@ -30,6 +30,7 @@ void FXEditBase::CreateEdit(DWORD editStyle) {
                             nullptr, ::GetModuleHandleW(nullptr), nullptr);
   // Subclassed by hand: comctl32 is not among the DLLs the programs import.
   ::SetPropW(edit_, L"FXEditOwner", this);
+  SetAccessibleOwner(edit_, this);
   originalEditProc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FXEditBase::EditProc)));
   ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(Font, Dpi())), FALSE);
@@ -46,8 +47,20 @@ LRESULT CALLBACK FXEditBase::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     self->editFocused_ = msg == WM_SETFOCUS;
     self->Invalidate();
     ::InvalidateRect(hwnd, nullptr, TRUE);
+  } else if (msg == WM_GETDLGCODE) {
+    // Asked without the message, so the edit never enters its dialog mode (in which a
+    // multi-line edit answers Escape by closing its parent window).
+    LRESULT code = ::CallWindowProcW(original, hwnd, msg, wp, 0) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    const MSG* m = reinterpret_cast<const MSG*>(lp);
+    if (self->Multiline() && !self->IsReadOnly() && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) {
+      code |= DLGC_WANTMESSAGE;
+    }
+    return code;
+  } else if (msg == WM_GETOBJECT && static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
+    if (const LRESULT r = AccessibleObjectResult(hwnd, wp)) return r;
   } else if (msg == WM_NCDESTROY) {
     ::RemovePropW(hwnd, L"FXEditOwner");
+    ClearAccessibleOwner(hwnd);
     ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return ::CallWindowProcW(original, hwnd, msg, wp, lp);
@@ -82,6 +95,7 @@ void FXEditBase::SetSelLength(int length) {
 }
 
 FXColor FXEditBase::BackgroundColor() const {
+  if (CurrentColors().highContrast) return CurrentColors().background;
   return editFocused_ ? (IsDarkTheme() ? 0x1F1F1F : 0xFFFFFF) : CurrentColors().backgroundInterior;
 }
 
@@ -108,10 +122,17 @@ void FXEditBase::Resized() {
 LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     // The caption is the edit's text.
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+      const LRESULT r = edit_ ? ::SendMessageW(edit_, msg, wp, lp) : 0;
+      TextSet();
+      return r;
+    }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return edit_ ? ::SendMessageW(edit_, msg, wp, lp) : 0;
+    case WM_CLOSE:
+      // Only the window closes; a request from the inner edit never destroys the control.
+      return 0;
     case WM_SETFOCUS:
       if (edit_) ::SetFocus(edit_);
       return 0;
@@ -125,7 +146,7 @@ LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       const FXColor back = BackgroundColor();
-      const FXColor ink = FontColor ? *FontColor : CurrentColors().foreground;
+      const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
       ::SetTextColor(dc, ink & 0xFFFFFF);
       ::SetBkColor(dc, back & 0xFFFFFF);
       if (brush_) ::DeleteObject(brush_);
@@ -144,16 +165,46 @@ void FXEditBase::Paint(FXCanvas& c) {
   Gdiplus::RectF box(0.5f, 0.5f, c.Width() - 1.0f, c.Height() - 1.0f);
   const float radius = c.Sf(4);
   c.FillRound(box, radius, Hovered() && !editFocused_ ? BlendColor(fill, colors.foreground, 0.03) : fill);
-  c.StrokeRound(box, radius, IsDarkTheme() ? 0x3A3A3A : 0xE3E3E3, 1.0f);
+  c.StrokeRound(box, radius, colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x3A3A3A : 0xE3E3E3, 1.0f);
   // The bottom line: accent and thicker while typing.
   const float y = c.Height() - (editFocused_ ? c.Sf(1) : 0.5f);
   const FXColor line = editFocused_ ? colors.accent : BlendColor(fill, colors.foreground, 0.45);
   c.Line(radius, y, c.Width() - radius, y, line, editFocused_ ? c.Sf(2) : 1.0f);
 }
 
+void FXEditBase::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_TEXT;
+  d.State |= STATE_SYSTEM_FOCUSABLE;
+  if (IsReadOnly()) d.State |= STATE_SYSTEM_READONLY;
+  if (editFocused_) d.State |= STATE_SYSTEM_FOCUSED;
+  d.Value = Text();
+}
+
 FXEdit::FXEdit(FXControl* parent, const std::u16string& text) : FXEditBase(parent, L"FXEdit", ES_AUTOHSCROLL) {
   SetBounds(0, 0, 250, 34);
   SetText(text);
+}
+
+void FXEdit::TextSet() {
+  HWND edit = EditHandle();
+  if (!edit) return;
+  const int length = ::GetWindowTextLengthW(edit);
+  ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+  ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+}
+
+bool FXEdit::TextFits() {
+  HWND edit = EditHandle();
+  const int length = edit ? ::GetWindowTextLengthW(edit) : 0;
+  if (length == 0) return true;
+  RECT client{};
+  ::GetClientRect(edit, &client);
+  // The position just past the last character.
+  const LRESULT end = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(length), 0);
+  if (end == -1) return false;
+  const int x = static_cast<short>(LOWORD(end));
+  return x >= 0 && x <= client.right;
 }
 
 RECT FXEdit::EditRect() const {

@@ -2,6 +2,10 @@
 // Text entry. FXEdit (window class "FXEdit") is one line, FXTextArea ("FXTextArea") many. Both
 // hold a system edit control; their own window text is the edit's text (WM_GETTEXT and
 // WM_SETTEXT reach it), so tests read and type through the usual messages.
+//
+// Keyboard: Tab, Shift+Tab, Escape and Enter belong to the window (next control, cancel,
+// default button), also in a multi-line area; only an editable area keeps Enter for new lines.
+// Screen readers meet the inner edit as the control: named by its label, its text the value.
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +29,7 @@ class FXEditBase : public FXControl {
   void ThemeChanged() override;
   FXColor BackgroundColor() const override;
   TNotifyEvent OnChange;
+  virtual bool IsReadOnly() const { return false; }
 
  protected:
   FXEditBase(FXControl* parent, const wchar_t* className, DWORD editStyle);
@@ -34,6 +39,11 @@ class FXEditBase : public FXControl {
   void Resized() override;
   void CreateEdit(DWORD editStyle);
   virtual RECT EditRect() const;  // device pixels inside the control
+  virtual bool Multiline() const { return false; }
+  // After the text was set from outside.
+  virtual void TextSet() {}
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  bool TextIsName() const override { return false; }
   int MarginX = 10;
   int MarginY = 6;
 
@@ -48,9 +58,13 @@ class FXEditBase : public FXControl {
 class FXEdit : public FXEditBase {
  public:
   explicit FXEdit(FXControl* parent, const std::u16string& text = {});
+  // The end of the text is in view (a long path shows its end).
+  bool TextFits() override;
 
  protected:
   RECT EditRect() const override;
+  // A text set from outside shows its end, where a path names its folder.
+  void TextSet() override;
 };
 
 enum class FXTextEncoding : uint8_t { UTF16LE, UTF8 };
@@ -60,6 +74,7 @@ class FXTextArea : public FXEditBase {
   explicit FXTextArea(FXControl* parent);
 
   bool ReadOnly() const { return readOnly_; }
+  bool IsReadOnly() const override { return readOnly_; }
   void SetReadOnly(bool value);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
@@ -75,6 +90,9 @@ class FXTextArea : public FXEditBase {
   // Loads the text from bytes in the encoding; a byte-order mark is skipped. Raises on text
   // that is not valid in the encoding.
   void LoadFromStream(const std::vector<uint8_t>& bytes, FXTextEncoding encoding);
+
+ protected:
+  bool Multiline() const override { return true; }
 
  private:
   void Recreate();

@@ -50,6 +50,8 @@ void FXThemeManager::ShowException(const std::u16string& message) {
     dialog.Kind = FXDialogKind::Error;
     dialog.ButtonDynamicSizing = true;
     dialog.AddButton(u"Close", u"", true, 0);
+    dialog.ButtonDefault = 0;
+    dialog.ButtonCancel = 0;
     dialog.AddButton(u"Copy", u"\uE8C8", false, 1);
     if (ExceptionDisplayHalt) dialog.AddButton(u"Halt", u"\uECE4", false, 2);
     ::MessageBeep(MB_ICONHAND);

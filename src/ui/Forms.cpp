@@ -7,14 +7,15 @@
 
 namespace vexa {
 
-// The black alpha-blended overlay that dims a form under a modal dialog.
+// The black alpha-blended overlay that dims a form under a modal dialog. A click on it brings
+// the dialog forward, as a click on a disabled owner does in the system.
 class FXSmoke {
  public:
   explicit FXSmoke(HWND form) : form_(form) {
     static bool registered = [] {
       WNDCLASSEXW wc{};
       wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = &::DefWindowProcW;
+      wc.lpfnWndProc = &FXSmoke::Proc;
       wc.hInstance = ::GetModuleHandleW(nullptr);
       wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
       wc.lpszClassName = L"FXSmoke";
@@ -23,25 +24,28 @@ class FXSmoke {
     (void)registered;
     hwnd_ = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"FXSmoke", L"", WS_POPUP, 0, 0, 0,
                               0, form, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   ~FXSmoke() {
     if (hwnd_) ::DestroyWindow(hwnd_);
   }
   bool Visible() const { return visible_; }
 
-  // Synchronous linear fades: 10 steps 10 ms apart on, 30 steps off.
+  // Synchronous linear fades: 10 steps 10 ms apart on, 30 steps off; none when the system's
+  // animations are off.
   void Set(bool on) {
     if (!hwnd_ || on == visible_) return;
+    const bool fade = ThemeManager().AnimationsEnabled();
     if (on) {
       RECT r;
       ::GetWindowRect(form_, &r);
-      Alpha(0);
+      Alpha(fade ? 0 : 150);
       ::SetWindowPos(hwnd_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOACTIVATE | SWP_SHOWWINDOW);
       visible_ = true;
-      for (int s = 1; s <= 10; ++s) Step(150 * s / 10);
+      for (int s = 1; fade && s <= 10; ++s) Step(150 * s / 10);
     } else {
-      for (int s = 29; s >= 0; --s) Step(150 * s / 30);
+      for (int s = 29; fade && s >= 0; --s) Step(150 * s / 30);
       ::ShowWindow(hwnd_, SW_HIDE);
       visible_ = false;
     }
@@ -55,6 +59,25 @@ class FXSmoke {
   }
 
  private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN: {
+        // The form's enabled popup is the dialog that dims it.
+        HWND form = reinterpret_cast<HWND>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        HWND dialog = form ? ::GetLastActivePopup(form) : nullptr;
+        if (dialog && dialog != form && ::IsWindowEnabled(dialog)) {
+          ::SetForegroundWindow(dialog);
+          ::SetActiveWindow(dialog);
+        }
+        return 0;
+      }
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
   void Alpha(int a) { ::SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(a), LWA_ALPHA); }
   void Step(int a) {
     Alpha(a);
@@ -112,10 +135,39 @@ void FXCustomForm::SyncTopLevelSize() {
   }
 }
 
+void FXCustomForm::InitFocusCues() {
+  // As in system dialogs, the cues show from the first key on, or always where the system's
+  // keyboard-cue setting or high contrast says so.
+  BOOL cues = FALSE;
+  ::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
+  const bool always = cues || ThemeManager().HighContrast();
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(always ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL),
+                 0);
+}
+
 void FXCustomForm::Show() {
-  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  InitFocusCues();
   ::ShowWindow(hwnd_, SW_SHOW);
   ::UpdateWindow(hwnd_);
+}
+
+void FXCustomForm::FocusControl(HWND control) {
+  if (!control || !::IsWindow(control)) return;
+  if (::GetActiveWindow() == hwnd_ && ::IsWindowEnabled(hwnd_)) {
+    ::SetFocus(control);
+  } else {
+    savedFocus_ = control;
+  }
+}
+
+bool FXCustomForm::Usable(FXControl* button) {
+  return button && button->Handle() && ::IsWindowVisible(button->Handle()) && ::IsWindowEnabled(button->Handle());
+}
+
+void FXCustomForm::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = dynamic_cast<FXDialogForm*>(this) ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
+  d.Description = Description;
 }
 
 void FXCustomForm::Hide() { ::ShowWindow(hwnd_, SW_HIDE); }
@@ -146,14 +198,15 @@ TModalResult FXCustomForm::ShowModal() {
   modal_ = true;
   const bool ownerWasEnabled = owner_ && ::IsWindowEnabled(owner_);
   if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
-  // Focus cues stay hidden until the keyboard is used, as in system dialogs.
-  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  InitFocusCues();
   ::ShowWindow(hwnd_, SW_SHOW);
   ::SetForegroundWindow(hwnd_);
   ::SetActiveWindow(hwnd_);
-  // Focus the first tab stop, or the form itself.
-  if (HWND first = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
+  // Focus the default button, else the first tab stop, else the form itself.
+  if (Usable(DefaultButton)) ::SetFocus(DefaultButton->Handle());
+  else if (HWND first = FirstTabStop(hwnd_)) ::SetFocus(first);
   else ::SetFocus(hwnd_);
+  NotifyAccessible(EVENT_SYSTEM_DIALOGSTART, hwnd_);
 
   MSG msg;
   bool quit = false;
@@ -239,8 +292,12 @@ void FXCustomForm::Paint(FXCanvas& c) {
     }
     const FXFont glyphs{ThemeManager().IconFont, 10};
     auto box = [&](RECT r, int id, bool hot) {
-      if (hot) c.FillRect(r, id == 1 ? 0x2311E8 : BlendColor(colors.background, colors.foreground, 0.1));
-      const FXColor ink = hot && id == 1 ? 0xFFFFFF : colors.foreground;
+      if (hot) {
+        c.FillRect(r, colors.highContrast ? colors.accent
+                      : id == 1           ? 0x2311E8
+                                          : BlendColor(colors.background, colors.foreground, 0.1));
+      }
+      const FXColor ink = hot && colors.highContrast ? colors.accentText : hot && id == 1 ? 0xFFFFFF : colors.foreground;
       const float cx = (r.left + r.right) / 2.0f, cy = (r.top + r.bottom) / 2.0f, k = c.Sf(5);
       // Drawn as lines, so the boxes need no icon font.
       if (id == 1) {
@@ -256,7 +313,7 @@ void FXCustomForm::Paint(FXCanvas& c) {
   }
   // A hairline frame: the window has no system border.
   RECT rc{0, 0, c.Width(), c.Height()};
-  HBRUSH frame = ::CreateSolidBrush(IsDarkTheme() ? 0x404040 : 0xC8C8C8);
+  HBRUSH frame = ::CreateSolidBrush(colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x404040 : 0xC8C8C8);
   ::FrameRect(c.DC(), &rc, frame);
   ::DeleteObject(frame);
 }
@@ -304,20 +361,49 @@ LRESULT FXCustomForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       Moved();
       break;
     case WM_ACTIVATE:
-      // While dimmed, the modal dialog above keeps the focus.
-      break;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK && DefaultButton && DefaultButton->Enabled()) {
-        ::SendMessageW(DefaultButton->Handle(), BM_CLICK, 0, 0);
+      // The focus leaves with the activation and comes back to the same control, as in a
+      // dialog (the system would otherwise focus the form itself).
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(hwnd_, focus)) savedFocus_ = focus;
+        break;
+      }
+      if (savedFocus_ && ::IsWindow(savedFocus_) && ::IsChild(hwnd_, savedFocus_) &&
+          ::IsWindowVisible(savedFocus_) && ::IsWindowEnabled(savedFocus_)) {
+        ::SetFocus(savedFocus_);
         return 0;
       }
-      if (LOWORD(wp) == IDCANCEL && CancelButton && CancelButton->Enabled()) {
-        ::SendMessageW(CancelButton->Handle(), BM_CLICK, 0, 0);
+      break;
+    case WM_COMMAND: {
+      HWND from = reinterpret_cast<HWND>(lp);
+      // The dialog manager asks for the default button by its id (Enter).
+      if (HIWORD(wp) == BN_CLICKED && from && ::IsChild(hwnd_, from) && DefaultButton &&
+          from == DefaultButton->Handle()) {
+        if (Usable(DefaultButton)) ::SendMessageW(from, BM_CLICK, 0, 0);
+        return 0;
+      }
+      if (LOWORD(wp) == IDOK) {
+        if (Usable(DefaultButton)) ::SendMessageW(DefaultButton->Handle(), BM_CLICK, 0, 0);
+        return 0;
+      }
+      if (LOWORD(wp) == IDCANCEL) {
+        if (Usable(CancelButton)) {
+          ::SendMessageW(CancelButton->Handle(), BM_CLICK, 0, 0);
+        } else if (!CancelButton && TitleBarClose) {
+          ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        }
         return 0;
       }
       break;
+    }
     case DM_GETDEFID:
-      return DefaultButton ? MAKELRESULT(::GetDlgCtrlID(DefaultButton->Handle()), DC_HASDEFID) : 0;
+      return Usable(DefaultButton) ? MAKELRESULT(::GetDlgCtrlID(DefaultButton->Handle()), DC_HASDEFID) : 0;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      // High contrast switched or its colours changed: read them now, not at the next poll.
+      ThemeManager().Poll();
+      break;
     case WM_DPICHANGED: {
       const RECT* r = reinterpret_cast<const RECT*>(lp);
       const int w = width_, h = height_;
@@ -385,8 +471,22 @@ bool PreTranslateToolkitMessage(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
   if (!root) return false;
-  // Text areas keep Enter and Tab for themselves.
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+      (::SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    ::SendMessageW(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
   return ::IsDialogMessageW(root, &msg) != FALSE;
+}
+
+HWND FirstTabStop(HWND container) {
+  for (HWND h = ::GetWindow(container, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+    if (::GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) return h;
+    if (::GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+      if (HWND inner = FirstTabStop(h)) return inner;
+    }
+  }
+  return nullptr;
 }
 
 int RunMessageLoop() {

@@ -69,9 +69,16 @@ class FXCustomForm : public FXControl {
   // Called by the theme manager.
   void ApplyTheme(FXThemeType type);
   FXColor BackgroundColor() const override;
-  // Buttons that Enter and Escape press (set by the buttons' Default and Cancel).
+  // Buttons that Enter and Escape press (set by the buttons' Default and Cancel). Without a
+  // cancel button, Escape closes the window (through OnCloseQuery) where it has a close box.
   FXControl* DefaultButton = nullptr;
   FXControl* CancelButton = nullptr;
+
+  // Gives the keyboard focus to the control, or, while the form is not the active window, to
+  // the control the form will focus when it is activated again.
+  void FocusControl(HWND control);
+  // What a screen reader reads after the form's name (a message dialog's message).
+  std::u16string Description;
 
  protected:
   FXCustomForm(const wchar_t* className, const FXFormCreateArgs& args);
@@ -83,6 +90,7 @@ class FXCustomForm : public FXControl {
   virtual void Moved() {}
   RECT CloseBoxRect() const;
   RECT MinimizeBoxRect() const;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
 
   HWND owner_ = nullptr;
   FXCustomForm* ownerForm_ = nullptr;
@@ -93,6 +101,11 @@ class FXCustomForm : public FXControl {
   bool closing_ = false;
   int hotBox_ = 0;  // 1 close, 2 minimize
   std::unique_ptr<FXSmoke> smoke_;
+  HWND savedFocus_ = nullptr;  // restored when the form is activated again
+  // A button that can be pressed now.
+  static bool Usable(FXControl* button);
+  // Shows or hides the focus cues as the system's keyboard-cue setting says.
+  void InitFocusCues();
 };
 
 // A main window: own taskbar button; closing it ends the message loop of the program.
@@ -122,6 +135,10 @@ class FXDialogForm : public FXCustomForm {
 // Runs the message loop until the main form closes (PostQuitMessage).
 int RunMessageLoop();
 // Keyboard handling shared by the loops: Tab order, Enter and Escape on default/cancel buttons.
+// The first key shows the focus cues of the window.
 bool PreTranslateToolkitMessage(MSG& msg);
+// The first control of container that Tab would reach (visible, enabled, a tab stop), in tab
+// order; null when it holds none.
+HWND FirstTabStop(HWND container);
 
 }  // namespace vexa

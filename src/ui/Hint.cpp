@@ -8,7 +8,7 @@ namespace vexa {
 
 namespace {
 HWND g_hint = nullptr;
-const FXFont HintFont{u"Segoe UI", 13};
+FXFont HintFont() { return FXFont{ThemeManager().FormFont, 13}; }
 
 LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -24,16 +24,19 @@ LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       {
         const bool dark = IsDarkTheme();
         FXCanvas c(dc, rc, ::GetDpiForWindow(hwnd));
-        const FXColor back = dark ? 0x2C2C2C : 0xF9F9F9, ink = dark ? 0xFFFFFF : 0x1B1B1A;
+        const FXColorSet& colors = CurrentColors();
+        const bool hc = colors.highContrast;
+        const FXColor back = hc ? colors.background : dark ? 0x2C2C2C : 0xF9F9F9;
+        const FXColor ink = hc ? colors.foreground : dark ? 0xFFFFFF : 0x1B1B1A;
         c.Clear(back);
         RECT frame = rc;
-        HBRUSH b = ::CreateSolidBrush(dark ? 0x454545 : 0xD0D0D0);
+        HBRUSH b = ::CreateSolidBrush(hc ? colors.foreground : dark ? 0x454545 : 0xD0D0D0);
         ::FrameRect(c.DC(), &frame, b);
         ::DeleteObject(b);
         wchar_t text[512] = {};
         ::GetWindowTextW(hwnd, text, 512);
         RECT tr{c.S(8), 0, rc.right - c.S(8), rc.bottom};
-        c.Text(tvr::FromW(text), tr, HintFont, ink, DT_SINGLELINE | DT_VCENTER);
+        c.Text(tvr::FromW(text), tr, HintFont(), ink, DT_SINGLELINE | DT_VCENTER);
       }
       ::EndPaint(hwnd, &ps);
       return 0;
@@ -59,7 +62,7 @@ void ShowHint(HWND control, const std::u16string& text) {
                                0, nullptr, nullptr, wc.hInstance, nullptr);
   }
   const UINT dpi = ::GetDpiForWindow(control);
-  const SIZE s = MeasureTextAt(text, HintFont, dpi);
+  const SIZE s = MeasureTextAt(text, HintFont(), dpi);
   POINT p;
   ::GetCursorPos(&p);
   const int w = s.cx + MulDiv(16, static_cast<int>(dpi), 96), h = s.cy + MulDiv(10, static_cast<int>(dpi), 96);

@@ -12,11 +12,19 @@ LRESULT FXIconView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return FXControl::HandleMessage(msg, wp, lp);
 }
 
+void FXIconView::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_GRAPHIC;
+  d.State |= STATE_SYSTEM_READONLY;
+}
+
 void FXIconView::Paint(FXCanvas& c) {
   c.Clear(BackgroundColor());
   RECT r{0, 0, c.Width(), c.Height()};
-  const FXColor ink = IconColor ? *IconColor : CurrentColors().foreground;
-  const FXColor second = SecondaryColor ? *SecondaryColor : CurrentColors().accent;
+  // High contrast draws every glyph in the text colour.
+  const FXColorSet& colors = CurrentColors();
+  const FXColor ink = IconColor && !colors.highContrast ? *IconColor : colors.foreground;
+  const FXColor second = colors.highContrast ? colors.foreground : SecondaryColor ? *SecondaryColor : colors.accent;
   DrawGlyphs(c, Text(), r, Enabled() ? ink : BlendColor(ink, BackgroundColor(), 0.5), &second);
 }
 

@@ -18,6 +18,9 @@ class FXIconView : public FXControl {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
+  // A picture: named by AccessibleName or its hint, never by its glyphs.
+  bool TextIsName() const override { return false; }
+  void DescribeAccessible(FXAccessibleDescription& d) override;
 };
 
 }  // namespace vexa

@@ -41,6 +41,12 @@ void CImage::LoadFromStream(const std::vector<uint8_t>& bytes) {
 int CImage::PictureWidth() const { return bitmap_ ? static_cast<int>(bitmap_->GetWidth()) : 0; }
 int CImage::PictureHeight() const { return bitmap_ ? static_cast<int>(bitmap_->GetHeight()) : 0; }
 
+void CImage::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_GRAPHIC;
+  d.State |= STATE_SYSTEM_READONLY;
+}
+
 void CImage::MouseDown(int x, int y) {
   if (OnMouseDown) OnMouseDown(this, x, y);
 }

@@ -27,6 +27,8 @@ class CImage : public FXControl {
  protected:
   void Paint(FXCanvas& canvas) override;
   void MouseDown(int x, int y) override;
+  bool TextIsName() const override { return false; }
+  void DescribeAccessible(FXAccessibleDescription& d) override;
 
  private:
   std::unique_ptr<Gdiplus::Bitmap> bitmap_;

@@ -10,7 +10,14 @@ FXLayout::FXLayout(FXControl* parent, const wchar_t* className, DWORD style)
     : FXControl(parent, className, style, WS_EX_CONTROLPARENT) {}
 
 FXColor FXLayout::BackgroundColor() const {
-  return CustomBackground ? *CustomBackground : FXControl::BackgroundColor();
+  if (InvertedBackground) return SeparatorColor(CurrentColors(), IsDarkTheme());
+  if (CustomBackground && !CurrentColors().highContrast) return *CustomBackground;
+  return FXControl::BackgroundColor();
+}
+
+void FXLayout::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = AccessibleName.empty() && !LabelledBy ? ROLE_SYSTEM_PANE : ROLE_SYSTEM_GROUPING;
 }
 
 LRESULT FXLayout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

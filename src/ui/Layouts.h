@@ -11,12 +11,17 @@ namespace vexa {
 class FXLayout : public FXControl {
  public:
   explicit FXLayout(FXControl* parent);
-  std::optional<FXColor> CustomBackground;
+  std::optional<FXColor> CustomBackground;  // not in high contrast
+  // The other mode's background (thin separators that stand out in either mode).
+  bool InvertedBackground = false;
   FXColor BackgroundColor() const override;
 
  protected:
   FXLayout(FXControl* parent, const wchar_t* className, DWORD style);
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  // A named layout is a group of controls; an unnamed one only arranges them.
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  bool TextIsName() const override { return false; }
 };
 
 class FXScrollLayout : public FXLayout {

@@ -22,9 +22,22 @@ class FXLinearStringsList : public FXControl {
   int ItemMargin = 5;
   FXFont Font;
 
+  int AccessibleItemCount() const override;
+  void DescribeAccessibleItem(int index, FXAccessibleDescription& d) override;
+  RECT AccessibleItemRect(int index) const override;
+  // Every item's text fits its cell.
+  bool TextFits() override;
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  bool TextIsName() const override { return false; }
+
+ private:
+  // The cells of the items in client coordinates (device pixels), in item order.
+  std::vector<RECT> Cells(int clientWidth, UINT dpi) const;
+  RECT TextRect(const RECT& cell, UINT dpi) const;
 };
 
 }  // namespace vexa

@@ -1,5 +1,10 @@
 #include "ui/PopupMenu.h"
 
+#include <oleacc.h>
+
+#include <string>
+#include <vector>
+
 #include "system/WinText_win.h"
 #include "ui/Controls.h"
 #include "ui/Graphics.h"
@@ -42,7 +47,10 @@ LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     c.Clear(back);
     const bool hot = (di->itemState & ODS_SELECTED) != 0;
     Gdiplus::RectF r = RectFOf(di->rcItem);
-    if (hot) c.FillRound(Inflate(r, -c.Sf(4), -c.Sf(2)), c.Sf(4), BlendColor(back, colors.foreground, 0.08));
+    if (hot) {
+      c.FillRound(Inflate(r, -c.Sf(4), -c.Sf(2)), c.Sf(4),
+                  colors.highContrast ? colors.accent : BlendColor(back, colors.foreground, 0.08));
+    }
     if (item->Checked) {
       // An accent pill at the left, like the system's selection marker.
       Gdiplus::RectF pill(r.X + c.Sf(6), r.Y + r.Height / 2 - c.Sf(8), c.Sf(3), c.Sf(16));
@@ -57,6 +65,7 @@ LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       tr.left += c.S(26);
     }
     FXColor ink = item->Enabled ? colors.foreground : BlendColor(colors.foreground, back, 0.5);
+    if (colors.highContrast) ink = !item->Enabled ? colors.grayText : hot ? colors.accentText : colors.foreground;
     c.Text(item->Text, tr, FXFont{ThemeManager().FormFont, 14, item->Checked ? FW_SEMIBOLD : FW_NORMAL}, ink,
            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     return TRUE;
@@ -84,11 +93,24 @@ void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
   if (OnBeforePopup) OnBeforePopup(this, canPopup, screen);
   if (!canPopup) return;
   HMENU menu = ::CreatePopupMenu();
+  // Drawing is ours; the text is the item's string and, for screen readers that read drawn
+  // items through the documented block at the start of the item data, that block too.
+  std::vector<std::wstring> texts;
+  std::vector<MSAAMENUINFO> readerInfo(static_cast<size_t>(Items.Count()));
+  for (int i = 0; i < Items.Count(); ++i) texts.push_back(tvr::W(Items[i]->Text));
   for (int i = 0; i < Items.Count(); ++i) {
     const FXPopupItem* item = Items[i];
-    // The item text is kept for screen readers; drawing is ours.
-    UINT flags = MF_STRING | MF_OWNERDRAW | (item->Checked ? MF_CHECKED : 0) | (item->Enabled ? 0 : MF_GRAYED);
-    ::AppendMenuW(menu, flags, static_cast<UINT_PTR>(i + 1), reinterpret_cast<LPCWSTR>(item));
+    const size_t n = static_cast<size_t>(i);
+    readerInfo[n] = MSAAMENUINFO{static_cast<DWORD>(MSAA_MENU_SIG), static_cast<DWORD>(texts[n].size()), texts[n].data()};
+    MENUITEMINFOW mi{sizeof(mi)};
+    mi.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
+    mi.fType = MFT_OWNERDRAW;
+    mi.fState = (item->Checked ? MFS_CHECKED : 0) | (item->Enabled ? 0 : MFS_GRAYED);
+    mi.wID = static_cast<UINT>(i + 1);
+    mi.dwItemData = reinterpret_cast<ULONG_PTR>(&readerInfo[n]);
+    mi.dwTypeData = texts[n].data();
+    mi.cch = static_cast<UINT>(texts[n].size());
+    ::InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &mi);
   }
   MENUINFO info{sizeof(info)};
   info.fMask = MIM_BACKGROUND;

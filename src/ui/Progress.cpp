@@ -29,6 +29,7 @@ void FXProgress::SetValue(double value) {
   if (!ProgressAcceptsValue(value_, value)) return;
   value_ = value;
   SetText(tvr::IntToText(std::llround(value)));
+  NotifyAccessible(EVENT_OBJECT_VALUECHANGE, Handle());
   // A new value during a glide starts a new glide from where the bar is now.
   glide_.StopAndWait();
   if (!Animations || !Handle() || !::IsWindowVisible(Handle())) {
@@ -45,6 +46,14 @@ void FXProgress::SetValue(double value) {
         }
       },
       THREAD_PRIORITY_LOWEST);
+}
+
+void FXProgress::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_PROGRESSBAR;
+  d.State |= STATE_SYSTEM_READONLY;
+  if (kind_ == FXProgressKind::Intermediate) d.State |= STATE_SYSTEM_BUSY;
+  d.Value = tvr::IntToText(std::llround(value_)) + u"%";
 }
 
 void FXProgress::SetProgressKind(FXProgressKind kind) {
@@ -74,10 +83,11 @@ void FXProgress::Paint(FXCanvas& c) {
   const float y = (c.Height() - h) / 2.0f;
   const float w = static_cast<float>(c.Width()) - 2;
   // The rail: a thin line, the bar: a thicker rounded stroke over it.
-  c.FillRound(Gdiplus::RectF(1, y + h / 2 - c.Sf(0.5f), w, c.Sf(1)), c.Sf(0.5f), BlendColor(back, colors.foreground, 0.45));
+  const FXColor rail = colors.highContrast ? colors.foreground : BlendColor(back, colors.foreground, 0.45);
+  c.FillRound(Gdiplus::RectF(1, y + h / 2 - c.Sf(0.5f), w, c.Sf(1)), c.Sf(0.5f), rail);
   FXColor bar = colors.accent;
-  if (kind_ == FXProgressKind::Paused) bar = 0x00B9FF;
-  if (kind_ == FXProgressKind::Error) bar = 0x2B1CC4;
+  if (kind_ == FXProgressKind::Paused && !colors.highContrast) bar = 0x00B9FF;
+  if (kind_ == FXProgressKind::Error && !colors.highContrast) bar = 0x2B1CC4;
   if (kind_ == FXProgressKind::Intermediate) {
     const float seg = w * 0.3f;
     const float x = (w + seg) * marquee_ / 200.0f - seg;

@@ -29,6 +29,8 @@ class FXProgress : public FXControl {
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+  bool TextIsName() const override { return false; }
 
  private:
   void Show(double v);

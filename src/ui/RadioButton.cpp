@@ -1,18 +1,67 @@
 #include "ui/RadioButton.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vexa {
 
 FXRadioButton::FXRadioButton(FXControl* parent, const std::u16string& text)
-    : FXCheckBox(parent, L"FXRadioButton", text) {}
+    : FXCheckBox(parent, L"FXRadioButton", text) {
+  UpdateTabStops();
+}
+
+std::vector<FXRadioButton*> FXRadioButton::Group() const {
+  std::vector<FXRadioButton*> group;
+  if (!Parent()) return group;
+  for (FXControl* sibling : Parent()->Children()) {
+    if (auto* radio = dynamic_cast<FXRadioButton*>(sibling)) group.push_back(radio);
+  }
+  return group;
+}
+
+void FXRadioButton::UpdateTabStops() {
+  const std::vector<FXRadioButton*> group = Group();
+  FXRadioButton* stop = group.empty() ? this : group.front();
+  for (FXRadioButton* radio : group) {
+    if (radio->Checked()) stop = radio;
+  }
+  for (FXRadioButton* radio : group) {
+    if (!radio->Handle()) continue;
+    const LONG_PTR style = ::GetWindowLongPtrW(radio->Handle(), GWL_STYLE);
+    ::SetWindowLongPtrW(radio->Handle(), GWL_STYLE, radio == stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
 
 void FXRadioButton::SetChecked(bool checked) {
-  if (checked && Parent()) {
-    for (FXControl* sibling : Parent()->Children()) {
-      if (sibling == this) continue;
-      if (auto* radio = dynamic_cast<FXRadioButton*>(sibling)) radio->FXCheckBox::SetChecked(false);
+  if (checked) {
+    for (FXRadioButton* radio : Group()) {
+      if (radio != this) radio->FXCheckBox::SetChecked(false);
     }
   }
   FXCheckBox::SetChecked(checked);
+  UpdateTabStops();
+}
+
+void FXRadioButton::MoveInGroup(int step) {
+  std::vector<FXRadioButton*> group = Group();
+  std::erase_if(group, [](FXRadioButton* r) { return !r->Visible() || !r->Enabled(); });
+  const auto it = std::find(group.begin(), group.end(), this);
+  if (group.size() < 2 || it == group.end()) return;
+  const auto n = static_cast<ptrdiff_t>(group.size());
+  FXRadioButton* next = group[static_cast<size_t>(((it - group.begin()) + step + n) % n)];
+  ::SetFocus(next->Handle());
+  next->Click();
+}
+
+LRESULT FXRadioButton::DialogCode(const MSG* message) {
+  // The arrow keys are ours: the dialog manager's group walk does not reach nested controls.
+  return FXCheckBox::DialogCode(message) | DLGC_BUTTON | DLGC_RADIOBUTTON | DLGC_WANTARROWS;
+}
+
+void FXRadioButton::DescribeAccessible(FXAccessibleDescription& d) {
+  FXCheckBox::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_RADIOBUTTON;
+  d.DefaultAction = u"Check";
 }
 
 void FXRadioButton::Click() {
@@ -29,6 +78,10 @@ LRESULT FXRadioButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     SetChecked(wp == BST_CHECKED);
     return 0;
   }
+  if (msg == WM_KEYDOWN && (wp == VK_DOWN || wp == VK_RIGHT || wp == VK_UP || wp == VK_LEFT)) {
+    MoveInGroup(wp == VK_DOWN || wp == VK_RIGHT ? 1 : -1);
+    return 0;
+  }
   return FXCheckBox::HandleMessage(msg, wp, lp);
 }
 
@@ -36,6 +89,16 @@ void FXRadioButton::PaintMark(FXCanvas& c, const RECT& box) {
   const FXColorSet& colors = CurrentColors();
   const FXColor back = BackgroundColor();
   const Gdiplus::RectF r = Inflate(RectFOf(box), -0.5f, -0.5f);
+  if (colors.highContrast) {
+    c.FillEllipse(r, back);
+    c.StrokeEllipse(r, Enabled() ? colors.foreground : colors.grayText, c.Sf(1.5f));
+    if (checked_) {
+      const float d = r.Width * 0.5f;
+      c.FillEllipse(Gdiplus::RectF(r.X + (r.Width - d) / 2, r.Y + (r.Height - d) / 2, d, d),
+                    Enabled() ? colors.accent : colors.grayText);
+    }
+    return;
+  }
   if (checked_) {
     const FXColor fill = Hovered() ? AccentHover(colors.accent) : colors.accent;
     c.FillEllipse(r, Enabled() ? fill : BlendColor(fill, back, 0.5));

@@ -1,5 +1,7 @@
 #include "ui/TextBox.h"
 
+#include <algorithm>
+
 #include "ui/ThemeManager.h"
 
 namespace vexa {
@@ -30,31 +32,55 @@ LRESULT FXTextBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return FXControl::HandleMessage(msg, wp, lp);
 }
 
-void FXTextBox::Paint(FXCanvas& c) {
-  c.Clear(BackgroundColor());
-  RECT r{c.S(InnerMargin), c.S(InnerMargin), c.Width() - c.S(InnerMargin), c.Height() - c.S(InnerMargin)};
-  std::u16string text = Text();
-  FXFont font = Font;
+FXTextBox::TextLayout FXTextBox::Layout(int width, int height, UINT dpi) const {
+  const auto px = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+  TextLayout out;
+  out.rect = RECT{px(InnerMargin), px(InnerMargin), width - px(InnerMargin), height - px(InnerMargin)};
+  out.text = Text();
+  out.font = Font;
+  const int roomX = out.rect.right - out.rect.left, roomY = out.rect.bottom - out.rect.top;
   if (!WordWrap) {
     // One line shows no line breaks; a translated title may end with one.
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-    while (MinFontHeight > 0 && font.Height > MinFontHeight && c.MeasureText(text, font).cx > r.right - r.left) {
-      --font.Height;
+    while (!out.text.empty() && (out.text.back() == u'\r' || out.text.back() == u'\n')) out.text.pop_back();
+    while (MinFontHeight > 0 && out.font.Height > MinFontHeight &&
+           MeasureTextAt(out.text, out.font, dpi).cx > roomX) {
+      --out.font.Height;
     }
   }
-  UINT flags = WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-  if (Elipsis) flags |= WordWrap ? DT_END_ELLIPSIS : DT_END_ELLIPSIS;
-  if (LayoutHorizontal == FXLayout3::Center) flags |= DT_CENTER;
-  if (LayoutHorizontal == FXLayout3::Ending) flags |= DT_RIGHT;
+  out.flags = WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+  if (Elipsis) out.flags |= DT_END_ELLIPSIS;
+  if (LayoutHorizontal == FXLayout3::Center) out.flags |= DT_CENTER;
+  if (LayoutHorizontal == FXLayout3::Ending) out.flags |= DT_RIGHT;
+  // DrawText measures a wrapped text wider than the box when one word does not fit.
+  const SIZE s = MeasureTextAt(out.text, out.font, dpi, WordWrap ? std::max(roomX, 1) : 0);
+  out.fits = out.text.empty() || (s.cx <= roomX && s.cy <= roomY);
   if (LayoutVertical != FXLayout3::Beginning) {
     // DrawText centres vertically only single lines: measure and offset.
-    const SIZE s = c.MeasureText(text, font, WordWrap ? r.right - r.left : 0);
-    const int free = (r.bottom - r.top) - s.cy;
-    if (free > 0) r.top += LayoutVertical == FXLayout3::Center ? free / 2 : free;
+    const int free = roomY - s.cy;
+    if (free > 0) out.rect.top += LayoutVertical == FXLayout3::Center ? free / 2 : free;
   }
-  FXColor color = FontColor ? *FontColor : CurrentColors().foreground;
-  if (!Enabled()) color = BlendColor(color, BackgroundColor(), 0.55);
-  c.Text(text, r, font, color, flags);
+  return out;
+}
+
+bool FXTextBox::TextFits() {
+  RECT rc{};
+  if (Handle()) ::GetClientRect(Handle(), &rc);
+  return Layout(rc.right, rc.bottom, Dpi()).fits;
+}
+
+void FXTextBox::DescribeAccessible(FXAccessibleDescription& d) {
+  FXControl::DescribeAccessible(d);
+  d.Role = ROLE_SYSTEM_STATICTEXT;
+  d.State |= STATE_SYSTEM_READONLY;
+}
+
+void FXTextBox::Paint(FXCanvas& c) {
+  c.Clear(BackgroundColor());
+  const TextLayout layout = Layout(c.Width(), c.Height(), c.Dpi());
+  const FXColorSet& colors = CurrentColors();
+  FXColor color = FontColor && !colors.highContrast ? *FontColor : colors.foreground;
+  if (!Enabled()) color = colors.highContrast ? colors.grayText : BlendColor(color, BackgroundColor(), 0.55);
+  c.Text(layout.text, layout.rect, layout.font, color, layout.flags);
 }
 
 }  // namespace vexa

@@ -32,12 +32,25 @@ class FXTextBox : public FXControl {
   }
   // Re-measures (AutoSize) and repaints after a property change.
   void Changed();
+  bool TextFits() override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
   void TextChanged() override { Changed(); }
   void Resized() override;
+  void DescribeAccessible(FXAccessibleDescription& d) override;
+
+ private:
+  // What Paint draws: the text, the font after shrinking, the rectangle and DrawText's flags.
+  struct TextLayout {
+    std::u16string text;
+    FXFont font;
+    RECT rect{};
+    UINT flags = 0;
+    bool fits = true;
+  };
+  TextLayout Layout(int width, int height, UINT dpi) const;
 };
 
 }  // namespace vexa

@@ -39,9 +39,13 @@ bool FontInstalled(const std::u16string& family) {
 
 FXThemeManager::FXThemeManager() {
   IconFont = FontInstalled(u"Segoe Fluent Icons") ? u"Segoe Fluent Icons" : u"Segoe MDL2 Assets";
+  wchar_t force[4] = {};
+  forceHighContrast_ = ::GetEnvironmentVariableW(L"TAVS_HIGH_CONTRAST", force, 4) == 1 && force[0] == L'1';
   darkTheme_ = ReadSystemDark();
   accent_ = AutoAccent(ReadSystemAccent());
-  colors_ = CurrentColorSet(darkTheme_, accent_);
+  highContrast_ = ReadHighContrast();
+  if (highContrast_) systemColors_ = ReadSystemColors();
+  colors_ = BuildColors();
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
@@ -83,7 +87,54 @@ FXColor FXThemeManager::ReadSystemAccent() const {
   return AccentFromRegistry(ReadUserDword(L"Software\\Microsoft\\Windows\\DWM\\", L"AccentColor"));
 }
 
+bool FXThemeManager::ReadHighContrast() const {
+  if (forceHighContrast_) return true;
+  HIGHCONTRASTW hc{sizeof(hc)};
+  return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+FXSystemColors FXThemeManager::ReadSystemColors() const {
+  return {::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_HIGHLIGHT),
+          ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT)};
+}
+
+bool FXThemeManager::AnimationsEnabled() const {
+  BOOL on = TRUE;
+  if (!::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &on, 0)) return true;
+  return on != FALSE;
+}
+
+FXColorSet FXThemeManager::BuildColors() const {
+  return highContrast_ ? HighContrastColorSet(systemColors_) : CurrentColorSet(darkTheme_, accent_);
+}
+
+void FXThemeManager::SelectUiFont(std::u16string_view code) {
+  // Faces that have the script; where the system lacks them, Segoe UI and the system's font
+  // links draw it.
+  struct Faces {
+    std::u16string_view code, regular, semibold;
+  };
+  static constexpr Faces kFaces[] = {{u"ja", u"Yu Gothic UI", u"Yu Gothic UI Semibold"},
+                                     {u"zh", u"Microsoft YaHei UI", u"Microsoft YaHei UI"}};
+  FormFont = u"Segoe UI";
+  FormFontSemibold = u"Segoe UI Semibold";
+  for (const Faces& f : kFaces) {
+    if (f.code != code || !FontInstalled(std::u16string(f.regular))) continue;
+    FormFont = f.regular;
+    FormFontSemibold = FontInstalled(std::u16string(f.semibold)) ? f.semibold : f.regular;
+  }
+}
+
 void FXThemeManager::Poll() {
+  // High contrast and its colours: switched on, off or changed.
+  const bool hc = ReadHighContrast();
+  const FXSystemColors system = hc ? ReadSystemColors() : FXSystemColors{};
+  if (hc != highContrast_ || (hc && !(system == systemColors_))) {
+    highContrast_ = hc;
+    systemColors_ = system;
+    UpdateTheme(false);
+    return;
+  }
   if (darkMode_ != FXDarkSetting::Auto) return;
   const bool dark = ReadSystemDark();
   if (dark != darkTheme_) {
@@ -118,7 +169,7 @@ void FXThemeManager::SetAutoAccentColor(bool value) {
 
 void FXThemeManager::UpdateTheme(bool darkChanged) {
   const FXColor oldBackground = colors_.background;
-  colors_ = CurrentColorSet(darkTheme_, accent_);
+  colors_ = BuildColors();
   if (darkChanged) SetPreferredAppDarkMode(darkTheme_);
   const FXThemeType type = colors_.background != oldBackground ? FXThemeType::AppTheme : FXThemeType::Redraw;
   // A form may close itself from its handler: walk a copy.
@@ -137,6 +188,11 @@ void FXThemeManager::UnregisterForm(FXCustomForm* form) {
 FXThemeManager& ThemeManager() {
   static FXThemeManager* instance = new FXThemeManager();  // lives until the process ends
   return *instance;
+}
+
+FXFont UiFont(int height, bool semibold) {
+  const FXThemeManager& t = ThemeManager();
+  return FXFont{semibold ? t.FormFontSemibold : t.FormFont, height, semibold ? FW_SEMIBOLD : FW_NORMAL};
 }
 
 const FXColorSet& CurrentColors() { return ThemeManager().Colors(); }

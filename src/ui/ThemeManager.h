@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ui/Graphics.h"
 #include "ui/logic/Easing.h"
 #include "ui/logic/ThemeColors.h"
 
@@ -31,12 +33,23 @@ class FXThemeManager {
   void SetDarkTheme(bool dark);
   FXDarkSetting DarkThemeMode() const { return darkMode_; }
   void SetDarkThemeMode(FXDarkSetting mode);
+  // The system's high-contrast setting (SPI_GETHIGHCONTRAST): the windows then draw in the
+  // system colours. The environment variable TAVS_HIGH_CONTRAST=1 forces it where the system
+  // cannot switch it (Wine 8 always reports it off).
+  bool HighContrast() const { return highContrast_; }
+  // The system's "show animations in Windows" (SPI_GETCLIENTAREAANIMATION): without it no
+  // slide, glide or fade runs.
+  bool AnimationsEnabled() const;
   FXColor AccentColor() const { return accent_; }
   void SetAccentColor(FXColor color);
   bool AutoAccentColor() const { return autoAccent_; }
   void SetAutoAccentColor(bool value);
 
+  // The user-interface fonts: regular and semibold faces of the same family. SelectUiFont sets
+  // them for a language.
   std::u16string FormFont = u"Segoe UI";
+  std::u16string FormFontSemibold = u"Segoe UI Semibold";
+  void SelectUiFont(std::u16string_view languageCode);
   int FormFontHeight = 22;
   int SmallFontHeight = 16;
   int LargeFontHeight = 28;
@@ -69,8 +82,14 @@ class FXThemeManager {
   static LRESULT CALLBACK TimerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool ReadSystemDark() const;
   FXColor ReadSystemAccent() const;
+  bool ReadHighContrast() const;
+  FXSystemColors ReadSystemColors() const;
+  FXColorSet BuildColors() const;
 
   bool darkTheme_ = false;
+  bool highContrast_ = false;
+  bool forceHighContrast_ = false;
+  FXSystemColors systemColors_;
   FXDarkSetting darkMode_ = FXDarkSetting::Auto;
   FXColor accent_ = DefaultAccentColor;
   bool autoAccent_ = true;
@@ -81,6 +100,9 @@ class FXThemeManager {
 
 // The instance, created on first use (on the main thread).
 FXThemeManager& ThemeManager();
+
+// The user-interface font of the language in force, regular or semibold, at a height.
+FXFont UiFont(int height, bool semibold = false);
 
 // Whether the font family is installed (or privately loaded).
 bool FontInstalled(const std::u16string& family);

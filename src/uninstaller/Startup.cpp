@@ -78,6 +78,7 @@ int RunUninstaller() {
   // Unit initialisation: the user-interface language.
   ChooseLanguage();
   installer::LogLanguage();
+  installer::SelectLanguageFont();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };

@@ -12,6 +12,7 @@
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/UninstallFlow.h"
+#include "ui/Dialogs.h"
 
 namespace uninstaller {
 
@@ -24,6 +25,7 @@ using namespace vexa;
 namespace config = installer::config;
 
 std::u16string Mainui(std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); }
+std::u16string Dialogs(std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); }
 
 std::vector<std::u16string> AppProcessNames() {
   return {config::AppProcessNames.begin(), config::AppProcessNames.end()};
@@ -42,7 +44,12 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameBu
   OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
   // The new process gets "--language <code> --force" and this one's switches ("--auto-delete"
   // included, so a temporary copy is still deleted); this one ends with 4 and deletes nothing.
-  OnLanguageChosen = [](const std::u16string& code) { installer::RestartInstaller(u"--language " + code, false); };
+  // An unticked data box is kept through the restart.
+  OnLanguageChosen = [this](const std::u16string& code) {
+    const bool keepData = Option_RemoveProgramData->Visible() && !Option_RemoveProgramData->Checked();
+    installer::RestartInstaller(u"--language " + code + (keepData ? u" --keep-app-data" : u""), false);
+  };
+  Navigation_Next->Image.SelectSegoe(u"\uE101");
   OnTimer = [this](UINT_PTR id) {
     if (id == kUninstallTick) UninstallTickTimer();
   };
@@ -69,7 +76,7 @@ void TFormMain::BuildPages() {
       static_cast<FXColor>(0x2B1CC4);
   ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
   ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(FXFont{u"Segoe UI Semibold", 18, FW_SEMIBOLD});
+  ctrl_text_error->SetFont(UiFont(18, true));
   ctrl_text_error->SetBounds(50, 150, 458, 30);
   ctrl_text_left = new FXTextBox(p, u"");
   ctrl_text_left->Name = u"ctrl_text_left";
@@ -90,6 +97,7 @@ void TFormMain::BuildWelcomePage(FXLayout* p) {
   Option_RemoveProgramData->SetChecked(true);
   Option_RemoveProgramData->SetBounds(10, 80, 498, 30);
   Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 125, 120);
+  p->LabelledBy = Program_title;
   Program_Install_Description->Name = u"Program_Install_Description";
 }
 
@@ -99,9 +107,11 @@ void TFormMain::BuildUninstallPage(FXLayout* p) {
   Uninstall_Progress->SetBounds(kStepsLeft, 50, 4 * kStepWidth, 20);
   FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
   FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(FXFont{u"Segoe UI Semibold", 22, FW_SEMIBOLD});
+  FXTextBox2->SetFont(UiFont(22, true));
   FXTextBox2->LayoutHorizontal = FXLayout3::Center;
   FXTextBox2->SetBounds(4, 90, 510, 34);
+  // The status line names the page and its progress bar.
+  p->LabelledBy = Uninstall_Progress->LabelledBy = FXTextBox2;
   auto* icon = new FXIconView(p, u"\uE107");
   icon->SetBounds(229, 135, 60, 60);
   // Four step captions with thin lines between them.
@@ -109,11 +119,11 @@ void TFormMain::BuildUninstallPage(FXLayout* p) {
     const int x = kStepsLeft + i * kStepWidth;
     if (i > 0) {
       auto* line = new FXLayout(p);
-      line->CustomBackground = static_cast<FXColor>(0x808080);  // reads on both themes
+      line->InvertedBackground = true;
       line->SetBounds(x, 215, 1, 22);
     }
     auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
-    step->SetFont(FXFont{u"Segoe UI", 14});
+    step->SetFont(UiFont(14));
     step->LayoutHorizontal = FXLayout3::Center;
     step->LayoutVertical = FXLayout3::Center;
     step->Elipsis = true;
@@ -128,6 +138,7 @@ void TFormMain::FormCreate() {
 
   const std::vector<uint8_t> logo = installer::ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
+  Installer_Logo->AccessibleName = std::u16string(config::CompleteName);
 
   // Without a data folder there is nothing to choose; a window opened on the uninstall page
   // carries the command line's choice through the box.
@@ -184,22 +195,42 @@ void TFormMain::UninstallTickTimer() {
 
 void TFormMain::FinishUninstall() {
   StopTimer(kUninstallTick);
+  uninstallFinished_ = true;
   if (::IsWindowVisible(Handle())) ShowPage(ResultPage(UninstallError));
   if (CloseAfterFinish) Close();
 }
 
-void TFormMain::Navigation_TerminateClick() { tvr::TerminateAppProcesses(AppProcessNames()); }
+void TFormMain::Navigation_TerminateClick() {
+  if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"terminate_text"),
+                              {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes) {
+    return;
+  }
+  tvr::TerminateAppProcesses(AppProcessNames());
+  Process_Names->SetItems(tvr::GetRunningAppProcesses(AppProcessNames()));
+}
 
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
-  if (!ExitStarted) ExitUninstaller();
+  if (ExitStarted) return;
+  // Closing while the steps run asks first, with the steps paused; the close happens between
+  // two steps.
+  if (CurrentPage == PageUninstall && !uninstallFinished_) {
+    StopTimer(kUninstallTick);
+    if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"halt_text"),
+                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes) {
+      canClose = false;
+      StartTimer(kUninstallTick, 500);
+      return;
+    }
+  }
+  ExitUninstaller();
 }
 
 int RunUninstallWindow() {
   TFormMain form;
   SetMainWindow(form.Handle());
-  form.FormCreate();
   form.CenterOnScreen();
+  form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
   SetMainWindow(nullptr);

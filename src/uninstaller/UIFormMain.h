@@ -51,6 +51,9 @@ class TFormMain : public installer::TWizardFrame {
   void UninstallTickTimer();
   void Navigation_TerminateClick();
   void FormCloseQuery(bool& canClose);
+
+  // The result page is shown; closing no longer interrupts anything.
+  bool uninstallFinished_ = false;
 };
 
 // Start-up's last step: the window and its message loop. Returns the exit code the loop ended with.

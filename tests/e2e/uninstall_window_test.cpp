@@ -153,6 +153,7 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
   EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
 
   ASSERT_TRUE(ClickButton(form, L"Terminate All"));
+  ASSERT_TRUE(AnswerDialog(WaitForDialog(p_->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes") << "terminating does not change the page";
   NextTo(form, L"Next", L"Page_Uninstall");

@@ -1,5 +1,7 @@
 #include "wizard_gui.h"
 
+#include <oleacc.h>
+
 #include "Harness.h"
 #include "WindowPng.h"
 
@@ -203,6 +205,107 @@ void LinkCjkFont() {
     ::RegSetValueExW(key, face, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(link), sizeof(link));
   }
   ::RegCloseKey(key);
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{sizeof(info)};
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool PressKey(HWND window, WORD key, bool shift) {
+  HWND focus = FocusOf(window);
+  if (!focus) return false;
+  // Input goes to the foreground window; make sure it is the program's.
+  HWND root = ::GetAncestor(focus, GA_ROOT);
+  if (::GetForegroundWindow() != root) ::SetForegroundWindow(root);
+  std::vector<INPUT> inputs;
+  auto add = [&inputs](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  if (shift) add(VK_SHIFT, false);
+  add(key, false);
+  add(key, true);
+  if (shift) add(VK_SHIFT, true);
+  const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  // Let the program take the keys before the next look at its state.
+  ::Sleep(150);
+  return sent == inputs.size();
+}
+
+bool TypeKeys(HWND window, const std::wstring& letters) {
+  for (wchar_t c : letters) {
+    if (!PressKey(window, static_cast<WORD>(towupper(c)))) return false;
+  }
+  return true;
+}
+
+bool WaitForFocus(HWND window, const std::function<bool(HWND)>& test, std::chrono::milliseconds timeout) {
+  return WaitFor([&] {
+    HWND focus = FocusOf(window);
+    return focus && test(focus);
+  }, timeout);
+}
+
+namespace {
+std::wstring FromBstr(BSTR b) {
+  std::wstring s = b ? std::wstring(b, ::SysStringLen(b)) : std::wstring();
+  ::SysFreeString(b);
+  return s;
+}
+}  // namespace
+
+Accessible ReadAccessible(HWND hwnd) {
+  Accessible a;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+      !object) {
+    return a;
+  }
+  a.found = true;
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (object->get_accName(self, &text) == S_OK) a.name = FromBstr(text);
+  text = nullptr;
+  if (object->get_accValue(self, &text) == S_OK) a.value = FromBstr(text);
+  text = nullptr;
+  if (object->get_accDescription(self, &text) == S_OK) a.description = FromBstr(text);
+  VARIANT v;
+  ::VariantInit(&v);
+  if (object->get_accRole(self, &v) == S_OK && v.vt == VT_I4) a.role = v.lVal;
+  ::VariantInit(&v);
+  if (object->get_accState(self, &v) == S_OK && v.vt == VT_I4) a.state = v.lVal;
+  object->get_accChildCount(&a.childCount);
+  for (long i = 1; i <= a.childCount; ++i) {
+    VARIANT child;
+    child.vt = VT_I4;
+    child.lVal = i;
+    IDispatch* window = nullptr;
+    // Simple children answer S_FALSE here and are read through their parent.
+    if (object->get_accChild(child, &window) == S_FALSE) {
+      text = nullptr;
+      if (object->get_accName(child, &text) == S_OK) a.childNames.push_back(FromBstr(text));
+    } else if (window) {
+      window->Release();
+    }
+  }
+  object->Release();
+  return a;
+}
+
+int TextFit(HWND control) {
+  static const UINT message = ::RegisterWindowMessageW(L"FXQueryTextFit");
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(control, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return 0;
+  return static_cast<int>(result);
 }
 
 }  // namespace e2e::gui

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,36 @@ std::wstring ClipboardText();
 
 // Links "Segoe UI" to a CJK font in the prefix, so Japanese and Chinese texts can be seen.
 void LinkCjkFont();
+
+// ---- The keyboard, as a user presses it ----
+
+// The window that has the keyboard focus in the thread of window (null: none).
+HWND FocusOf(HWND window);
+// Presses and releases the key as real keyboard input (SendInput), with Shift held when asked;
+// false when nothing of the window's program has the focus to receive it.
+bool PressKey(HWND window, WORD key, bool shift = false);
+// Types the letters (A to Z) as key presses.
+bool TypeKeys(HWND window, const std::wstring& letters);
+// Waits until the focus rests on a window that satisfies the test.
+bool WaitForFocus(HWND window, const std::function<bool(HWND)>& test, std::chrono::milliseconds timeout = 10s);
+
+// ---- What a screen reader learns (MSAA, asked from this process) ----
+
+struct Accessible {
+  bool found = false;  // AccessibleObjectFromWindow answered
+  std::wstring name;
+  std::wstring value;
+  std::wstring description;
+  long role = 0;
+  long state = 0;
+  long childCount = 0;
+  std::vector<std::wstring> childNames;  // simple children (list items)
+};
+Accessible ReadAccessible(HWND hwnd);
+
+// ---- Text fit, as the control measures it with its own font ----
+
+// 1: the control's text fits its box, 2: it is cut, 0: the control does not answer.
+int TextFit(HWND control);
 
 }  // namespace e2e::gui

@@ -67,7 +67,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(ClickButton(form, L"Next"));
   Dialog d = WaitForDialog(p->Id());
   ASSERT_NE(d.hwnd, nullptr);
-  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose a installation type"}));
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type"}));
   ASSERT_TRUE(AnswerDialog(d, L"Ok"));
   EXPECT_EQ(VisiblePage(form), L"Page_InstallPick");
 
@@ -171,8 +171,11 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   ::Sleep(600);
   EXPECT_EQ(VisiblePage(form), L"Page_Processes");
 
+  // Terminate All asks first; Yes ends the program and the list shows it no more.
   ASSERT_TRUE(ClickButton(form, L"Terminate All"));
+  ASSERT_TRUE(AnswerDialog(WaitForDialog(p->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return AppProcesses().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXLinearStringsList", L"") != nullptr; }));
   NextTo(form, L"Next", L"Page_License");
   // Previous on the licence page goes to Welcome, never back to the processes page.
   NextTo(form, L"Previous", L"Page_Welcome");

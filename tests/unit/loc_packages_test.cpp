@@ -60,8 +60,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 30}, {u"mainui", 40}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 16}, {u"mainui", 22}}},
+      {"installer", {{u"DIALOGS", 32}, {u"mainui", 42}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 18}, {u"mainui", 23}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -110,9 +110,9 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
       {"uninstaller", u"DIALOGS", u"invalidinstallconfig_text", u"Invalid installer configuration."},
       {"installer", u"DIALOGS", u"direxists_text",
        u"The installation path already exists.\r\n\r\nWould you like to create a sub-folder for the app called \"%s\"? "
-       u"Otherwise, the directory and all of It's contents will be overriden."},
+       u"Otherwise, the directory and all of its contents will be overridden."},
       {"installer", u"DIALOGS", u"button_ok", u"Ok"},
-      {"installer", u"mainui", u"success_title", u"The installation was successfull"},
+      {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
       {"installer", u"pack", u"t_prevupdate", u"Previous installation (UPDATE)"},
       {"installer", u"packageui", u"btn_copied", u"Copied!"},

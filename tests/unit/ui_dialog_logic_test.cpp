@@ -54,6 +54,27 @@ TEST(DialogButtons, HighlightCandidatesInPriorityOrder) {
   EXPECT_EQ(HighlightedButtons({B::mbYes, B::mbNo}, {B::mbNo}), TMsgDlgButtons({B::mbNo}));
 }
 
+TEST(DialogButtons, EnterPressesTheHighlightedEscapeTheSafestAnswer) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    int enter, escape;  // indices into the strip, -1: none
+  };
+  const Case cases[] = {
+      {{B::mbOK}, 0, 0},
+      {{B::mbYes, B::mbNo}, 0, 1},
+      {{B::mbYes, B::mbNo, B::mbCancel}, 0, 2},
+      {{B::mbNo, B::mbCancel}, -1, 1},
+      {{B::mbAbort, B::mbRetry, B::mbClose}, 1, 2},
+      // No safe answer and more than one button: Escape does nothing.
+      {{B::mbAbort, B::mbRetry, B::mbIgnore}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    const ModalKeyButtons keys = PlanModalKeys(PlanModalButtons(c.buttons, {}, DialogButtonLabels));
+    EXPECT_EQ(keys.enter, c.enter) << c.buttons.Mask();
+    EXPECT_EQ(keys.escape, c.escape) << c.buttons.Mask();
+  }
+}
+
 TEST(DialogButtons, UnknownTagsGiveNoResult) {
   for (int tag : {-1, 12, 15, 100}) EXPECT_EQ(ModalResultForTag(tag), mrNone) << tag;
 }

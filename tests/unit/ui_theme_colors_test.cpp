@@ -49,6 +49,23 @@ TEST(ThemeColors, PaletteHalvesWithTheAccentReplaced) {
   EXPECT_EQ(dark.foreground, 0xFFFFFFu);
   EXPECT_EQ(dark.backgroundInterior, 0x2B2B2Bu);
   EXPECT_EQ(BasePalette(true).accent, 0xD47800u);
+  EXPECT_FALSE(light.highContrast || dark.highContrast);
+}
+
+TEST(ThemeColors, HighContrastTakesTheSystemColoursAndSeparatorsTheOtherBackground) {
+  const FXSystemColors system{0x000000, 0xFFFFFF, 0xFFEB1A, 0x000000, 0x3FF23F};
+  const FXColorSet hc = HighContrastColorSet(system);
+  EXPECT_TRUE(hc.highContrast);
+  EXPECT_EQ(hc.background, 0x000000u);
+  EXPECT_EQ(hc.backgroundInterior, 0x000000u);
+  EXPECT_EQ(hc.foreground, 0xFFFFFFu);
+  EXPECT_EQ(hc.accent, 0xFFEB1Au);
+  EXPECT_EQ(hc.accentText, 0x000000u);
+  EXPECT_EQ(hc.grayText, 0x3FF23Fu);
+  // The step separators: the other mode's background, the text colour in high contrast.
+  EXPECT_EQ(SeparatorColor(CurrentColorSet(false, 0x123456), false), 0x202020u);
+  EXPECT_EQ(SeparatorColor(CurrentColorSet(true, 0x123456), true), 0xF3F3F3u);
+  EXPECT_EQ(SeparatorColor(hc, false), 0xFFFFFFu);
 }
 
 }  // namespace

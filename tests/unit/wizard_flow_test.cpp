@@ -401,4 +401,29 @@ TEST_F(WizardFlow, ButtonStripPerPage) {
   EXPECT_EQ(ResultPage(u"UNZIP_INSTALLDIR"), PageError);
 }
 
+TEST(WizardLanguageRestart, KeepsTheInstallTypeAndTheChosenFolder) {
+  struct Case {
+    TInstallPick pick;
+    bool admin, folderChosen;
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {TInstallPick::Unset, false, false, u"", u"--language de"},
+      {TInstallPick::User, false, false, u"C:\\Users\\a\\Pelinor\\", u"--language de --user"},
+      {TInstallPick::User, false, true, u"C:\\Users\\a\\Pelinor\\", u"--language de --user --installpath C:\\Users\\a\\Pelinor\\"},
+      // A folder with spaces is one argument; its trailing separator survives the quoting.
+      {TInstallPick::User, false, true, u"D:\\My Apps\\", u"--language de --user --installpath \"D:\\My Apps\"\\"},
+      // All users only where already elevated: the change must not ask for elevation.
+      {TInstallPick::AllUser, true, false, u"", u"--language de --alluser"},
+      {TInstallPick::AllUser, false, false, u"", u"--language de"},
+  };
+  for (const Case& c : cases) {
+    TAppInfo app;
+    app.InstallPick = c.pick;
+    app.InstallPath = c.path;
+    EXPECT_EQ(LanguageRestartSwitches(u"de", app, c.admin, c.folderChosen), c.expected);
+  }
+}
+
 }  // namespace

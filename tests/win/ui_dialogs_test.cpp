@@ -116,18 +116,29 @@ TEST(UiDialogs, ParentedDialogIsCentredOverTheMainWindow) {
   EXPECT_NEAR((where.top + where.bottom) / 2, (parent.top + parent.bottom) / 2, 2);
 }
 
-TEST(UiDialogs, EnterAndEscapePickNothingByDefault) {
-  // Without ButtonDefault/ButtonCancel, keys do not answer; only a click does.
-  int clicks = 0;
-  uitest::DialogAnswer answer([&](HWND d) {
-    ::SendMessageW(d, WM_COMMAND, IDOK, 0);
-    ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
-    ::SendMessageW(d, WM_CLOSE, 0, 0);
-    clicks = ::IsWindowVisible(d) ? 1 : 0;
-    ::PostMessageW(Descendants(d, L"FXButton").back(), BM_CLICK, 0, 0);
-  });
-  EXPECT_EQ(ShowMessageDialog(u"Title", u"Text", {B::mbYes, B::mbNo}), mrNo);
-  EXPECT_EQ(clicks, 1);
+TEST(UiDialogs, EnterAndEscapeAnswerAsAMessageBox) {
+  // Keys posted to the focused button go through the dialog manager, as typed keys do.
+  struct Case {
+    TMsgDlgButtons buttons;
+    UINT key;
+    TModalResult expected;
+  };
+  const Case cases[] = {
+      {{B::mbYes, B::mbNo, B::mbCancel}, VK_RETURN, mrYes}, {{B::mbYes, B::mbNo, B::mbCancel}, VK_ESCAPE, mrCancel},
+      {{B::mbYes, B::mbNo}, VK_ESCAPE, mrNo},               {{B::mbOK}, VK_ESCAPE, mrOk},
+      {{B::mbOK}, VK_RETURN, mrOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key == VK_RETURN ? "Enter" : "Escape");
+    std::wstring focusedAtStart;
+    uitest::DialogAnswer answer([&](HWND) {
+      focusedAtStart = uitest::WindowText(::GetFocus());
+      ::PostMessageW(::GetFocus(), WM_KEYDOWN, c.key, 0);
+    });
+    EXPECT_EQ(ShowMessageDialog(u"Title", u"Text", c.buttons), c.expected);
+    // The dialog opens with the focus on its default button.
+    EXPECT_EQ(focusedAtStart, c.buttons.Contains(B::mbYes) ? L"Yes" : L"Ok");
+  }
 }
 
 // The gallery program lies next to the test program.

@@ -1,3 +1,6 @@
+#include <windows.h>
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -86,6 +89,40 @@ TEST(UiEvents, DropdownButtonOpensItsMenuBelowItself) {
   menu.Items[0]->OnClick = [&](FXPopupItem* item) { clicked = static_cast<int>(item->Tag); };
   menu.ClickItem(0);
   EXPECT_EQ(clicked, 4);
+
+  // Opened for real, the drawn items still carry their text, as the menu's string and in the
+  // block screen readers look for at the start of an owner-drawn item's data.
+  menu.OnBeforePopup = [](FXPopupMenu* m, bool&, POINT&) {
+    m->Items.Clear();
+    m->Items.AddNew()->Text = u"Deutsch";
+    m->Items.AddNew()->Text = u"English";
+  };
+  static std::vector<std::wstring> strings, readerTexts;
+  strings.clear();
+  readerTexts.clear();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND popup = ::FindWindowW(L"#32768", nullptr);
+    if (!popup || !::IsWindowVisible(popup) || !strings.empty()) return;
+    HMENU h = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < ::GetMenuItemCount(h); ++i) {
+      wchar_t text[64] = {};
+      ::GetMenuStringW(h, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      strings.push_back(text);
+      MENUITEMINFOW info{sizeof(info)};
+      info.fMask = MIIM_DATA | MIIM_FTYPE;
+      ::GetMenuItemInfoW(h, static_cast<UINT>(i), TRUE, &info);
+      const auto* reader = reinterpret_cast<const MSAAMENUINFO*>(info.dwItemData);
+      const bool drawn = (info.fType & MFT_OWNERDRAW) != 0;
+      readerTexts.push_back(drawn && reader && reader->dwMSAASignature == static_cast<DWORD>(MSAA_MENU_SIG)
+                                ? std::wstring(reader->pszWText, reader->cchWText)
+                                : L"?");
+    }
+    ::EndMenu();
+  });
+  ::SendMessageW(language->Handle(), BM_CLICK, 0, 0);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(strings, (std::vector<std::wstring>{L"Deutsch", L"English"}));
+  EXPECT_EQ(readerTexts, (std::vector<std::wstring>{L"Deutsch", L"English"}));
 }
 
 std::vector<uint8_t> SmallPng() {

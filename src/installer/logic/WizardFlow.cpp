@@ -3,6 +3,7 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
+#include "system/CommandLine.h"
 #include "system/Files.h"
 #include "system/Text.h"
 
@@ -155,5 +156,14 @@ TPageButtons ButtonsForPage(uint8_t page) {
 }
 
 uint8_t ResultPage(const std::u16string& installError) { return installError.empty() ? PageSuccess : PageError; }
+
+std::u16string LanguageRestartSwitches(std::u16string_view code, const TAppInfo& app, bool isAdmin,
+                                       bool folderChosen) {
+  std::u16string switches = u"--language " + std::u16string(code);
+  if (app.InstallPick == TInstallPick::User) switches += u" --user";
+  if (app.InstallPick == TInstallPick::AllUser && isAdmin) switches += u" --alluser";
+  if (folderChosen && !app.InstallPath.empty()) switches += u" --installpath " + tvr::QuoteArgument(app.InstallPath);
+  return switches;
+}
 
 }  // namespace installer

@@ -84,6 +84,13 @@ uint8_t PreviousPage(uint8_t page);
 uint8_t WalkForward(uint8_t current, TWizardContext& context);
 uint8_t WalkBackward(uint8_t current, TWizardContext& context);
 
+// The switches the installer restarts with after a language change: the language first, then
+// what was chosen so far, so the new window keeps it: the install type (all users only where
+// already elevated, so the change asks for no elevation) and the folder once the Settings page
+// has been left.
+std::u16string LanguageRestartSwitches(std::u16string_view code, const TAppInfo& app, bool isAdmin,
+                                       bool folderChosen);
+
 // Leaving the Settings page: saves the check boxes, checks the path and saves it. Empty when
 // accepted; otherwise the "DIALOGS" key of the refusal text (the refusal dialog is shown here).
 std::u16string SaveSettingsPage(TWizardContext& context);

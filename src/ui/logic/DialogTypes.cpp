@@ -41,4 +41,22 @@ std::vector<ModalButtonPlan> PlanModalButtons(TMsgDlgButtons buttons, TMsgDlgBut
   return plan;
 }
 
+ModalKeyButtons PlanModalKeys(const std::vector<ModalButtonPlan>& plan) {
+  ModalKeyButtons keys;
+  const auto find = [&plan](TMsgDlgBtn button) {
+    for (size_t i = 0; i < plan.size(); ++i) {
+      if (plan[i].tag == static_cast<int>(button)) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (size_t i = 0; i < plan.size() && keys.enter < 0; ++i) {
+    if (plan[i].highlight) keys.enter = static_cast<int>(i);
+  }
+  for (TMsgDlgBtn b : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbClose}) {
+    if (keys.escape < 0) keys.escape = find(b);
+  }
+  if (keys.escape < 0 && plan.size() == 1) keys.escape = 0;
+  return keys;
+}
+
 }  // namespace vexa

@@ -95,4 +95,12 @@ struct ModalButtonPlan {
 std::vector<ModalButtonPlan> PlanModalButtons(TMsgDlgButtons buttons, TMsgDlgButtons explicitHighlight,
                                               const TButtonLabelsArray& labels);
 
+// The buttons Enter and Escape press, as indices into the plan (-1: none). Enter presses the
+// highlighted button; Escape presses Cancel, else No, else Close, else the only button.
+struct ModalKeyButtons {
+  int enter = -1;
+  int escape = -1;
+};
+ModalKeyButtons PlanModalKeys(const std::vector<ModalButtonPlan>& plan);
+
 }  // namespace vexa

@@ -6,14 +6,38 @@
 namespace vexa {
 
 FXColorSet BasePalette(bool dark) {
-  if (dark) return {DefaultAccentColor, 0x202020, 0xFFFFFF, 0x2B2B2B};
-  return {DefaultAccentColor, 0xF3F3F3, 0x1B1B1A, 0xFBFBFB};
+  FXColorSet set;
+  set.accent = DefaultAccentColor;
+  set.background = dark ? 0x202020 : 0xF3F3F3;
+  set.foreground = dark ? 0xFFFFFF : 0x1B1B1A;
+  set.backgroundInterior = dark ? 0x2B2B2B : 0xFBFBFB;
+  set.accentText = ContrastText(set.accent);
+  set.grayText = BlendColor(set.foreground, set.background, 0.55);
+  return set;
 }
 
 FXColorSet CurrentColorSet(bool dark, FXColor accent) {
   FXColorSet set = BasePalette(dark);
   set.accent = accent;
+  set.accentText = ContrastText(accent);
   return set;
+}
+
+FXColorSet HighContrastColorSet(const FXSystemColors& system) {
+  FXColorSet set;
+  set.background = system.window;
+  set.backgroundInterior = system.window;
+  set.foreground = system.windowText;
+  set.accent = system.highlight;
+  set.accentText = system.highlightText;
+  set.grayText = system.grayText;
+  set.highContrast = true;
+  return set;
+}
+
+FXColor SeparatorColor(const FXColorSet& colors, bool dark) {
+  if (colors.highContrast) return colors.foreground;
+  return BasePalette(!dark).background;
 }
 
 bool DarkFromAppsUseLightTheme(std::optional<uint32_t> value) { return value.has_value() && *value != 1; }

@@ -17,11 +17,31 @@ struct FXColorSet {
   FXColor background = 0;
   FXColor foreground = 0;
   FXColor backgroundInterior = 0;
+  FXColor accentText = 0xFFFFFF;  // text and marks drawn on the accent
+  FXColor grayText = 0x808080;    // text of a disabled control
+  // The system's high-contrast colours: controls draw plain shapes in these and no colours of
+  // their own.
+  bool highContrast = false;
 };
 
 FXColorSet BasePalette(bool dark);
 // The current set: the light or dark half with the accent replaced.
 FXColorSet CurrentColorSet(bool dark, FXColor accent);
+
+// The system colours a high-contrast theme sets (GetSysColor).
+struct FXSystemColors {
+  FXColor window = 0;         // COLOR_WINDOW
+  FXColor windowText = 0;     // COLOR_WINDOWTEXT
+  FXColor highlight = 0;      // COLOR_HIGHLIGHT
+  FXColor highlightText = 0;  // COLOR_HIGHLIGHTTEXT
+  FXColor grayText = 0;       // COLOR_GRAYTEXT
+  bool operator==(const FXSystemColors&) const = default;
+};
+FXColorSet HighContrastColorSet(const FXSystemColors& system);
+
+// The thin separators between step captions: the other mode's background (0x202020 on the
+// light theme, 0xF3F3F3 on the dark one), the text colour in high contrast.
+FXColor SeparatorColor(const FXColorSet& colors, bool dark);
 
 // "AppsUseLightTheme": dark when the value exists and is not 1.
 bool DarkFromAppsUseLightTheme(std::optional<uint32_t> value);

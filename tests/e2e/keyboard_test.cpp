@@ -1,0 +1,217 @@
+// Both windows driven by the keyboard alone: real key presses (SendInput) to whatever has the
+// focus, never a click. The focus must be somewhere after every page change for this to work.
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <optional>
+
+#include "Harness.h"
+#include "install_helpers.h"
+#include "uninstall_helpers.h"
+#include "window_test.h"
+#include "wizard_gui.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e::gui;
+using install::kRecordKey;
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+using Keyboard = ProgramWindowTest;
+
+// The focused window's class and text, for messages.
+std::string Focused(HWND form) {
+  HWND f = FocusOf(form);
+  return f ? Narrow(ClassOf(f) + L" \"" + WindowText(f) + L"\"") : "nothing";
+}
+
+// The focus rests on a control of that class whose text is text (any text when empty).
+bool FocusOn(HWND form, const wchar_t* windowClass, const std::wstring& text = {}) {
+  return WaitForFocus(form, [&](HWND f) {
+    return ClassOf(f) == windowClass && (text.empty() || WindowText(f) == text);
+  });
+}
+
+// The edit inside an FXTextArea or FXEdit has the focus.
+bool FocusInside(HWND form, const wchar_t* wrapperClass) {
+  return WaitForFocus(form, [&](HWND f) { return ClassOf(::GetParent(f)) == wrapperClass; });
+}
+
+TEST_F(Keyboard, InstallerFromFirstPageToOpenApplication) {
+  HWND form = Start(InstallerExe(), L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  // The window opens with the focus on the page's first control.
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"All users installation")) << Focused(form);
+
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Only for this user")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_SPACE));
+  HWND thisUser = FocusOf(form);
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(thisUser); }));
+  // Enter anywhere presses Next, the default button.
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome")) << Narrow(VisiblePage(form));
+  // A page without controls of its own: the focus is on Next.
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Next")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+
+  // The licence text has the focus and cannot be typed into.
+  ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
+  HWND licence = Descendants(form, L"FXTextArea", true).at(0);
+  const std::wstring text = WindowText(licence);
+  ASSERT_TRUE(TypeKeys(form, L"ZZZ"));
+  EXPECT_EQ(WindowText(licence), text);
+  // Tab leaves it for the first choice; the arrow keys move between the choices and check them.
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(FocusOn(form, L"FXRadioButton", L"Agree")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_DOWN));
+  ASSERT_TRUE(FocusOn(form, L"FXRadioButton", L"Disagree")) << Focused(form);
+  EXPECT_TRUE(IsChecked(FocusOf(form)));
+  ASSERT_TRUE(PressKey(form, VK_UP));
+  ASSERT_TRUE(FocusOn(form, L"FXRadioButton", L"Agree")) << Focused(form);
+  EXPECT_TRUE(IsChecked(FocusOf(form)));
+  EXPECT_FALSE(IsChecked(FindControl(form, L"FXRadioButton", L"Disagree")));
+  // Shift+Tab goes back into the text, which is still there.
+  ASSERT_TRUE(PressKey(form, VK_TAB, true));
+  ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+
+  ASSERT_TRUE(FocusOn(form, L"FXCheckBox", L"Desktop")) << Focused(form);
+  // Space unticks and ticks again.
+  ASSERT_TRUE(PressKey(form, VK_SPACE));
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(FocusOf(form)); }));
+  ASSERT_TRUE(PressKey(form, VK_SPACE));
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(FocusOf(form)); }));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Install")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(FileExists(install::UserDesktopLink()));
+
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Open application")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  EXPECT_EQ(p_->Wait(), 0u);
+  EXPECT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+}
+
+// Escape and Tab in the two text areas: the areas survive, Tab leaves them, Escape closes only
+// the window it belongs to.
+TEST_F(Keyboard, TextAreasOfLicenceAndSheetKeepTheirPlace) {
+  HWND form = Start(InstallerExe(), L"--language en --user");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
+  HWND licence = Descendants(form, L"FXTextArea", true).at(0);
+
+  // Tab order after the page: Previous, Next, the info button. Enter there opens the sheet.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(FocusInside(sheet, L"FXTextArea")) << Focused(sheet);
+  HWND data = ::GetParent(FocusOf(sheet));
+  ASSERT_TRUE(PressKey(sheet, VK_TAB));
+  ASSERT_TRUE(FocusOn(sheet, L"FXButton", L"Copy")) << Focused(sheet);
+  ASSERT_TRUE(PressKey(sheet, VK_TAB, true));
+  ASSERT_TRUE(FocusInside(sheet, L"FXTextArea")) << Focused(sheet);
+  EXPECT_EQ(::GetParent(FocusOf(sheet)), data);
+  // Escape in the sheet's text closes the sheet, not the text area, and not the wizard.
+  ASSERT_TRUE(PressKey(sheet, VK_ESCAPE));
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
+  EXPECT_TRUE(::IsWindowVisible(form));
+  EXPECT_EQ(VisiblePage(form), L"Page_License");
+  // The focus is back where it was before the sheet opened.
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
+
+  // Escape in the licence text closes the window (nothing is being installed: no question).
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB, true));
+  ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
+  EXPECT_TRUE(::IsWindow(licence));
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+// Closing while the steps run asks first: No goes on installing, and the dialog's keys answer.
+TEST_F(Keyboard, EscapeDuringInstallationAsksAndNoCarriesOn) {
+  HWND form = Start(InstallerExe(), L"--language en --user --start");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return VisiblePage(form) == L"Page_Installing"; }));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(form) != nullptr; })) << "no focus on the installing page";
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  Dialog d = WaitForDialog(p_->Id());
+  ASSERT_NE(d.hwnd, nullptr) << "no question";
+  EXPECT_EQ(d.texts.at(0), L"Are you sure?");
+  // Escape answers No.
+  ASSERT_TRUE(PressKey(d.hwnd, VK_ESCAPE));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"Uninstall.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Open application")) << Focused(form);
+  // Tab to Close; Enter ends the installer.
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Close")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+TEST_F(Keyboard, UninstallerWithRunningApplicationAsksBeforeTerminating) {
+  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
+  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  ::SHCreateDirectoryExW(nullptr, uninstall::AppDataDir().c_str(), nullptr);
+  WriteFileBytes(uninstall::AppDataDir() + L"\\settings.json", "{}");
+  Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
+  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+
+  HWND form = Start(UninstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(FocusOn(form, L"FXCheckBox")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_SPACE));
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(FocusOf(form)); }));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Terminate All")) << Focused(form);
+
+  // The question first; No leaves the program running.
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  Dialog d = WaitForDialog(p_->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"Yes")) << Focused(d.hwnd);
+  ASSERT_TRUE(PressKey(d.hwnd, VK_TAB));
+  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"No")) << Focused(d.hwnd);
+  ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(d.hwnd); }));
+  EXPECT_FALSE(install::AppProcesses().empty());
+  // Yes (Enter on the default button) ends it and the list shows it no more.
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Terminate All")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  d = WaitForDialog(p_->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
+  ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return WindowText(Descendants(form, L"FXLinearStringsList", true).at(0)).empty(); }));
+
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Next")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_EQ(ReadFileBytes(uninstall::AppDataDir() + L"\\settings.json"), "{}") << "the unticked box keeps the data";
+  ASSERT_TRUE(FocusOn(form, L"FXButton", L"Close")) << Focused(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
