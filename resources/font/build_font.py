@@ -191,7 +191,7 @@ def build_outlines(path):
     font.familyname = FAMILY
     font.fontname = POSTSCRIPT
     font.fullname = FAMILY
-    font.encoding = "UnicodeBmp"
+    font.encoding = "UnicodeFull"  # the sheet's marker lies beyond the BMP
 
     notdef = font.createChar(-1, ".notdef")
     notdef.width = EM
@@ -203,7 +203,7 @@ def build_outlines(path):
         if code in seen:
             raise SystemExit("code point U+%04X drawn twice" % code)
         seen.add(code)
-        g = font.createChar(code, "uni%04X" % code)
+        g = font.createChar(code, ("uni%04X" if code <= 0xFFFF else "u%05X") % code)
         fg = g.foreground
         for item in drawing:
             fg += element_layer(item)
@@ -268,14 +268,19 @@ def finish_tables(path):
     post.isFixedPitch = 1
     post.italicAngle = 0
 
-    # Only a Windows Unicode BMP cmap (format 4), as Windows' own icon fonts have.
+    # A Windows Unicode BMP cmap (format 4), as Windows' own icon fonts have, and the full
+    # repertoire (format 12) for the code points beyond the BMP.
     cmap = tt["cmap"]
     best = cmap.getBestCmap()
-    from fontTools.ttLib.tables._c_m_a_p import cmap_format_4
+    from fontTools.ttLib.tables._c_m_a_p import cmap_format_4, cmap_format_12
     sub = cmap_format_4(4)
     sub.platformID, sub.platEncID, sub.language = 3, 1, 0
-    sub.cmap = dict(best)
-    cmap.tables = [sub]
+    sub.cmap = {code: name for code, name in best.items() if code <= 0xFFFF}
+    full = cmap_format_12(12)
+    full.platformID, full.platEncID, full.language = 3, 10, 0
+    full.format, full.reserved, full.length, full.nGroups = 12, 0, 0, 0
+    full.cmap = dict(best)
+    cmap.tables = [sub, full]
 
     name = table__n_a_m_e()
     name.names = []

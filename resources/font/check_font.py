@@ -5,7 +5,8 @@
 
 Fails (exit 1, one line per fault) unless: the tables GDI needs are there; the
 Windows family name is "Segoe Fluent Icons"; the Windows Unicode cmap is format 4
-and maps every code point the windows use to a glyph with an outline; every
+and maps every BMP code point the windows use, the full-repertoire cmap (format 12)
+every other one, to a glyph with an outline; every
 outline lies inside the em box that usWinAscent/usWinDescent leave visible.
 """
 
@@ -43,13 +44,17 @@ def faults(path):
     if sub.format != 4:
         out.append("Windows Unicode cmap has format %d, not 4" % sub.format)
 
+    full = font["cmap"].getcmap(3, 10)
+    if full is None or full.format != 12:
+        out.append("no Windows full-repertoire cmap (3, 10) of format 12")
+
     glyf = font["glyf"]
     upem = font["head"].unitsPerEm
     os2 = font["OS/2"]
     top, bottom = os2.usWinAscent, -os2.usWinDescent
     codes = list(glyphs.REQUIRED) + [code for code, *_ in glyphs.GLYPHS]
     for code in codes:
-        name = sub.cmap.get(code)
+        name = sub.cmap.get(code) if code <= 0xFFFF else (full.cmap.get(code) if full else None)
         if name is None:
             out.append("U+%04X is not mapped" % code)
             continue

@@ -155,6 +155,13 @@ GLYPHS = [
         path([(5.5, 3.0), (13.0, 3.0), (13.0, 10.5)], radius=1.0), rrect(3.0, 5.5, 10.5, 13.0, 1.0)]),
     # The wizard's update marker is the character U+2B24; fonts without it show a box.
     (0x2B24, "BlackLargeCircle", "update marker: a filled disc", [dot(8, 8, 7.0)]),
+    # The package sheet's section marker, U+1F882, which few text fonts have: the sheet draws
+    # it with this font.
+    (0x1F882, "WideHeadedRightwardsHeavyBarbArrow", "package sheet: section marker", [
+        fill([(1.5, 6.6), (7.6, 6.6), (5.4, 2.6), (8.4, 2.6), (14.6, 8.0), (8.4, 13.4), (5.4, 13.4),
+              (7.6, 9.4), (1.5, 9.4)], radius=0.3)]),
+    (0xE8B7, "Folder", "browse for a folder: a folder", [
+        path([(1.5, 3.5), (6.0, 3.5), (7.5, 5.25), (14.5, 5.25), (14.5, 13.0), (1.5, 13.0)], closed=True, radius=0.9)]),
     (0xE10B, "Accept", "accept: a check mark", [CHECK]),
     (0xE8FB, "Accept", "accept: a check mark", [CHECK]),
 ]
@@ -162,5 +169,5 @@ GLYPHS = [
 # The code points that the windows and dialogs use; the font must draw each of them.
 REQUIRED = [
     0xE946, 0xF2B7, 0xE97C, 0xE977, 0xF259, 0xEA39, 0xE8A6, 0xEA3A, 0xE73E, 0xE118,
-    0xE102, 0xE107, 0xE16F, 0xE10A, 0xF0E3, 0xE8C8, 0xECE4, 0xE101,
+    0xE102, 0xE107, 0xE16F, 0xE10A, 0xF0E3, 0xE8C8, 0xECE4, 0xE101, 0xE8B7, 0x1F882,
 ]

@@ -128,7 +128,7 @@ void TFormMain::ShowStepProgress(double done) {
 void TFormMain::BuildPages() {
   // 1: install type
   FXLayout* p = AddPage(PageInstallPick, u"Page_InstallPick");
-  AddPageHeader(p, u"\uE97C", u"[[mainui@installtype_title]]", u"[[mainui@installtype_text]]", 60);
+  AddPageHeader(p, u"\uE97C", u"[[mainui@installtype_title]]", u"[[mainui@installtype_text]]", 80);
   InstallType_AllUser = new FXButton(p, u"[[mainui@type_alluser]]", FXButtonKind::Toggle);
   InstallType_AllUser->Name = u"InstallType_AllUser";
   InstallType_AllUser->SetBounds(10, 140, 245, 60);
@@ -207,12 +207,13 @@ void TFormMain::BuildPages() {
 
   // 9: error
   p = AddPage(PageError, u"Page_Error");
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 80)->IconColor =
+  // Room for four lines of text (German and Japanese take them).
+  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
       static_cast<FXColor>(0x2B1CC4);
   ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
   ctrl_text_error->Name = u"ctrl_text_error";
   ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 150, 458, 30);
+  ctrl_text_error->SetBounds(50, 175, 458, 30);
   FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
   FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
@@ -240,12 +241,12 @@ void TFormMain::BuildSettingsPage(FXLayout* p) {
   Option_Path->SetBounds(0, 100, 500, 80);
   Option_SetPath = new FXEdit(Option_Path);
   Option_SetPath->Name = u"Option_SetPath";
-  Option_SetPath->SetBounds(20, 36, 342, 34);
+  Option_SetPath->SetBounds(20, 36, 322, 34);
   Option_SetPath->LabelledBy = SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
   Option_Browse = new FXButton(Option_Path, u"[[mainui@settings_browse]]");
   Option_Browse->Name = u"Option_Browse";
   Option_Browse->Image.SelectSegoe(u"\uE8B7");
-  Option_Browse->SetBounds(370, 36, 120, 34);
+  Option_Browse->SetBounds(350, 36, 140, 34);
   Option_Browse->OnClick = [this](FXControl*) { Option_BrowseClick(); };
 
   Option_Options = new FXLayout(Settings_Scroll);
@@ -272,7 +273,7 @@ void TFormMain::BuildInstallingPage(FXLayout* p) {
   FXTextBox2->Name = u"FXTextBox2";
   FXTextBox2->SetFont(UiFont(22, true));
   FXTextBox2->LayoutHorizontal = FXLayout3::Center;
-  FXTextBox2->SetBounds(4, 75, 510, 30);
+  FXTextBox2->SetBounds(4, 75, 510, 34);
   // The status line names the page and its progress bar.
   p->LabelledBy = FXTextBox2;
   // Five fixed step captions, each after a thin separator.

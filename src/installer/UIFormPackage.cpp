@@ -74,6 +74,8 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
   DataSheet->MarginsFill(5);
   DataSheet->SetAlign(TAlign::Client);
   DataSheet->LabelledBy = FXTextBox1;
+  // The section marker is drawn from the icon font: few text fonts have U+1F882.
+  DataSheet->IconGlyphs = {u"\U0001F882"};
   // The sheet comes first for the keyboard and takes the focus; Escape closes the window.
   DataSheet->BringToFront();
   Navigation_Close->SetCancel(true);

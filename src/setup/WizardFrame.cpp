@@ -18,6 +18,7 @@ namespace {
 using namespace vexa;
 
 constexpr int kSideWidth = 200;
+constexpr UINT kFocusPageMessage = WM_APP + 0x46;
 constexpr int kStripHeight = 40;
 // A page fills Panels_Container: the client height less the strip, the margins and the buttons.
 constexpr int kPageHeight = 436 - kStripHeight - 2 * 3 - 35 - 5;
@@ -330,7 +331,9 @@ void TWizardFrame::PanelAnimateFinish() {
   }
   if (page) {
     NotifyAccessible(EVENT_OBJECT_SHOW, page->Handle());
-    FocusPage(page);
+    // After the page change has unfrozen the window: a frozen window's children count as
+    // hidden, and the page's controls would not be found.
+    ::PostMessageW(Handle(), kFocusPageMessage, 0, 0);
   }
 }
 
@@ -420,6 +423,10 @@ void TWizardFrame::LanguageItemClick(FXPopupItem* item) {
 LRESULT TWizardFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && wp >= kFrameTimerBase) {
     if (OnTimer) OnTimer(static_cast<UINT_PTR>(wp));
+    return 0;
+  }
+  if (msg == kFocusPageMessage) {
+    if (PanelAnimate.Component && !PanelAnimate.Running()) FocusPage(PanelAnimate.Component);
     return 0;
   }
   if (msg == WM_CLOSE && ticking_) {

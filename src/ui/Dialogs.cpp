@@ -167,14 +167,26 @@ void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content
 FXHeaderedDialog::FXHeaderedDialog()
     : TitleFont{ThemeManager().FormFont, 19, FW_BOLD}, TextFont{ThemeManager().FormFont, 15, FW_NORMAL} {}
 
+namespace {
+// Text is measured at the scale it will be drawn at (a 96 DPI measure scaled up can come out a
+// few pixels short) and given back in logical pixels, rounded up.
+UINT DialogDpi() {
+  const UINT dpi = ::GetDpiForSystem();
+  return dpi ? dpi : 96;
+}
+int Logical(int devicePixels, UINT dpi) { return (devicePixels * 96 + static_cast<int>(dpi) - 1) / static_cast<int>(dpi); }
+int LineHeight(const FXFont& font) { return Logical(MeasureTextAt(u"Abc.", font, DialogDpi()).cy, DialogDpi()); }
+}  // namespace
+
 DialogTextMeasure FXHeaderedDialog::Measure() const {
   DialogTextMeasure m;
-  m.titleLineHeight = [this] { return MeasureTextAt(u"Abc.", TitleFont, 96).cy; };
-  m.textLineHeight = [this] { return MeasureTextAt(u"Abc.", TextFont, 96).cy; };
-  m.titleWidth = [this](const std::u16string& t) { return MeasureTextAt(t, TitleFont, 96).cx; };
+  m.titleLineHeight = [this] { return LineHeight(TitleFont); };
+  m.textLineHeight = [this] { return LineHeight(TextFont); };
+  m.titleWidth = [this](const std::u16string& t) { return Logical(MeasureTextAt(t, TitleFont, DialogDpi()).cx, DialogDpi()); };
   m.textLineCount = [this](const std::u16string& t, int width) {
-    const int line = std::max<int>(1, MeasureTextAt(u"Abc.", TextFont, 96).cy);
-    return std::max<int>(1, MeasureTextAt(t, TextFont, 96, width).cy / line);
+    const UINT dpi = DialogDpi();
+    const int line = std::max<int>(1, MeasureTextAt(u"Abc.", TextFont, dpi).cy);
+    return std::max<int>(1, MeasureTextAt(t, TextFont, dpi, MulDiv(width, static_cast<int>(dpi), 96)).cy / line);
   };
   return m;
 }
@@ -197,7 +209,7 @@ void FXHeaderedDialog::Populate(FXDialogComponentForm* form, const RECT& content
     title->Name = u"Title";
     title->SetFont(TitleFont);
     title->Elipsis = true;
-    const int h = MeasureTextAt(u"Abc.", TitleFont, 96).cy;
+    const int h = LineHeight(TitleFont);
     title->SetBounds(left, top, width, h);
     top += h + DialogTitleGap;
   }

@@ -1,5 +1,6 @@
 #include "ui/Edit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "system/Text.h"
@@ -58,6 +59,10 @@ LRESULT CALLBACK FXEditBase::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return code;
   } else if (msg == WM_GETOBJECT && static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
     if (const LRESULT r = AccessibleObjectResult(hwnd, wp)) return r;
+  } else if (msg == WM_PAINT) {
+    const LRESULT r = ::CallWindowProcW(original, hwnd, msg, wp, lp);
+    self->EditPainted();
+    return r;
   } else if (msg == WM_NCDESTROY) {
     ::RemovePropW(hwnd, L"FXEditOwner");
     ClearAccessibleOwner(hwnd);
@@ -196,15 +201,16 @@ void FXEdit::TextSet() {
 
 bool FXEdit::TextFits() {
   HWND edit = EditHandle();
-  const int length = edit ? ::GetWindowTextLengthW(edit) : 0;
-  if (length == 0) return true;
+  const std::u16string text = Text();
+  if (!edit || text.empty()) return true;
   RECT client{};
   ::GetClientRect(edit, &client);
-  // The position just past the last character.
-  const LRESULT end = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(length), 0);
-  if (end == -1) return false;
-  const int x = static_cast<short>(LOWORD(end));
-  return x >= 0 && x <= client.right;
+  // Where the last character starts, and its width in the edit's font.
+  const LRESULT last = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(text.size() - 1), 0);
+  if (last == -1) return false;
+  const int x = static_cast<short>(LOWORD(last));
+  const int width = MeasureTextAt(text.substr(text.size() - 1), Font, Dpi()).cx;
+  return x >= 0 && x + width <= client.right;
 }
 
 RECT FXEdit::EditRect() const {
@@ -221,6 +227,110 @@ FXTextArea::FXTextArea(FXControl* parent) : FXEditBase(parent, L"FXTextArea", 0)
   MarginY = 6;
   Recreate();
   SetBounds(0, 0, 300, 150);
+}
+
+namespace {
+
+uint32_t Big32(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 4 > b.size()) return 0;
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+uint16_t Big16(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 2 > b.size()) return 0;
+  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+// The glyph of a code point beyond the BMP in the font selected into dc, from the font's
+// full-repertoire cmap (format 12); 0 when it has none. Text drawing cannot be relied on for
+// such code points (Wine's GDI draws each half of a surrogate pair on its own).
+uint16_t GlyphOfCodePoint(HDC dc, char32_t code) {
+  constexpr DWORD kCmap = 'c' | 'm' << 8 | 'a' << 16 | static_cast<DWORD>('p') << 24;
+  const DWORD size = ::GetFontData(dc, kCmap, 0, nullptr, 0);
+  if (size == GDI_ERROR || size == 0) return 0;
+  std::vector<uint8_t> cmap(size);
+  if (::GetFontData(dc, kCmap, 0, cmap.data(), size) != size) return 0;
+  for (uint16_t i = 0, n = Big16(cmap, 2); i < n; ++i) {
+    const size_t record = 4 + 8 * size_t{i};
+    const size_t sub = Big32(cmap, record + 4);
+    if (Big16(cmap, record) != 3 || Big16(cmap, record + 2) != 10 || Big16(cmap, sub) != 12) continue;
+    for (uint32_t g = 0, groups = Big32(cmap, sub + 12); g < groups; ++g) {
+      const size_t at = sub + 16 + 12 * size_t{g};
+      if (code >= Big32(cmap, at) && code <= Big32(cmap, at + 4)) {
+        return static_cast<uint16_t>(Big32(cmap, at + 8) + (code - Big32(cmap, at)));
+      }
+    }
+  }
+  return 0;
+}
+
+char32_t CodePointOf(const std::u16string& s) {
+  if (s.size() >= 2 && s[0] >= 0xD800 && s[0] < 0xDC00) {
+    return 0x10000 + ((char32_t{s[0]} - 0xD800) << 10) + (char32_t{s[1]} - 0xDC00);
+  }
+  return s.empty() ? 0 : s[0];
+}
+
+}  // namespace
+
+void FXTextArea::EditPainted() {
+  HWND edit = EditHandle();
+  if (IconGlyphs.empty() || !edit) return;
+  const std::u16string text = Text();
+  RECT format{};
+  ::SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  DWORD selStart = 0, selEnd = 0;
+  ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+  HDC dc = ::GetDC(edit);
+  HGDIOBJ oldFont = ::SelectObject(dc, GetFont(Font, Dpi()));
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  ::SelectObject(dc, oldFont);
+  ::IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
+  const FXColorSet& colors = CurrentColors();
+  const int glyph = std::max<int>(1, tm.tmAscent * 4 / 5);
+  for (const std::u16string& symbol : IconGlyphs) {
+    for (size_t at = text.find(symbol); !symbol.empty() && at != std::u16string::npos;
+         at = text.find(symbol, at + symbol.size())) {
+      const LRESULT here = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(at), 0);
+      if (here == -1) continue;
+      const int x = static_cast<short>(LOWORD(here)), y = static_cast<short>(HIWORD(here));
+      if (y + tm.tmHeight <= format.top || y >= format.bottom) continue;
+      // The cell the edit gave the character: up to the next one on the same line.
+      const LRESULT next = ::SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(at + symbol.size()), 0);
+      const bool sameLine = next != -1 && static_cast<short>(HIWORD(next)) == y;
+      const int right = std::max(sameLine ? static_cast<short>(LOWORD(next)) : x + glyph, x + glyph);
+      const RECT cell{x, y, right, y + tm.tmHeight};
+      const bool selected = at >= selStart && at < selEnd;
+      const FXColor back = selected ? ::GetSysColor(COLOR_HIGHLIGHT) : BackgroundColor();
+      const FXColor ink = selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                   : FontColor && !colors.highContrast ? *FontColor : colors.foreground;
+      // The icon font, else the system's symbol font; where neither has it, the edit's own
+      // drawing stays.
+      const FXFont icon{ThemeManager().IconFont, MulDiv(glyph, 96, static_cast<int>(Dpi()))};
+      const FXFont symbols{u"Segoe UI Symbol", icon.Height};
+      HFONT chosen = nullptr;
+      uint16_t index = 0;
+      for (const FXFont* f : {&icon, &symbols}) {
+        chosen = GetFont(*f, Dpi());
+        HGDIOBJ before = ::SelectObject(dc, chosen);
+        index = GlyphOfCodePoint(dc, CodePointOf(symbol));
+        ::SelectObject(dc, before);
+        if (index != 0) break;
+      }
+      if (index == 0) continue;
+      FXCanvas c(dc, cell, Dpi());
+      c.Clear(back);
+      c.G().Flush(Gdiplus::FlushIntentionSync);
+      HGDIOBJ before = ::SelectObject(c.DC(), chosen);
+      SIZE extent{};
+      ::GetTextExtentPointI(c.DC(), &index, 1, &extent);
+      ::SetTextColor(c.DC(), ink & 0xFFFFFF);
+      ::ExtTextOutW(c.DC(), x + (right - x - extent.cx) / 2, y + tm.tmAscent - glyph, ETO_GLYPH_INDEX, nullptr,
+                    reinterpret_cast<LPCWSTR>(&index), 1, nullptr);
+      ::SelectObject(c.DC(), before);
+    }
+  }
+  ::ReleaseDC(edit, dc);
 }
 
 void FXTextArea::Recreate() {

@@ -42,6 +42,8 @@ class FXEditBase : public FXControl {
   virtual bool Multiline() const { return false; }
   // After the text was set from outside.
   virtual void TextSet() {}
+  // After the system edit painted itself.
+  virtual void EditPainted() {}
   void DescribeAccessible(FXAccessibleDescription& d) override;
   bool TextIsName() const override { return false; }
   int MarginX = 10;
@@ -91,8 +93,13 @@ class FXTextArea : public FXEditBase {
   // that is not valid in the encoding.
   void LoadFromStream(const std::vector<uint8_t>& bytes, FXTextEncoding encoding);
 
+  // Characters the text's font may lack, drawn with the icon font over the edit's own drawing
+  // (the package sheet's section marker, U+1F882). The text itself keeps them.
+  std::vector<std::u16string> IconGlyphs;
+
  protected:
   bool Multiline() const override { return true; }
+  void EditPainted() override;
 
  private:
   void Recreate();

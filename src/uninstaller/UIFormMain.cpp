@@ -50,6 +50,8 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameBu
     installer::RestartInstaller(u"--language " + code + (keepData ? u" --keep-app-data" : u""), false);
   };
   Navigation_Next->Image.SelectSegoe(u"\uE101");
+  // Wider than the installer's: with its icon, "Uninstall" must fit in every language.
+  Navigation_Next->SetWidth(170);
   OnTimer = [this](UINT_PTR id) {
     if (id == kUninstallTick) UninstallTickTimer();
   };
@@ -72,17 +74,18 @@ void TFormMain::BuildPages() {
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
 
   p = AddPage(PageError, u"Page_Error");
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 80)->IconColor =
+  // Room for four lines of text (German and Japanese take them).
+  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
       static_cast<FXColor>(0x2B1CC4);
   ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
   ctrl_text_error->Name = u"ctrl_text_error";
   ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 150, 458, 30);
+  ctrl_text_error->SetBounds(50, 175, 458, 30);
   ctrl_text_left = new FXTextBox(p, u"");
   ctrl_text_left->Name = u"ctrl_text_left";
-  ctrl_text_left->SetFont(FXFont{u"Segoe UI", 14});
+  ctrl_text_left->SetFont(UiFont(14));
   ctrl_text_left->WordWrap = true;
-  ctrl_text_left->SetBounds(50, 184, 458, 90);
+  ctrl_text_left->SetBounds(50, 209, 458, 90);
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
@@ -120,14 +123,16 @@ void TFormMain::BuildUninstallPage(FXLayout* p) {
     if (i > 0) {
       auto* line = new FXLayout(p);
       line->InvertedBackground = true;
-      line->SetBounds(x, 215, 1, 22);
+      line->SetBounds(x, 215, 1, 40);
     }
     auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
     step->SetFont(UiFont(14));
     step->LayoutHorizontal = FXLayout3::Center;
     step->LayoutVertical = FXLayout3::Center;
+    // Two lines where a translation needs them ("Supprimer la configuration").
+    step->WordWrap = true;
     step->Elipsis = true;
-    step->SetBounds(x + 1, 215, kStepWidth - 2, 22);
+    step->SetBounds(x + 1, 215, kStepWidth - 2, 40);
   }
 }
 

@@ -269,49 +269,5 @@ TEST_F(UninstallWindow, LanguageChangeInTheCopyRestartsItAndTheRestartedOneDelet
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }
 
-void Shot(HWND hwnd, const std::wstring& name) {
-  ::Sleep(300);  // let the last glide finish drawing
-  EXPECT_TRUE(SaveScreenshot(hwnd, ScreenshotFolder() + L"\\" + name + L".png")) << Narrow(name);
-}
-
-// Every page, light and dark, in English and Japanese, as PNG files.
-TEST_F(UninstallWindow, ScreenshotsOfEveryPage) {
-  LinkCjkFont();
-  for (bool dark : {false, true}) {
-    for (const wchar_t* language : {L"en", L"ja"}) {
-      SCOPED_TRACE(std::string(dark ? "dark " : "light ") + Narrow(language));
-      ResetSystemState();
-      SetDarkTheme(dark);
-      const std::wstring suffix = std::wstring(dark ? L"_dark_" : L"_light_") + language;
-      const std::wstring lang = std::wstring(L"--language ") + language;
-      InstallForUser();
-      WriteAppData();
-      Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
-      ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
-      HWND form = Start(lang);
-      ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
-      Shot(form, L"uninstaller_Page_Welcome" + suffix);
-      Click(NextButton(form));
-      ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
-      Shot(form, L"uninstaller_Page_Processes" + suffix);
-      install::EndAppProcesses();
-      Click(NextButton(form));
-      ASSERT_TRUE(WaitForPage(form, L"Page_Uninstall"));
-      Shot(form, L"uninstaller_Page_Uninstall" + suffix);
-      ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
-      Shot(form, L"uninstaller_Page_Success" + suffix);
-      p_->Close();
-
-      const std::wstring profile = Env(L"USERPROFILE");
-      install::WriteRecord(HKEY_CURRENT_USER, profile + L"\\", L"1.0.4.0");
-      form = Start(lang + L" --start");
-      ASSERT_TRUE(WaitForPage(form, L"Page_Error", 60s));
-      Shot(form, L"uninstaller_Page_Error" + suffix);
-      p_->Close();
-    }
-  }
-  SetDarkTheme(false);
-}
-
 }  // namespace
 }  // namespace e2e::uninstall

@@ -1,12 +1,16 @@
 // Every page of both windows in every language at 100 % and 150 %: each control is asked
-// whether its text fits its box as it measures it with its own font ("FXQueryTextFit"), and the
-// pages are saved as PNG files (bin\screenshots) to be looked at. One program start per
-// language and scale walks all pages; dark and high contrast are shot for English and Japanese.
+// whether its text fits its box as it measures it with its own font ("FXQueryTextFit"). One
+// program start per language and scale walks the pages (at 150 % up to the last page before the
+// work starts; the later pages' texts are asked while still hidden, on the first page). The
+// system's animations are off meanwhile, which the windows follow: no slide to wait for.
+// Saved to bin\screenshots to be looked at: every page at 100 % in every language, English
+// and Japanese also dark (100 %) and in high contrast (150 %).
 
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -63,11 +67,17 @@ void SetHighContrastColours(bool on) {
   ::RegCloseKey(key);
 }
 
+void SetAnimations(bool on) {
+  ::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(on)),
+                          SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+}
+
 struct TRun {
   std::wstring language;
   int dpi = 96;
   bool highContrast = false;
   bool darkToo = false;  // each page also in the dark theme
+  bool shots = true;     // PNG files (the fit is asked in every run)
   std::wstring Suffix(const wchar_t* theme) const {
     return L"_" + language + L"_" + std::to_wstring(dpi * 100 / 96) + L"_" + theme;
   }
@@ -78,8 +88,10 @@ class WindowFit : public ProgramWindowTest {
   void SetUp() override {
     ProgramWindowTest::SetUp();
     LinkCjkFont();
+    SetAnimations(false);
   }
   void TearDown() override {
+    SetAnimations(true);
     SetScale(96);
     SetHighContrastColours(false);
     ::SetEnvironmentVariableW(L"TAVS_HIGH_CONTRAST", nullptr);
@@ -87,6 +99,7 @@ class WindowFit : public ProgramWindowTest {
     ProgramWindowTest::TearDown();
     std::string report;
     for (const std::string& c : cut_) report += "\n  " + c;
+    std::printf("text fit: %d texts asked, %zu cut\n", checked_, cut_.size());
     EXPECT_TRUE(cut_.empty()) << cut_.size() << " cut texts of " << checked_ << " checked:" << report;
     RecordProperty("texts_checked", checked_);
     RecordProperty("texts_cut", static_cast<int>(cut_.size()));
@@ -121,15 +134,16 @@ class WindowFit : public ProgramWindowTest {
     Shot(window, name);
   }
   void Shot(HWND window, const std::wstring& name) {
-    ::Sleep(300);  // the last glide or fade
+    if (!run_.shots) return;
+    ::Sleep(50);  // the last paint
     const wchar_t* theme = run_.highContrast ? L"hc" : L"light";
     EXPECT_TRUE(SaveScreenshot(window, ScreenshotFolder() + L"\\" + name + run_.Suffix(theme) + L".png"));
     if (run_.darkToo && !run_.highContrast) {
       SetDarkTheme(true);
-      ::Sleep(500);  // the 100 ms poll, then the repaint
+      ::Sleep(300);  // the 100 ms poll, then the repaint
       EXPECT_TRUE(SaveScreenshot(window, ScreenshotFolder() + L"\\" + name + run_.Suffix(L"dark") + L".png"));
       SetDarkTheme(false);
-      ::Sleep(400);
+      ::Sleep(300);
     }
   }
   // The message dialog now open: its fit and picture, then the answer by the button's place
@@ -151,8 +165,8 @@ class WindowFit : public ProgramWindowTest {
     }
   }
 
-  void InstallerWalk(const TRun& run);
-  void UninstallerWalk(const TRun& run);
+  void InstallerWalk(const TRun& run, bool toTheEnd);
+  void UninstallerWalk(const TRun& run, bool toTheEnd);
   void ErrorPages(const TRun& run);
 
   TRun run_;
@@ -193,7 +207,7 @@ HWND InfoButton(HWND form) {
 
 // Every page, the dialogs on the way and the package sheet; the texts of the pages not yet
 // shown are asked on the first page.
-void WindowFit::InstallerWalk(const TRun& run) {
+void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Begin(run);
   Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
@@ -225,6 +239,10 @@ void WindowFit::InstallerWalk(const TRun& run) {
   DialogPage(L"installer_dialog_direxists", 1);  // No: install into the existing folder
   ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
   Page(form, L"installer_Page_Ready");
+  if (!toTheEnd) {
+    p_->Close();
+    return;
+  }
   Next(form, L"Page_Installing");
   CheckFit(form, L"Page_Installing");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
@@ -232,7 +250,7 @@ void WindowFit::InstallerWalk(const TRun& run) {
   Click(InfoButton(form));
   HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");
   ASSERT_NE(sheet, nullptr);
-  ::Sleep(300);
+  ASSERT_TRUE(WaitFor([&] { return !WindowText(Descendants(sheet, L"FXTextArea", true).at(0)).empty(); }));
   Page(sheet, L"installer_sheet");
   ::PostMessageW(sheet, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
@@ -240,12 +258,18 @@ void WindowFit::InstallerWalk(const TRun& run) {
 }
 
 // Welcome, the running programs with Terminate All's question, the uninstall and its result.
-void WindowFit::UninstallerWalk(const TRun& run) {
+// A walk that stops before the uninstall needs no installation, only its record.
+void WindowFit::UninstallerWalk(const TRun& run, bool toTheEnd) {
   Begin(run);
-  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
-  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  if (toTheEnd) {
+    const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
+    ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  } else {
+    ::SHCreateDirectoryExW(nullptr, install::UserInstallDir().c_str(), nullptr);
+    install::WriteRecord(HKEY_CURRENT_USER, install::UserInstallDir(), L"1.0.4.0");
+  }
   ::SHCreateDirectoryExW(nullptr, uninstall::AppDataDir().c_str(), nullptr);
-  Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
+  Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
   HWND form = Start(UninstallerExe(), L"--language " + run.language);
   ASSERT_NE(form, nullptr);
@@ -256,6 +280,10 @@ void WindowFit::UninstallerWalk(const TRun& run) {
   Click(PageButton(form));
   DialogPage(L"uninstaller_dialog_terminate", 0);
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
+  if (!toTheEnd) {
+    p_->Close();
+    return;
+  }
   Next(form, L"Page_Uninstall");
   Page(form, L"uninstaller_Page_Uninstall");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
@@ -283,33 +311,41 @@ void WindowFit::ErrorPages(const TRun& run) {
   p_->Close();
 }
 
-TEST_F(WindowFit, InstallerInEveryLanguageAndScale) {
-  for (int dpi : {96, 144}) {
-    for (const wchar_t* language : kLanguages) {
-      const bool shownInThemes = dpi == 96 && (std::wstring(language) == L"en" || std::wstring(language) == L"ja");
-      SCOPED_TRACE(Narrow(language) + " " + std::to_string(dpi));
-      InstallerWalk({language, dpi, false, shownInThemes});
-      if (shownInThemes) InstallerWalk({language, dpi, true, false});
-    }
+bool ShownInThemes(const wchar_t* language) {
+  return std::wstring(language) == L"en" || std::wstring(language) == L"ja";
+}
+
+TEST_F(WindowFit, InstallerAt100) {
+  for (const wchar_t* language : kLanguages) {
+    SCOPED_TRACE(Narrow(language));
+    InstallerWalk({language, 96, false, ShownInThemes(language)}, true);
   }
 }
 
-TEST_F(WindowFit, UninstallerInEveryLanguageAndScale) {
-  for (int dpi : {96, 144}) {
-    for (const wchar_t* language : kLanguages) {
-      const bool shownInThemes = dpi == 96 && (std::wstring(language) == L"en" || std::wstring(language) == L"ja");
-      SCOPED_TRACE(Narrow(language) + " " + std::to_string(dpi));
-      UninstallerWalk({language, dpi, false, shownInThemes});
-      if (shownInThemes) UninstallerWalk({language, dpi, true, false});
-    }
+TEST_F(WindowFit, InstallerAt150) {
+  for (const wchar_t* language : kLanguages) {
+    SCOPED_TRACE(Narrow(language));
+    InstallerWalk({language, 144, ShownInThemes(language), false, ShownInThemes(language)}, false);
   }
 }
 
-TEST_F(WindowFit, ErrorPagesInThemes) {
-  for (const wchar_t* language : {L"en", L"ja"}) {
-    ErrorPages({language, 96, false, true});
-    ErrorPages({language, 96, true, false});
+TEST_F(WindowFit, UninstallerAt100) {
+  for (const wchar_t* language : kLanguages) {
+    SCOPED_TRACE(Narrow(language));
+    UninstallerWalk({language, 96, false, ShownInThemes(language)}, true);
   }
+}
+
+TEST_F(WindowFit, UninstallerAt150) {
+  for (const wchar_t* language : kLanguages) {
+    SCOPED_TRACE(Narrow(language));
+    UninstallerWalk({language, 144, ShownInThemes(language), false, ShownInThemes(language)}, false);
+  }
+}
+
+TEST_F(WindowFit, ErrorPages) {
+  ErrorPages({L"en", 96, false, true});
+  ErrorPages({L"ja", 144, true, false});
 }
 
 }  // namespace

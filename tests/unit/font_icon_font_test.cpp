@@ -1,5 +1,6 @@
 // Reads the built icon font the way GDI does (table directory, the Windows Unicode cmap of
-// format 4, loca/glyf) and checks that every glyph the windows and dialogs draw is there.
+// format 4 and, beyond the BMP, of format 12, loca/glyf) and checks that every glyph the
+// windows and dialogs draw is there.
 // The font's path comes from the build (tavs_icon_font_test in cmake/IconFont.cmake).
 
 #include <gtest/gtest.h>
@@ -86,6 +87,18 @@ class TrueType {
     return 0;
   }
 
+  // The glyph of any code point through the full-repertoire (3, 10) cmap of format 12.
+  uint32_t GlyphOfFull(uint32_t code) const {
+    const uint32_t sub = Cmap(3, 10);
+    if (U16(sub) != 12) throw std::runtime_error("full-repertoire cmap is not format 12");
+    const uint32_t groups = U32(sub + 12);
+    for (uint32_t g = 0; g < groups; ++g) {
+      const size_t at = sub + 16 + 12 * size_t{g};
+      if (code >= U32(at) && code <= U32(at + 4)) return U32(at + 8) + (code - U32(at));
+    }
+    return 0;
+  }
+
   struct Outline {
     int16_t contours = 0;
     int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -125,14 +138,16 @@ class TrueType {
     return bytes_.data() + at;
   }
 
-  uint32_t WindowsCmap() const {
+  uint32_t WindowsCmap() const { return Cmap(3, 1); }
+
+  uint32_t Cmap(uint16_t platform, uint16_t encoding) const {
     const uint32_t cmap = Table("cmap");
     const uint16_t count = U16(cmap + 2);
     for (uint16_t i = 0; i < count; ++i) {
       const size_t r = cmap + 4 + 8 * size_t{i};
-      if (U16(r) == 3 && U16(r + 2) == 1) return cmap + U32(r + 4);
+      if (U16(r) == platform && U16(r + 2) == encoding) return cmap + U32(r + 4);
     }
-    throw std::runtime_error("no Windows Unicode cmap");
+    throw std::runtime_error("no Windows cmap (" + std::to_string(platform) + ", " + std::to_string(encoding) + ")");
   }
 
   std::vector<uint8_t> bytes_;
@@ -164,7 +179,7 @@ TEST_F(IconFont, HasTheTablesGdiNeedsAndTheFamilyTheProgramsAskFor) {
 
 TEST_F(IconFont, DrawsEveryGlyphTheWindowsUseInsideTheVisibleBox) {
   struct Use {
-    char16_t code;
+    char32_t code;
     const char* where;
   };
   const Use uses[] = {
@@ -186,15 +201,18 @@ TEST_F(IconFont, DrawsEveryGlyphTheWindowsUseInsideTheVisibleBox) {
       {u'\uE8C8', "error dialog: copy"},
       {u'\uECE4', "error dialog: halt"},
       {u'\uE101', "uninstaller: next"},
+      {u'\uE8B7', "wizard: browse for the install folder"},
+      {U'\U0001F882', "package sheet: section marker (beyond the BMP)"},
   };
   const uint16_t upem = font_->U16(font_->Table("head") + 18);
   const int winAscent = font_->U16(font_->Table("OS/2") + 74);
   const int winDescent = font_->U16(font_->Table("OS/2") + 76);
   for (const Use& use : uses) {
     SCOPED_TRACE(use.where);
-    const uint16_t glyph = font_->GlyphOf(static_cast<uint16_t>(use.code));
+    const uint32_t glyph = use.code <= 0xFFFF ? font_->GlyphOf(static_cast<uint16_t>(use.code))
+                                              : font_->GlyphOfFull(static_cast<uint32_t>(use.code));
     ASSERT_NE(glyph, 0) << "not mapped";
-    const TrueType::Outline o = font_->OutlineOf(glyph);
+    const TrueType::Outline o = font_->OutlineOf(static_cast<uint16_t>(glyph));
     EXPECT_GT(o.contours, 0) << "no outline";
     // GDI clips at usWinAscent/usWinDescent; the advance box is the em square.
     EXPECT_GE(o.xMin, 0);
