@@ -162,10 +162,9 @@ void TFormMain::BuildPages() {
   Program_Install_Description->Name = u"Program_Install_Description";
 
   // 3: running processes
-  const TProcessesPage processes = AddProcessesPage(PageProcesses);
+  const TProcessesPage processes = AddProcessesPage(PageProcesses, [] { return AppInfo.TerminateProcesses; });
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
-  Navigation_Terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
 
   // 4: licence
   p = AddPage(PageLicense, u"Page_License");
@@ -437,15 +436,6 @@ void TFormMain::FXButton1Click() {
   }
   // Only what this run created: never a previous installation or a folder that was there before.
   RemoveWhatThisRunCreated();
-}
-
-void TFormMain::Navigation_TerminateClick() {
-  if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"terminate_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
-      kMessageYes) {
-    return;
-  }
-  tvr::TerminateAppProcesses(AppInfo.TerminateProcesses);
-  Process_Names->SetItems(tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses));
 }
 
 void TFormMain::Option_BrowseClick() {

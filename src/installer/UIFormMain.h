@@ -83,7 +83,6 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void ShowStepProgress(double done);
   void Navigation_RunClick();
   void FXButton1Click();
-  void Navigation_TerminateClick();
   void Navigation_InfoClick();
   void Option_BrowseClick();
 

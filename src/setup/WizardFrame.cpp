@@ -9,6 +9,8 @@
 #include "setup/logic/LanguageMenu.h"
 #include "system/Fonts_win.h"
 #include "system/Handle_win.h"
+#include "system/RunningInstances_win.h"
+#include "ui/Dialogs.h"
 #include "system/Resources_win.h"
 #include "ui/ThemeManager.h"
 
@@ -188,7 +190,10 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   }
 }
 
-TWizardFrame::~TWizardFrame() { PanelAnimate.Stop(); }
+TWizardFrame::~TWizardFrame() {
+  PanelAnimate.Stop();
+  closer_.StopAndWait();
+}
 
 FXLayout* TWizardFrame::AddPage(uint8_t tag, const std::u16string& name) {
   auto* page = new FXLayout(Panels_Container);
@@ -251,7 +256,7 @@ FXButton* TWizardFrame::AddPageButton(FXControl* page, const std::u16string& tex
   return button;
 }
 
-TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
+TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::vector<std::u16string>()> watched) {
   TProcessesPage parts;
   parts.page = AddPage(tag, u"Page_Processes");
   // Room for three lines of text: the English one takes three.
@@ -268,7 +273,25 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag) {
   parts.names->LabelledBy = parts.page->LabelledBy;
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
+  parts.terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
+  processes_ = parts;
+  watched_ = std::move(watched);
   return parts;
+}
+
+void TWizardFrame::Navigation_TerminateClick() {
+  const auto dialogs = [](std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); };
+  if (ShowMessageDialog(dialogs(u"areyousure"), dialogs(u"terminate_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
+      mrYes) {
+    return;
+  }
+  // A second click while the programs are being closed has nothing to add.
+  if (closer_.Running()) return;
+  const std::vector<std::u16string> names = watched_();
+  closer_.Start([this, names](FXWorker&) {
+    tvr::CloseAppProcesses(names);
+    bridge_.Invoke([this, names] { processes_.names->SetItems(tvr::GetRunningAppProcesses(names)); });
+  });
 }
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {

@@ -18,6 +18,7 @@
 #include "ui/Image.h"
 #include "ui/Layouts.h"
 #include "ui/Lists.h"
+#include "ui/MainThread.h"
 #include "ui/PopupMenu.h"
 #include "ui/Progress.h"
 #include "ui/TextBox.h"
@@ -75,8 +76,13 @@ class TWizardFrame : public vexa::FXForm {
                                   const std::u16string& text, int textHeight);
   // The action button at the bottom of a page: 323 x 35, 100 px from the sides, 50 above the bottom.
   vexa::FXButton* AddPageButton(vexa::FXControl* page, const std::u16string& text, const std::u16string& glyph);
-  // The page that lists the application's running programs, with "Terminate All" at its bottom.
-  TProcessesPage AddProcessesPage(uint8_t tag);
+  // The page that lists the application's running programs (of the watched executable names),
+  // with "Terminate All" at its bottom.
+  TProcessesPage AddProcessesPage(uint8_t tag, std::function<std::vector<std::u16string>()> watched);
+  // "Terminate All": asks first, then asks the programs to close (WM_CLOSE to their windows, so
+  // they can save), ends what still runs after the wait and shows the list again. The wait runs
+  // on a worker, so the window stays responsive.
+  void Navigation_TerminateClick();
 
   // Makes the page with the tag current: hides every page but it and the current one, slides it
   // in. Drawing is frozen meanwhile. Tag 0 does nothing.
@@ -122,6 +128,10 @@ class TWizardFrame : public vexa::FXForm {
  private:
   bool ticking_ = false;
   bool closeAfterStep_ = false;
+  TProcessesPage processes_;
+  std::function<std::vector<std::u16string>()> watched_;
+  vexa::FXMainThreadBridge bridge_;
+  vexa::FXWorker closer_;  // after bridge_: it is stopped before the bridge goes
   void PanelAnimateStart();
   void PanelAnimateFinish();
 };

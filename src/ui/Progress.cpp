@@ -4,6 +4,7 @@
 #include <string>
 
 #include "system/Text.h"
+#include "ui/ThemeManager.h"
 #include "ui/logic/Easing.h"
 
 namespace vexa {
@@ -32,7 +33,7 @@ void FXProgress::SetValue(double value) {
   NotifyAccessible(EVENT_OBJECT_VALUECHANGE, Handle());
   // A new value during a glide starts a new glide from where the bar is now.
   glide_.StopAndWait();
-  if (!Animations || !Handle() || !::IsWindowVisible(Handle())) {
+  if (!Animations || !ThemeManager().AnimationsEnabled() || !Handle() || !::IsWindowVisible(Handle())) {
     Show(value);
     return;
   }

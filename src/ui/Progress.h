@@ -1,7 +1,7 @@
 #pragma once
 // Progress bar (window class "FXProgress"); its window text is the value in percent ("40").
 // A new value glides from the shown one in 25 steps 10 ms apart, driven by a low-priority
-// worker that repaints through the main thread.
+// worker that repaints through the main thread (not where the system's animations are off).
 
 #include <memory>
 

@@ -63,10 +63,9 @@ TFormMain::~TFormMain() { StopTimer(kUninstallTick); }
 void TFormMain::BuildPages() {
   BuildWelcomePage(AddPage(PageWelcome, u"Page_Welcome"));
 
-  const installer::TProcessesPage processes = AddProcessesPage(PageProcesses);
+  const installer::TProcessesPage processes = AddProcessesPage(PageProcesses, AppProcessNames);
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
-  Navigation_Terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
 
   BuildUninstallPage(AddPage(PageUninstall, u"Page_Uninstall"));
 
@@ -203,15 +202,6 @@ void TFormMain::FinishUninstall() {
   uninstallFinished_ = true;
   if (::IsWindowVisible(Handle())) ShowPage(ResultPage(UninstallError));
   if (CloseAfterFinish) Close();
-}
-
-void TFormMain::Navigation_TerminateClick() {
-  if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"terminate_text"),
-                              {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes) {
-    return;
-  }
-  tvr::TerminateAppProcesses(AppProcessNames());
-  Process_Names->SetItems(tvr::GetRunningAppProcesses(AppProcessNames()));
 }
 
 void TFormMain::FormCloseQuery(bool& canClose) {

@@ -49,7 +49,6 @@ class TFormMain : public installer::TWizardFrame {
 
   void NavClicker(vexa::FXControl* sender);
   void UninstallTickTimer();
-  void Navigation_TerminateClick();
   void FormCloseQuery(bool& canClose);
 
   // The result page is shown; closing no longer interrupts anything.

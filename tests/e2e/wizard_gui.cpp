@@ -25,11 +25,6 @@ BOOL CALLBACK TopProc(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-HWND FindTop(DWORD pid, const wchar_t* cls) {
-  TopSearch s{pid, cls, nullptr};
-  ::EnumWindows(&TopProc, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 
 struct ChildSearch {
   const wchar_t* cls;
@@ -60,9 +55,15 @@ std::wstring ClassOf(HWND hwnd) {
   return name;
 }
 
+HWND FindTopWindow(DWORD processId, const wchar_t* windowClass) {
+  TopSearch s{processId, windowClass, nullptr};
+  ::EnumWindows(&TopProc, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
 HWND WaitForTopWindow(DWORD processId, const wchar_t* windowClass, std::chrono::milliseconds timeout) {
   HWND found = nullptr;
-  WaitFor([&] { return (found = FindTop(processId, windowClass)) != nullptr; }, timeout);
+  WaitFor([&] { return (found = FindTopWindow(processId, windowClass)) != nullptr; }, timeout);
   return found;
 }
 

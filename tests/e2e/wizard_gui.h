@@ -13,7 +13,9 @@ namespace e2e::gui {
 
 using namespace std::chrono_literals;
 
-// The visible top-level window of the process with the class ("FXForm" for the wizard).
+// The visible top-level window of the process with the class ("FXForm" for the wizard), or null.
+HWND FindTopWindow(DWORD processId, const wchar_t* windowClass);
+// The same, waited for.
 HWND WaitForTopWindow(DWORD processId, const wchar_t* windowClass, std::chrono::milliseconds timeout = 30s);
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassOf(HWND hwnd);

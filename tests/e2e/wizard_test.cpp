@@ -283,11 +283,23 @@ HWND WaitForOtherInstaller(DWORD oldProcess, DWORD& newProcess) {
   return found;
 }
 
-TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFour) {
+TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFourKeepingTypeAndFolder) {
   std::optional<Process> p;
   // The switch given at the first start is overridden by the menu's choice.
-  HWND form = Start(p, L"--language en --user");
-  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  HWND form = Start(p, L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  Click(WaitForControl(form, L"FXButton", L"Only for this user"));
+  NextTo(form, L"Next", L"Page_Welcome");
+  // A folder of the user's choosing, accepted by leaving the settings page, then back.
+  NextTo(form, L"Next", L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+  const std::wstring chosen = Env(L"LOCALAPPDATA") + L"\\My Pelinor\\";
+  SetText(Descendants(form, L"FXEdit", true).at(0), chosen);
+  NextTo(form, L"Next", L"Page_Ready");
+  NextTo(form, L"Previous", L"Page_Settings");
+  NextTo(form, L"Previous", L"Page_License");
+  NextTo(form, L"Previous", L"Page_Welcome");
   const std::vector<HWND> icons = IconButtons(form);
   ASSERT_EQ(icons.size(), 2u);
   HWND language = icons[1];
@@ -303,7 +315,12 @@ TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFour) {
   HWND restarted = WaitForOtherInstaller(p->Id(), german);
   ASSERT_NE(restarted, nullptr);
   EXPECT_EQ(WindowText(restarted), L"Installation von Pelinor Desktop");
-  EXPECT_TRUE(WaitForControl(restarted, L"FXButton", L"Weiter") != nullptr);
+  // The install type is kept: the new window opens past the install-type page.
+  ASSERT_TRUE(WaitForPage(restarted, L"Page_Welcome")) << std::string(VisiblePage(restarted).begin(), VisiblePage(restarted).end());
+  NextTo(restarted, L"Weiter", L"Page_License");
+  Click(WaitForControl(restarted, L"FXRadioButton", L"Zustimmen"));
+  NextTo(restarted, L"Weiter", L"Page_Settings");
+  EXPECT_EQ(WindowText(Descendants(restarted, L"FXEdit", true).at(0)), chosen) << "the folder is kept";
   ::PostMessageW(restarted, WM_CLOSE, 0, 0);
   HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, german);
   ASSERT_NE(h, nullptr);

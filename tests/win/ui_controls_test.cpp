@@ -397,4 +397,41 @@ TEST_F(ThemeRegistry, SwitchingTheSystemToDarkRecoloursAnOpenWindowQuickly) {
   EXPECT_TRUE(events.empty());
 }
 
+// High contrast (forced through the environment: Wine cannot switch the system) draws in the
+// system colours and follows a change of them; without the system's animations a new progress
+// value shows at once.
+TEST(UiSystemSettings, HighContrastColoursAndNoAnimations) {
+  // Each test runs in its own process: the theme manager is made after this.
+  ::SetEnvironmentVariableW(L"TAVS_HIGH_CONTRAST", L"1");
+  const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
+  COLORREF scheme[] = {RGB(0, 0, 0), RGB(255, 255, 255)};
+  ASSERT_TRUE(::SetSysColors(2, elements, scheme));
+  ASSERT_TRUE(ThemeManager().HighContrast());
+  auto form = ShownForm(300, 200);
+  auto* label = new FXTextBox(form.get(), u"Label");
+  label->FontColor = static_cast<FXColor>(0x00FF00);  // a colour of its own: not in high contrast
+  label->SetBounds(20, 60, 200, 30);
+  uitest::PumpUntil(150);
+  EXPECT_EQ(PixelOf(form->Handle(), 150, 150), RGB(0, 0, 0));
+  EXPECT_EQ(CurrentColors().foreground, static_cast<FXColor>(RGB(255, 255, 255)));
+
+  // The scheme changes: the window is told, and recolours.
+  scheme[0] = RGB(0, 0, 96);
+  ASSERT_TRUE(::SetSysColors(2, elements, scheme));
+  ::SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  uitest::PumpUntil(150);
+  EXPECT_EQ(PixelOf(form->Handle(), 150, 150), RGB(0, 0, 96));
+  EXPECT_EQ(PixelOf(label->Handle(), 190, 25), RGB(0, 0, 96));
+
+  BOOL was = TRUE;
+  ::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &was, 0);
+  ::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(FALSE)), 0);
+  auto* bar = new FXProgress(form.get());
+  bar->SetBounds(20, 120, 200, 20);
+  uitest::PumpUntil(50);
+  bar->SetValue(60);
+  EXPECT_EQ(bar->ShownValue(), 60.0) << "no glide";
+  ::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(was)), 0);
+}
+
 }  // namespace

@@ -104,13 +104,25 @@ TEST(UiDialogs, ParentedDialogIsCentredOverTheMainWindow) {
   RECT parent{}, where{};
   ::GetWindowRect(main.Handle(), &parent);
   bool ownerDisabled = false;
+  HWND activeAfterClick = nullptr, dialog = nullptr;
   uitest::DialogAnswer answer([&](HWND d) {
+    dialog = d;
     ::GetWindowRect(d, &where);
     ownerDisabled = !::IsWindowEnabled(main.Handle());
+    // Another window takes the activation; a click on the dimmed window brings the dialog back.
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                   nullptr);
+    ::SetActiveWindow(other);
+    HWND smoke = ::FindWindowExW(nullptr, nullptr, L"FXSmoke", nullptr);
+    while (smoke && !::IsWindowVisible(smoke)) smoke = ::FindWindowExW(nullptr, smoke, L"FXSmoke", nullptr);
+    if (smoke) ::SendMessageW(smoke, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    activeAfterClick = ::GetActiveWindow();
+    ::DestroyWindow(other);
     ::PostMessageW(Descendants(d, L"FXButton").front(), BM_CLICK, 0, 0);
   });
   EXPECT_EQ(ShowMessageDialog(u"Title", u"Text", {B::mbOK}), mrOk);
   EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(activeAfterClick, dialog) << "a click on the dimmed window activates the dialog";
   EXPECT_TRUE(::IsWindowEnabled(main.Handle()));
   EXPECT_NEAR((where.left + where.right) / 2, (parent.left + parent.right) / 2, 2);
   EXPECT_NEAR((where.top + where.bottom) / 2, (parent.top + parent.bottom) / 2, 2);
