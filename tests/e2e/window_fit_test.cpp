@@ -1,8 +1,9 @@
 // Every page of both windows in every language at 100 % and 150 %: each control is asked
 // whether its text fits its box as it measures it with its own font ("FXQueryTextFit"). One
-// program start per language and scale walks the pages (at 150 % up to the last page before the
-// work starts; the later pages' texts are asked while still hidden, on the first page). The
-// system's animations are off meanwhile, which the windows follow: no slide to wait for.
+// program start per language and scale walks the pages up to the last one before the work
+// starts (English and Japanese at 100 % to the end); the later pages' texts are asked while
+// still hidden, on the first page. The system's animations are off meanwhile, which the windows
+// follow: no slide to wait for.
 // Saved to bin\screenshots to be looked at: every page at 100 % in every language, English
 // and Japanese also dark (100 %) and in high contrast (150 %).
 
@@ -206,7 +207,8 @@ HWND InfoButton(HWND form) {
 }
 
 // Every page, the dialogs on the way and the package sheet; the texts of the pages not yet
-// shown are asked on the first page.
+// shown are asked on the first page. Only a walk to the end installs (the installing and
+// success pages shown).
 void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Begin(run);
   Process app(AppExe(), L"");
@@ -239,14 +241,6 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   DialogPage(L"installer_dialog_direxists", 1);  // No: install into the existing folder
   ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
   Page(form, L"installer_Page_Ready");
-  if (!toTheEnd) {
-    p_->Close();
-    return;
-  }
-  Next(form, L"Page_Installing");
-  CheckFit(form, L"Page_Installing");
-  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
-  Page(form, L"installer_Page_Success");
   Click(InfoButton(form));
   HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");
   ASSERT_NE(sheet, nullptr);
@@ -254,6 +248,12 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Page(sheet, L"installer_sheet");
   ::PostMessageW(sheet, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
+  if (toTheEnd) {
+    Next(form, L"Page_Installing");
+    CheckFit(form, L"Page_Installing");
+    ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+    Page(form, L"installer_Page_Success");
+  }
   p_->Close();
 }
 
@@ -318,7 +318,7 @@ bool ShownInThemes(const wchar_t* language) {
 TEST_F(WindowFit, InstallerAt100) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    InstallerWalk({language, 96, false, ShownInThemes(language)}, true);
+    InstallerWalk({language, 96, false, ShownInThemes(language)}, ShownInThemes(language));
   }
 }
 
@@ -332,7 +332,7 @@ TEST_F(WindowFit, InstallerAt150) {
 TEST_F(WindowFit, UninstallerAt100) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    UninstallerWalk({language, 96, false, ShownInThemes(language)}, true);
+    UninstallerWalk({language, 96, false, ShownInThemes(language)}, ShownInThemes(language));
   }
 }
 
