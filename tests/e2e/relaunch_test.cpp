@@ -170,8 +170,9 @@ TEST_F(Relaunch, LanguageRestartFromAnOddFolderKeepsTheArguments) {
   DWORD size = MAX_PATH;
   ::QueryFullProcessImageNameW(restarted, 0, path, &size);
   EXPECT_EQ(std::wstring(path, size), installer) << "the same file started again";
-  EXPECT_EQ(ArgumentsOf(commandLine), OddArgumentsAfter({u"--language", u"de", u"--force", u"--language", u"en",
-                                                        u"--user"}))
+  // The new language, the install type chosen so far, then the first start's arguments.
+  EXPECT_EQ(ArgumentsOf(commandLine), OddArgumentsAfter({u"--language", u"de", u"--user", u"--force", u"--language",
+                                                        u"en", u"--user"}))
       << Narrow(commandLine);
   ::TerminateProcess(restarted, 0);
   ::WaitForSingleObject(restarted, 10000);
