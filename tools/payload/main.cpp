@@ -1,7 +1,7 @@
 // tavs-zipwrite: builds an archive in the form the installer carries.
 //   tavs-zipwrite [options] <out.zip> <entry>=<file> ...
 //   tavs-zipwrite [options] <out.zip> --dir <folder>       (every file below folder, sorted)
-//   tavs-zipwrite [options] <out.zip> --from <in.zip>      (every entry of another archive)
+//   tavs-zipwrite [options] <out.zip> --from <in.zip>...   (every entry of other archives, in turn)
 // options:
 //   --separator /                    "/" between folders instead of "\"
 //   --level <0-9>                    deflate level (9 unless given)
@@ -74,16 +74,18 @@ int main(int argc, char** argv) {
   }
   if (args.size() < 2) {
     std::cerr << "usage: tavs-zipwrite [--separator /] [--level N] [--generate <files> <MB>] <out.zip> "
-                 "(<entry>=<file>... | --dir <folder> | --from <in.zip>)\n";
+                 "(<entry>=<file>... | --dir <folder> | --from <in.zip>...)\n";
     return 2;
   }
   try {
     tvr::zip::ZipWriter writer(args[0], options);
-    if (args[1] == "--from" && args.size() == 3) {
-      const tvr::zip::ZipArchive source = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16(args[2]));
-      for (const tvr::zip::ZipEntry& entry : source.Entries()) {
-        const std::vector<uint8_t> data = source.ExtractToMemory(entry);
-        writer.AddFile(entry.name, data);
+    if (args[1] == "--from" && args.size() >= 3) {
+      for (size_t i = 2; i < args.size(); ++i) {
+        const tvr::zip::ZipArchive source = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16(args[i]));
+        for (const tvr::zip::ZipEntry& entry : source.Entries()) {
+          const std::vector<uint8_t> data = source.ExtractToMemory(entry);
+          writer.AddFile(entry.name, data);
+        }
       }
     } else {
       std::vector<std::pair<std::string, std::string>> entries;
