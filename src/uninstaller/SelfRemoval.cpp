@@ -24,6 +24,7 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 #include "ui/Dialogs.h"
+#include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
 
 namespace uninstaller {
@@ -86,15 +87,24 @@ void MoveWaitingProgramOutOf(const std::u16string& folder) {
   // Only a folder that is going to be removed: never out of one that is not ours.
   if (!installer::WhyFolderRefused(folder).empty() || !installer::HoldsOurInstallation(folder)) return;
   g_waiting.folder = folder;
-  const std::u16string target = NewCopyPath(tvr::ExpandPathVariables(u"%TEMP%\\"));
-  if (::MoveFileExW(tvr::W(g_waiting.file), tvr::W(target), 0)) {
-    g_waiting.movedTo = target;
-    installer::Log(u"Moved the waiting " + g_waiting.file + u" to " + target);
-  } else {
-    // Another volume: the file stays until the program has ended.
-    installer::Log(u"The waiting " + g_waiting.file + u" stays until it has ended: " +
-                   tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+  // A running program's file can be renamed only on its own volume: where %TEMP% lies on another
+  // one, it goes beside the folder instead, hidden, until the program has ended.
+  const std::u16string inTemp = NewCopyPath(tvr::ExpandPathVariables(u"%TEMP%\\"));
+  const std::u16string beside = tvr::ExcludeTrailingPathDelimiter(folder) + u".uninstall-" +
+                                tvr::RandomString(8, tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  DWORD error = ERROR_SUCCESS;
+  for (const std::u16string& target : {inTemp, beside}) {
+    if (::MoveFileExW(tvr::W(g_waiting.file), tvr::W(target), 0)) {
+      g_waiting.movedTo = target;
+      if (target == beside) ::SetFileAttributesW(tvr::W(target), FILE_ATTRIBUTE_HIDDEN);
+      installer::Log(u"Moved the waiting " + g_waiting.file + u" to " + target);
+      return;
+    }
+    error = ::GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE) break;
   }
+  installer::Log(u"The waiting " + g_waiting.file + u" stays until it has ended: " +
+                 tvr::Utf8ToUtf16(tvr::SystemErrorText(error)));
 }
 
 namespace {
@@ -125,6 +135,10 @@ void FinishHandOver(int code) {
   const std::u16string file = g_waiting.movedTo.empty() ? g_waiting.file : g_waiting.movedTo;
   if (!::DeleteFileW(tvr::W(file))) {
     installer::Log(u"Cannot delete " + file + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+  } else if (!g_waiting.movedTo.empty() &&
+             tvr::ExtractFileDir(file) == tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(g_waiting.folder))) {
+    // It sat beside the folder, in the publisher's folder perhaps, which step 4 left for it.
+    RemoveEmptySharedFolders();
   }
   if (g_waiting.movedTo.empty() && installer::HoldsOurInstallation(g_waiting.folder)) {
     installer::RemoveInstallation(g_waiting.folder);

@@ -13,8 +13,8 @@ void RelocateToTemp();
 // In the copy: notes the program that started it and waits for its result (--report-to).
 void NoteWaitingProgram();
 // Before folder is removed: when the waiting program's file lies in it, moves that file out (a
-// running program's file may be renamed), so that the folder can go while the program still
-// waits; the file is deleted once the program has ended (ExitUninstaller). Nothing happens for a
+// running program's file may be renamed) to the temporary folder, or beside the folder where that
+// is on another volume, so that the folder can go while the program still waits; the file is deleted once the program has ended (ExitUninstaller). Nothing happens for a
 // folder whose removal is refused or that does not hold our installation.
 void MoveWaitingProgramOutOf(const std::u16string& folder);
 

@@ -110,6 +110,11 @@ void DoUninstallStep(int step) {
                  (UninstallError != before ? u" failed: " + UninstallError : std::u16string(u" done")));
 }
 
+void RemoveEmptySharedFolders() {
+  WindowsUninstallActions actions;
+  RunUninstallStep(4, actions);
+}
+
 void DeleteShortcutIn(const std::u16string& folder) {
   const std::u16string link = tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(installer::config::ProgramName) + u".lnk";
   if (tvr::FileExists(link) && !::DeleteFileW(tvr::W(link))) {

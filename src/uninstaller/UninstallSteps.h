@@ -9,6 +9,10 @@ namespace uninstaller {
 // UninstallError instead of raising.
 void DoUninstallStep(int step);
 
+// Step 4's clean-up once more, unlogged: the publisher's folders and the installers' temporary
+// root go where they are empty now (a file that was still in one has gone since).
+void RemoveEmptySharedFolders();
+
 // Deletes "<folder>\Pelinor.lnk" when it exists; raises when it cannot be deleted.
 void DeleteShortcutIn(const std::u16string& folder);
 

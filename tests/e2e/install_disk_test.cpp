@@ -133,5 +133,18 @@ TEST_F(SmallDrive, DriveFilledDuringTheUpdateRollsBackAndGivesTheSpaceBack) {
   EXPECT_TRUE(InstalledApplicationStarts(dir_));
 }
 
+// An installation on another drive than %TEMP%: the waiting Uninstall.exe cannot be moved to the
+// temporary folder, and the quiet uninstall still removes everything, its own file last.
+TEST_F(SmallDrive, QuietUninstallOfAnInstallationOnAnotherDriveRemovesEverything) {
+  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user --installpath \"" + dir_ + L"\"");
+  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  ASSERT_TRUE(FileExists(dir_ + L"Uninstall.exe"));
+  const RunResult r = RunThroughCmd(dir_ + L"Uninstall.exe", L"--silent");
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_TRUE(WaitFor([&] { return ListFolder(drive_ + L"\\").empty(); }, std::chrono::seconds(15)))
+      << "left on the drive: " << Narrow(ListFolder(drive_ + L"\\").empty() ? L"" : ListFolder(drive_ + L"\\").front());
+}
+
 }  // namespace
 }  // namespace e2e::install
