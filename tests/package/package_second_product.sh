@@ -6,7 +6,8 @@
 #   <build>/bin/second/signed-uninstaller.exe   the signed uninstaller that v1 embeds
 # and checks what came out: a broken product is refused with its line and builds nothing, both
 # signed programs verify and the unsigned ones carry no signature, the manifests and hashes agree
-# with the product files, and no text of the sample product is left in the installers.
+# with the product files, no text of the sample product is left in the installers, and packaging
+# the same product again gives the same bytes.
 #   package_second_product.sh <Windows build folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -82,4 +83,11 @@ v2="$out/v2/Orvane-3.3.0.12-setup.exe"
 for f in "$v2" "$tree/bin/TavsUninstaller.exe"; do
   if osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >/dev/null 2>&1; then fail "$f is signed without --sign"; fi
 done
+echo "== the same product file gives the same bytes, linked again a moment later"
+rm -f "$tree/bin/"*.exe
+sleep 1
+"$root/scripts/package" "$work/v2/product.json" --out "$out/v2-again" --build-dir "$tree"
+cmp "$v2" "$out/v2-again/Orvane-3.3.0.12-setup.exe" || fail "packaging the same product again gave other bytes"
+cmp "$out/v2/Orvane-3.3.0.12-setup.exe.sha256" "$out/v2-again/Orvane-3.3.0.12-setup.exe.sha256"
+rm -rf "$out/v2-again"
 echo "package_second_product: both versions packaged and checked"
