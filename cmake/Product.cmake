@@ -13,9 +13,9 @@
 #   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <zip> <target>])
 #       The two programs for a product. The installer embeds <exe> byte for byte (the product's
 #       uninstaller, or its signed copy) and the product's payload unless PAYLOAD names another.
-#       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS, TAVS_ICON_FONT_FILE
-#       and TAVS_ART_ICON, carry the product's logo and the title strips and side pictures drawn
-#       from its name and logo, and link tavs_installer / tavs_uninstaller.
+#       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
+#       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
+#       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
 #
 #   tavs_version_resource(<target> <installer|uninstaller|app> PRODUCT <id>)
 #       The program's version resource (VS_VERSIONINFO) from the product's product.rc.h: product
@@ -51,7 +51,9 @@ function(tavs_product id product)
   if(ARG_CONFIG_ONLY)
     set(mode --config-only)
   else()
-    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/payload.zip
+    # A product without an Icon gets the tool's own.
+    set(mode --default-icon ${TAVS_ART_ICON})
+    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/payload.zip
          ${dir}/complete-name.txt)
   endif()
   # The tool lists every file it read (payload folders included) in product.d.
@@ -93,8 +95,9 @@ function(tavs_uninstaller_program target)
     NAME title_dark FILE ${dir}/title_dark.png
     NAME side_light FILE ${dir}/side_light.png
     NAME side_dark FILE ${dir}/side_dark.png
-    EXTRA "1 ICON \"${TAVS_ART_ICON}\""
+    EXTRA "1 ICON \"${dir}/icon.ico\""
     EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/uninstaller.manifest\"")
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/icon.ico)
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
   tavs_version_resource(${target} uninstaller PRODUCT ${ARG_PRODUCT})
   # Stripped before an installer embeds it (or it is signed).
@@ -127,12 +130,12 @@ function(tavs_installer_program target)
     NAME title_dark FILE ${dir}/title_dark.png
     NAME side_light FILE ${dir}/side_light.png
     NAME side_dark FILE ${dir}/side_dark.png
-    EXTRA "1 ICON \"${TAVS_ART_ICON}\""
+    EXTRA "1 ICON \"${dir}/icon.ico\""
     EXTRA "1 24 \"${TAVS_SOURCE_DIR}/resources/manifest/installer.manifest\""
     EXTRA "#include \"${dir}/resources.rc\"")
   # The licence and resource-map files named there change with resources.rc, which the tool
   # writes whenever one of them changes.
-  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/resources.rc)
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc APPEND PROPERTY OBJECT_DEPENDS ${dir}/resources.rc ${dir}/icon.ico)
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
   tavs_version_resource(${target} installer PRODUCT ${ARG_PRODUCT})
   tavs_strip_program(${target})

@@ -6,8 +6,9 @@
 #   <build>/bin/second/signed-uninstaller.exe   the signed uninstaller that v1 embeds
 # and checks what came out: a broken product is refused with its line and builds nothing, both
 # signed programs verify and the unsigned ones carry no signature, the manifests and hashes agree
-# with the product files, no text of the sample product is left in the installers, and packaging
-# the same product again gives the same bytes.
+# with the product files, no text of the sample product is left in the installers, both programs
+# carry the product's own icon while the sample's keep the default, and packaging the same product
+# again gives the same bytes.
 #   package_second_product.sh <Windows build folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +34,7 @@ src, out, payload, change = sys.argv[1:5]
 p = json.load(open(os.path.join(src, "product.json"), encoding="utf-8"))
 p["Payload"] = payload
 p["Logo"] = os.path.join(src, p["Logo"])
+p["Icon"] = os.path.join(src, p["Icon"])
 for r in p["ResourceMap"]:
     r["file"] = os.path.join(src, r["file"])
 exec(change)
@@ -69,6 +71,9 @@ for f in "$v1" "$out/signed-uninstaller.exe"; do
     fail "$f does not verify: $(tail -n 5 "$work/verify.log")"
 done
 cmp -s "$tree/signed/TavsUninstaller.exe" "$tree/bin/TavsUninstaller.exe" && fail "the embedded uninstaller is not signed"
+/usr/bin/python3 "$here/check_icon.py" "$here/second/icon.ico" "$v1" "$out/signed-uninstaller.exe"
+/usr/bin/python3 "$here/check_icon.py" "$root/resources/art/icon.ico" "$build/bin/TavsInstaller.exe" \
+  "$build/bin/TavsUninstaller.exe"
 
 echo "== version 2 from a changed payload, unsigned"
 mkdir -p "$work/v2"
@@ -83,6 +88,7 @@ v2="$out/v2/Orvane-3.3.0.12-setup.exe"
 for f in "$v2" "$tree/bin/TavsUninstaller.exe"; do
   if osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >/dev/null 2>&1; then fail "$f is signed without --sign"; fi
 done
+/usr/bin/python3 "$here/check_icon.py" "$here/second/icon.ico" "$v2" "$tree/bin/TavsUninstaller.exe"
 echo "== the same product file gives the same bytes, linked again a moment later"
 rm -f "$tree/bin/"*.exe
 sleep 1

@@ -1,6 +1,6 @@
 // What a build takes from a product: the payload archive follows the folder (and only rewrites
-// itself when the folder changed), the licence is carried as UTF-16LE, and the resource script
-// names the licence and the resource map.
+// itself when the folder changed), the licence is carried as UTF-16LE, the resource script
+// names the licence and the resource map, and the icon is the product's or the default.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,6 +42,7 @@ class BuildFilesTest : public ::testing::Test {
     WriteFile(dir_ / "licence.txt", "\xEF\xBB\xBFOne\r\nTwo: \xC3\xA9\n");
     WriteFile(dir_ / "logo.png", std::string("\x89PNG\r\n\x1a\n", 8));
     WriteFile(dir_ / "defaults.ini", "[x]\n");
+    WriteFile(dir_ / "default.ico", std::string("\0\0\1\0\1\0default", 14));
     WriteFile(dir_ / "product.json", R"({
       "ProgramName": "App", "CompleteName": "App", "ProgramDescription": "", "PublisherName": "P",
       "AppVersion": "1.2.3.4", "HelpLink": "", "SupportLink": "", "UpdateLink": "",
@@ -58,7 +59,7 @@ class BuildFilesTest : public ::testing::Test {
   void Generate() {
     const TReadResult r = ReadProduct(dir_ / "product.json");
     ASSERT_EQ(r.errors, std::vector<std::string>{});
-    WriteBuildFiles(r.product, out_, false);
+    WriteBuildFiles(r.product, out_, false, dir_ / "default.ico");
   }
 
   std::map<std::u16string, std::string> PayloadEntries() {
@@ -105,6 +106,23 @@ TEST_F(BuildFilesTest, ResourceScriptNamesLicenceAndResourceMap) {
   EXPECT_NE(rc.find("RESMAP_1 RCDATA \"" + fs::absolute(dir_ / "defaults.ini").generic_string() + "\""), std::string::npos) << rc;
   const std::string config = ReadAll(out_ / "InstallerConfig.cpp");
   EXPECT_NE(config.find("{u\"RESMAP_1\", u\"%installdir%\\\\config\\\\defaults.ini\"}"), std::string::npos) << config;
+}
+
+TEST_F(BuildFilesTest, IconIsTheProductsOrTheDefault) {
+  Generate();
+  EXPECT_EQ(ReadAll(out_ / "icon.ico"), ReadAll(dir_ / "default.ico"));
+  EXPECT_NE(ReadAll(out_ / "product.d").find(fs::absolute(dir_ / "default.ico").generic_string()), std::string::npos);
+
+  TReadResult r = ReadProduct(dir_ / "product.json");
+  r.product.Icon = dir_ / "own.ico";
+  const std::string own = std::string("\0\0\1\0\1\0", 6) + std::string(16, '\x7f') + "own";
+  WriteFile(r.product.Icon, own);
+  WriteBuildFiles(r.product, out_, false, dir_ / "default.ico");
+  EXPECT_EQ(ReadAll(out_ / "icon.ico"), own);
+  EXPECT_NE(ReadAll(out_ / "product.d").find(fs::absolute(dir_ / "own.ico").generic_string()), std::string::npos);
+
+  r.product.Icon.clear();
+  EXPECT_THROW(WriteBuildFiles(r.product, out_, false), std::runtime_error);
 }
 
 }  // namespace

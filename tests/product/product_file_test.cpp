@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ProductFile.h"
 #include "system/Text.h"
@@ -25,6 +26,35 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+
+std::string Le(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// An icon file: the directory, then each image. An image's entry gives its size and offset
+// unless the case overrides them.
+struct IconImage {
+  std::string bytes;
+  std::optional<uint32_t> size, offset;
+};
+std::string IconFile(const std::vector<IconImage>& images, uint16_t type = 1) {
+  std::string directory = Le(0, 2) + Le(type, 2) + Le(static_cast<uint32_t>(images.size()), 2);
+  std::string data;
+  uint32_t at = static_cast<uint32_t>(6 + 16 * images.size());
+  for (const auto& image : images) {
+    const auto size = static_cast<uint32_t>(image.bytes.size());
+    directory += std::string("\x20\x20\x00\x00\x01\x00\x20\x00", 8) + Le(image.size.value_or(size), 4) +
+                 Le(image.offset.value_or(at), 4);
+    data += image.bytes;
+    at += size;
+  }
+  return directory + data;
+}
+// A bitmap image starts with its 40-byte info header.
+const std::string kBitmap = Le(40, 4) + std::string(36 + 64, '\0');
+const std::string kIcon = IconFile({{kBitmap}, {kPng}});
 
 // A product in a folder of its own, changed by each case before it is read.
 class ProductFixture : public ::testing::Test {
@@ -57,6 +87,7 @@ class ProductFixture : public ::testing::Test {
       {"Payload", "files"},
       {"Licence", "licence.txt"},
       {"Logo", "logo.png"},
+      {"Icon", "art/orvane.ico"},
       {"ResourceMap", {{{"file", "extra/defaults.ini"}, {"destination", "%installdir%\\config\\defaults.ini"}}}},
   };
 
@@ -68,6 +99,7 @@ class ProductFixture : public ::testing::Test {
     WriteFile(dir_ / "files/docs/Ünïcödé/日本語 メモ.txt", "text");
     WriteFile(dir_ / "licence.txt", "Terms: café\n");
     WriteFile(dir_ / "logo.png", kPng);
+    WriteFile(dir_ / "art/orvane.ico", kIcon);
     WriteFile(dir_ / "extra/defaults.ini", "[x]\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -91,6 +123,7 @@ TEST_F(ProductFixture, ASoundProductIsReadWhole) {
   EXPECT_TRUE(p.UnregisterOnUninstall);
   EXPECT_FALSE(p.CustomPathAllowed);
   EXPECT_EQ(p.Licence, dir_ / "licence.txt");
+  EXPECT_EQ(p.Icon, dir_ / "art/orvane.ico");
   ASSERT_EQ(p.ResourceMap.size(), 1u);
   EXPECT_EQ(p.ResourceMap[0].file, dir_ / "extra/defaults.ini");
   EXPECT_EQ(p.ResourceMap[0].resourceName, u"RESMAP_1");
@@ -101,13 +134,16 @@ TEST_F(ProductFixture, ASoundProductIsReadWhole) {
   EXPECT_EQ(InstallerFileName(p), u"Orvane-2.3.0.17-setup.exe");
 }
 
-TEST_F(ProductFixture, WithoutLicenceOrAppModelIdTheirKeysMayGo) {
+TEST_F(ProductFixture, WithoutLicenceOrAppModelIdTheirKeysMayGoAndSoMayTheIcon) {
+  product_.erase("Icon");
   product_["HasLicence"] = false;
   product_.erase("Licence");
   product_["AppModelIdPresent"] = false;
   product_["ModelID"] = "";
   product_["ModelIcon"] = "";
-  EXPECT_EQ(Read().errors, std::vector<std::string>{});
+  const TReadResult r = Read();
+  EXPECT_EQ(r.errors, std::vector<std::string>{});
+  EXPECT_EQ(r.product.Icon, fs::path());
 }
 
 TEST_F(ProductFixture, AnAddedFileSatisfiesTheChecks) {
@@ -182,6 +218,43 @@ const BrokenCase kBroken[] = {
      [](const fs::path& d) { return "Logo: file not found: " + Q(d / "art/logo.png"); }},
     {"LogoThatIsNoPng", [](json& j, auto&) { j["Logo"] = "licence.txt"; },
      [](const fs::path& d) { return "Logo: " + Q(d / "licence.txt") + " is not a PNG picture"; }},
+    {"MissingIcon", [](json& j, auto&) { j["Icon"] = "art/orvan.ico"; },
+     [](const fs::path& d) { return "Icon: file not found: " + Q(d / "art/orvan.ico"); }},
+    {"IconThatIsAPng", [](json& j, auto&) { j["Icon"] = "logo.png"; },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "logo.png") + " is not an icon file (.ico): it does not start with an icon directory";
+     }},
+    {"IconThatIsACursor", [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", IconFile({{kPng}}, 2)); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): it does not start with an icon directory";
+     }},
+    {"IconWithoutImages", [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", IconFile({})); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): its directory lists no image";
+     }},
+    {"IconDirectoryCutShort", [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", kIcon.substr(0, 30)); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") +
+              " is not an icon file (.ico): its directory of 2 images runs past the end of the file";
+     }},
+    {"IconImageCutShort", [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", kIcon.substr(0, kIcon.size() - 1)); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): image 2 lies outside the file";
+     }},
+    {"IconImageOffsetPastTheEnd",
+     [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", IconFile({{kBitmap, {}, 0xFFFFFFF0u}, {kPng}})); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): image 1 lies outside the file";
+     }},
+    {"IconImageOfNoSize", [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", IconFile({{kBitmap}, {kPng, 0u}})); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): image 2 lies outside the file";
+     }},
+    {"IconImageOfAnotherForm",
+     [](json&, const fs::path& d) { WriteFile(d / "art/orvane.ico", IconFile({{kPng}, {"GIF89a" + std::string(40, 'x')}})); },
+     [](const fs::path& d) {
+       return "Icon: " + Q(d / "art/orvane.ico") + " is not an icon file (.ico): image 2 is neither a PNG nor a bitmap";
+     }},
     {"LicenceMissingWhileHasLicence", [](json& j, auto&) { j.erase("Licence"); }, [](auto&) { return "Licence: missing"; }},
     {"MissingLicenceFile", [](json& j, auto&) { j["Licence"] = "../licence.txt"; },
      [](const fs::path& d) { return "Licence: file not found: " + Q(d.parent_path() / "licence.txt"); }},

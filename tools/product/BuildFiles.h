@@ -6,6 +6,7 @@
 //   payload.zip          the payload folder (and added files) as the installer carries it
 //   licence.utf16        the licence as the wizard reads it (empty when there is none)
 //   logo.png             the logo
+//   icon.ico             the programs' icon: the product's Icon, or the tool's own without one
 //   complete-name.txt    CompleteName, from which with the logo the build draws the windows' title
 //                        strips and side pictures (resources/art/make_art.py --column)
 //   product.d            every input, for the build's dependency tracking
@@ -29,6 +30,8 @@ std::string LicenceUtf16(const std::string& utf8);
 // Writes every file above into folder; raises std::runtime_error when one cannot be written.
 // configOnly: only the configuration and product.rc.h (a build that compiles but carries nothing,
 // or a program of the payload that names the product in its version resource).
-void WriteBuildFiles(const TProduct& product, const std::filesystem::path& folder, bool configOnly);
+// defaultIcon: the icon of a product without one (not needed with configOnly).
+void WriteBuildFiles(const TProduct& product, const std::filesystem::path& folder, bool configOnly,
+                     const std::filesystem::path& defaultIcon = {});
 
 }  // namespace tavs::product

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,7 @@ constexpr std::array<std::u16string_view, 20> kKnownVariables = {
     u"TMP",               u"USERNAME",          u"USERPROFILE",        u"WINDIR",
 };
 constexpr std::u16string_view kInstallDir = u"%installdir%\\";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 const std::set<std::string>& KnownKeys() {
   static const std::set<std::string> keys = {
@@ -39,7 +41,8 @@ const std::set<std::string>& KnownKeys() {
       "HelpLink",           "SupportLink",      "UpdateLink",         "ModelID",            "ModelIcon",
       "IconReference",      "AppShowInSettings", "UnregisterOnUninstall", "ExecutableTemplate", "AppDataTemplate",
       "InstallRootAll",     "InstallRootUser",  "AppProcessNames",    "HasLicence",         "CustomPathAllowed",
-      "AppModelIdPresent",  "Payload",          "Licence",            "Logo",               "ResourceMap"};
+      "AppModelIdPresent",  "Payload",          "Licence",            "Logo",               "Icon",
+      "ResourceMap"};
   return keys;
 }
 
@@ -75,6 +78,34 @@ std::optional<std::u16string> InsideInstallFolder(std::u16string_view text) {
     return std::nullopt;
   }
   return std::u16string(text.substr(kInstallDir.size()));
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = size; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// What keeps the resource compiler and Windows from taking the bytes as an icon file: its
+// directory, where each image lies, and each image's form (PNG or a bitmap with its info header).
+std::optional<std::string> IconFault(const std::string& bytes) {
+  if (bytes.size() < 6 || LittleEndian(bytes, 0, 2) != 0 || LittleEndian(bytes, 2, 2) != 1) {
+    return "it does not start with an icon directory";
+  }
+  const size_t count = LittleEndian(bytes, 4, 2);
+  if (count == 0) return "its directory lists no image";
+  if (6 + 16 * count > bytes.size()) return "its directory of " + std::to_string(count) + " images runs past the end of the file";
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = 6 + 16 * i;
+    const uint64_t size = LittleEndian(bytes, entry + 8, 4);
+    const uint64_t offset = LittleEndian(bytes, entry + 12, 4);
+    const std::string image = "image " + std::to_string(i + 1);
+    if (size == 0 || offset + size > bytes.size()) return image + " lies outside the file";
+    const bool png = size >= 8 && bytes.compare(offset, kPngSignature.size(), kPngSignature) == 0;
+    const bool bitmap = size >= 40 && LittleEndian(bytes, offset, 4) == 40;
+    if (!png && !bitmap) return image + " is neither a PNG nor a bitmap";
+  }
+  return std::nullopt;
 }
 
 class Reader {
@@ -235,33 +266,39 @@ class Reader {
   void ReadFiles() {
     ReadPayload();
     TProduct& p = product_;
-    if (const json* value = Get("Licence", p.HasLicence)) {
-      if (auto path = PathOf("Licence", *value)) {
-        const auto bytes = fs::is_regular_file(*path) ? ReadBytes(*path) : std::nullopt;
-        if (!bytes) {
-          Error("Licence", "file not found: " + QuotedPath(*path));
-        } else if (!IsUtf8(*bytes)) {
-          Error("Licence", QuotedPath(*path) + " is not UTF-8 text");
-        } else if (bytes->empty()) {
-          Error("Licence", QuotedPath(*path) + " is empty");
-        } else {
-          p.Licence = *path;
-        }
-      }
-    }
-    if (const json* value = Get("Logo")) {
-      if (auto path = PathOf("Logo", *value)) {
-        const auto bytes = fs::is_regular_file(*path) ? ReadBytes(*path) : std::nullopt;
-        if (!bytes) {
-          Error("Logo", "file not found: " + QuotedPath(*path));
-        } else if (bytes->rfind("\x89PNG\r\n\x1a\n", 0) != 0) {
-          Error("Logo", QuotedPath(*path) + " is not a PNG picture");
-        } else {
-          p.Logo = *path;
-        }
-      }
-    }
+    p.Licence = CheckedFile("Licence", p.HasLicence, [](const std::string& bytes) -> std::optional<std::string> {
+      if (!IsUtf8(bytes)) return "is not UTF-8 text";
+      if (bytes.empty()) return "is empty";
+      return std::nullopt;
+    });
+    p.Logo = CheckedFile("Logo", true, [](const std::string& bytes) -> std::optional<std::string> {
+      if (!bytes.starts_with(kPngSignature)) return "is not a PNG picture";
+      return std::nullopt;
+    });
+    p.Icon = CheckedFile("Icon", false, [](const std::string& bytes) -> std::optional<std::string> {
+      if (const auto fault = IconFault(bytes)) return "is not an icon file (.ico): " + *fault;
+      return std::nullopt;
+    });
     ReadResourceMap();
+  }
+
+  // A file named by the key, once it can be read and check finds nothing wrong with its bytes
+  // (check's text follows the file's name); otherwise empty, after reporting the fault.
+  fs::path CheckedFile(const std::string& key, bool required,
+                       const std::function<std::optional<std::string>(const std::string&)>& check) {
+    const json* value = Get(key, required);
+    const auto path = value ? PathOf(key, *value) : std::nullopt;
+    if (!path) return {};
+    const auto bytes = fs::is_regular_file(*path) ? ReadBytes(*path) : std::nullopt;
+    if (!bytes) {
+      Error(key, "file not found: " + QuotedPath(*path));
+      return {};
+    }
+    if (const auto fault = check(*bytes)) {
+      Error(key, QuotedPath(*path) + " " + *fault);
+      return {};
+    }
+    return *path;
   }
 
   void ReadPayload() {

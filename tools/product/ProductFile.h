@@ -1,6 +1,6 @@
 #pragma once
 // The product file: a publisher's JSON description of one application (names, version, links,
-// templates, options) and the files it ships (payload folder, licence, logo, resource map).
+// templates, options) and the files it ships (payload folder, licence, logo, icon, resource map).
 // Reading it checks everything the installer would trip over later, so a build either starts
 // from a sound product or stops with one line per fault, naming the key and the file.
 
@@ -43,6 +43,7 @@ struct TProduct {
   std::filesystem::path Payload;  // the folder
   std::filesystem::path Licence;  // empty when the product has none
   std::filesystem::path Logo;
+  std::filesystem::path Icon;  // empty: the programs carry the tool's own icon
   std::vector<TResourceMapItem> ResourceMap;
 
   std::vector<TPayloadFile> payloadFiles;  // the added files, then the folder's by entry name

@@ -1,10 +1,11 @@
 // tavs-product: checks a product file and turns it into what a build of its installer needs.
 //   tavs-product check <product.json> [--add <entry>[=<file>]]...
 //   tavs-product names <product.json> [--add ...]   prints the installer's and the manifest's file names
-//   tavs-product generate <product.json> <folder> [--config-only] [--add ...]
+//   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--add ...]
 //   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]
 // --add names a file that the build puts into the payload beside the folder's own (the sample's
 // program, which this project builds); without "=<file>" it only counts for the checks.
+// --default-icon is the programs' icon for a product that names none (the tool's own).
 // A product that fails a check gives one line per fault on the error stream and exit code 1.
 #include <fstream>
 #include <iostream>
@@ -24,7 +25,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
-               "       tavs-product generate <product.json> <folder> [--config-only] [--add ...]\n"
+               "       tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>]\n"
+               "                             [--add ...]\n"
                "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]\n";
   return 2;
 }
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::vector<TPayloadFile> added;
   bool configOnly = false;
+  fs::path defaultIcon;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--add" && i + 1 < argc) {
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
       const size_t eq = spec.find('=');
       added.push_back({tvr::ReplaceAll(tvr::Utf8ToUtf16(spec.substr(0, eq)), u"/", u"\\"),
                        eq == std::string::npos ? fs::path() : fs::path(spec.substr(eq + 1))});
+    } else if (arg == "--default-icon" && i + 1 < argc) {
+      defaultIcon = argv[++i];
     } else if (arg == "--config-only") {
       configOnly = true;
     } else {
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
           throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
         }
       }
-      WriteBuildFiles(read.product, args[2], configOnly);
+      WriteBuildFiles(read.product, args[2], configOnly, defaultIcon);
     } else if (command == "manifest") {
       const std::string manifest =
           InstallerManifest(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]));
