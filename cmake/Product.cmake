@@ -11,8 +11,9 @@
 #
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
 #   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <zip> <target>])
-#       The two programs for a product. The installer embeds <exe> byte for byte (the product's
-#       uninstaller, or its signed copy) and the product's payload unless PAYLOAD names another.
+#       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
+#       its signed copy) deflated, as a ZIP archive whose one entry is "Uninstall.exe" that the
+#       host tool tavs-zipwrite makes, and the product's payload unless PAYLOAD names another.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
 #       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
 #       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
@@ -117,13 +118,22 @@ function(tavs_installer_program target)
     list(GET ARG_PAYLOAD 0 payload)
     list(GET ARG_PAYLOAD 1 payload_target)
   endif()
-  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp)
+  # Compressed: the uninstaller is most of the installer's size without its payload.
+  set(uninstaller_zip ${CMAKE_CURRENT_BINARY_DIR}/${target}_uninstaller.zip)
+  add_custom_command(OUTPUT ${uninstaller_zip}
+    COMMAND ${TAVS_HOST_BIN_DIR}/tavs-zipwrite --level 9 ${uninstaller_zip} Uninstall.exe=${ARG_UNINSTALLER}
+    DEPENDS ${ARG_UNINSTALLER} ${TAVS_HOST_BIN_DIR}/tavs-zipwrite
+    COMMENT "Compressing the uninstaller for ${target}"
+    VERBATIM)
+  # A source of the program, so the command runs within its build, after the uninstaller's target
+  # (which the caller makes a dependency).
+  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_zip})
   target_link_libraries(${target} PRIVATE tavs_installer tavs_config_${ARG_PRODUCT} tavs_options)
   target_link_options(${target} PRIVATE -municode)
   tavs_rcdata(${target} ${target}_resources
     NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
     NAME R7933dfa03b67439bb12448cd66650d52 FILE ${payload}
-    NAME R4b292986746d4dbd838679042a140494 FILE ${ARG_UNINSTALLER}
+    NAME R4b292986746d4dbd838679042a140494 FILE ${uninstaller_zip}
     NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
     NAME title_light FILE ${dir}/title_light.png

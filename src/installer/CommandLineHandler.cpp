@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <span>
+#include <optional>
 
 #include "installer/DryRun.h"
 #include "installer/Finish.h"
@@ -23,7 +23,6 @@
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
 #include "system/Random_win.h"
-#include "system/Resources_win.h"
 #include "system/RunningInstances_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
@@ -38,9 +37,9 @@ namespace {
     ConsoleLog(u"(!) Uninstaller is not configured correctly.");
     tvr::Halt(0);
   }
-  std::span<const uint8_t> bytes;
+  std::optional<TEmbeddedUninstaller> uninstaller;
   try {
-    bytes = tvr::ResourceBytes(std::u16string(config::UninstallerResource));
+    uninstaller.emplace(EmbeddedUninstaller());
   } catch (const std::exception&) {
     ConsoleLog(u"(!) Invalid configuration.");
     tvr::Halt(12);
@@ -49,7 +48,7 @@ namespace {
   const std::u16string file = tmp + u"uninstaller_temp_i_" +
                               tvr::RandomString(8, tvr::RandomUpper | tvr::RandomLower | tvr::RandomDigits) + u".exe";
   try {
-    tvr::SaveResourceToFile(std::u16string(config::UninstallerResource), file);
+    uninstaller->WriteTo(file);
   } catch (const std::exception& e) {
     FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }

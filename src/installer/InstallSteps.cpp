@@ -13,6 +13,7 @@
 #include "installer/InstallRecord.h"
 #include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/EmbeddedUninstaller.h"
 #include "installer/logic/InstallHooks.h"
 #include "installer/logic/InstallPipeline.h"
 #include "installer/logic/StagedInstall.h"
@@ -87,8 +88,8 @@ std::vector<TManifestFile> PlacedFiles() {
   }
   for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), Crc32Of(AsText(bytes))});
   if (AppInfo.EnableUninstaller) {
-    const std::span<const uint8_t> bytes = tvr::ResourceBytes(std::u16string(config::UninstallerResource));
-    files.push_back({std::u16string(kUninstallExe), bytes.size(), Crc32Of(AsText(bytes))});
+    const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
+    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), uninstaller.Crc32()});
   }
   return files;
 }
@@ -158,6 +159,17 @@ class WindowsInstallActions final : public TInstallActions {
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) " + WhatOf(e));
+      return false;
+    }
+  }
+
+  bool WriteUninstaller(const std::u16string& file) override {
+    try {
+      EmbeddedUninstaller().WriteTo(file);
+      Log(u"Written: " + file);
+      return true;
+    } catch (const std::exception& e) {
+      ConsoleLog(u"(!) " + Describe(e));
       return false;
     }
   }
@@ -321,7 +333,7 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   for (const auto& file : MappedFilesInFolder()) sizes.push_back(file.second.size());
   if (AppInfo.EnableUninstaller) {
     try {
-      sizes.push_back(tvr::ResourceBytes(std::u16string(config::UninstallerResource)).size());
+      sizes.push_back(EmbeddedUninstaller().Size());
     } catch (const std::exception&) {
     }
   }
@@ -346,6 +358,10 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   }
   check.needed = RequiredInstallBytes(sizes, folders.size(), cluster);
   return check;
+}
+
+TEmbeddedUninstaller EmbeddedUninstaller() {
+  return TEmbeddedUninstaller(tvr::ResourceBytes(std::u16string(config::UninstallerResource)));
 }
 
 bool PayloadCanBeInstalled() { return WindowsInstallActions().CheckPayload(); }

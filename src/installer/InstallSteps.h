@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "installer/logic/EmbeddedUninstaller.h"
+
 namespace installer {
 
 // Runs install step 1 to 5; stores an error code in InstallError instead of raising. Any other
@@ -31,6 +33,10 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder);
 // Whether the payload can be extracted safely as far as its structure and names tell; when not,
 // a console line says why (step 1's check, which the dry run makes too).
 bool PayloadCanBeInstalled();
+
+// The uninstaller this installer carries. Raises when its resource is missing or is not the
+// archive it must be (its data is checked when it is written).
+TEmbeddedUninstaller EmbeddedUninstaller();
 
 // Writes the RCDATA resource of this program to file, replacing it; true when written.
 bool SaveResourceToFile(const std::u16string& name, const std::u16string& file);

@@ -330,6 +330,13 @@ void ValidateArchive(const ZipArchive& archive, const FoldCaseFn& foldCase) {
   }
 }
 
+void ExtractEntry(const ZipArchive& archive, const ZipEntry& entry, const std::u16string& path, FileSink& sink) {
+  const ExtractProgressFn noProgress;
+  CountingGate gate(noProgress, entry.uncompressedSize);
+  EntryDecoder decoder;
+  ExtractFile(archive, entry, path, sink, decoder, gate);
+}
+
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder) {
   ExtractAll(archive, destinationFolder, PlatformFileSink());
 }

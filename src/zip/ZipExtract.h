@@ -37,4 +37,9 @@ void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFold
 void ExtractAll(const ZipArchive& archive, const std::u16string& destinationFolder, FileSink& sink,
                 const ExtractProgressFn& progress = {}, unsigned threads = 0);
 
+// Extracts one entry to the file path, replacing it; size and CRC-32 checked. A file that fails
+// half-way is removed. Raises ZipError.
+void ExtractEntry(const ZipArchive& archive, const ZipEntry& entry, const std::u16string& path,
+                  FileSink& sink = PlatformFileSink());
+
 }  // namespace tvr::zip

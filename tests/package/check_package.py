@@ -8,15 +8,18 @@
 - the .sha256 and the manifest's InstallerSha256 are the installer's hash;
 - the manifest, parsed back, says what the product file says (identifier, version, record
   entries, switches per scope), and its return codes are documented in README's table;
-- no text of the sample product is left in the installer: "Pelinor" nowhere, "Tavrin" only where
-  it names the installer itself (its icon font, its manifests, its own identity strings).
+- no text of the sample product is left in the installer or the uninstaller it carries: "Pelinor"
+  nowhere, "Tavrin" only where it names the installer itself (its icon font, its manifests, its own
+  identity strings).
 """
 import argparse
 import hashlib
 import json
 import os
 import re
+import struct
 import sys
+import zlib
 
 import yaml  # Debian: python3-yaml
 
@@ -58,8 +61,25 @@ def readme_exit_codes():
     return codes
 
 
+def with_uninstaller_inflated(data):
+    """The installer's bytes with the uninstaller it carries deflated (a one-entry ZIP) put back as
+    it is written, so that its texts are seen too."""
+    at = data.find(b"PK\x03\x04")
+    while at >= 0:
+        method, = struct.unpack_from("<H", data, at + 8)
+        size, length, name_length, extra_length = struct.unpack_from("<IIHH", data, at + 18)
+        if method == 8 and data[at + 30:at + 30 + name_length] == b"Uninstall.exe":
+            start = at + 30 + name_length + extra_length
+            program = zlib.decompress(data[start:start + size], -15)
+            check(len(program) == length, "the uninstaller inflates to %d bytes, not %d" % (len(program), length))
+            return data[:start] + program + data[start + size:]
+        at = data.find(b"PK\x03\x04", at + 4)
+    check(False, "the installer carries no deflated Uninstall.exe")
+    return data
+
+
 def check_strings(installer, font):
-    data = open(installer, "rb").read()
+    data = with_uninstaller_inflated(open(installer, "rb").read())
     tool_blobs = [open(font, "rb").read()]
     for name in ("installer.manifest", "uninstaller.manifest"):
         tool_blobs.append(open(os.path.join(ROOT, "resources", "manifest", name), "rb").read())

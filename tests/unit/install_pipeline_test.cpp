@@ -19,7 +19,6 @@ using namespace installer;
 namespace {
 
 constexpr char16_t kPayload[] = u"R7933dfa03b67439bb12448cd66650d52";
-constexpr char16_t kUninstaller[] = u"R4b292986746d4dbd838679042a140494";
 const std::u16string kInstall = u"C:\\Apps\\Pelinor\\";
 const std::u16string kStaging = u"C:\\Apps\\Pelinor.new-abcdefghij";
 const std::u16string kTemp = u"C:\\Temp\\run\\";
@@ -40,6 +39,7 @@ class FakeActions final : public TInstallActions {
   std::u16string CreateStaging(const std::u16string& f) override { return Act("stage " + U8(f)) ? kStaging : u""; }
   bool OpenPayload() override { return Act("open-payload"); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
+  bool WriteUninstaller(const std::u16string& f) override { return Act("uninstaller > " + U8(f)); }
   bool ExtractPayload(const std::u16string& f) override { return Act("extract > " + U8(f)); }
   bool DirectoryExists(const std::u16string& f) override {
     calls.push_back("exists? " + U8(f));
@@ -131,7 +131,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
       "open-payload",
       "extract > C:\\Apps\\Pelinor.new-abcdefghij",
       // The staged installation is made whole before it is switched in...
-      "save R4b292986746d4dbd838679042a140494 > C:\\Apps\\Pelinor.new-abcdefghij\\Uninstall.exe",
+      "uninstaller > C:\\Apps\\Pelinor.new-abcdefghij\\Uninstall.exe",
       "manifest C:\\Apps\\Pelinor.new-abcdefghij",
       "switch C:\\Apps\\Pelinor.new-abcdefghij > C:\\Apps\\Pelinor\\",
       // ...and what points at it follows the switch, under its lock, the record last.
@@ -165,7 +165,7 @@ TEST_F(InstallPipeline, SwitchesLeaveOutTheirActionsWithoutAnError) {
   RunAll();
   EXPECT_EQ(InstallError, u"");
   EXPECT_FALSE(Called("shortcut"));
-  EXPECT_FALSE(Called("save R4b29"));
+  EXPECT_FALSE(Called("uninstaller"));
   EXPECT_FALSE(Called("record"));
   EXPECT_TRUE(Called("register"));  // the app registration still runs
 }
@@ -205,7 +205,7 @@ TEST_P(InstallFailures, LeaveTheirCodeAndStopOrGoOnAsTheStepSays) {
   for (const auto& s : c.notCalled) EXPECT_FALSE(Called(s)) << s;
 }
 
-const std::string kSaveUninstaller = std::string("save R4b292986746d4dbd838679042a140494");
+const std::string kWriteUninstaller = "uninstaller";
 const std::string kDiscard = "discard C:\\Apps\\Pelinor.new-abcdefghij";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OpenPayloadRaises", {}, {"open-payload"}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract"}},
         FailureCase{"Extract", {"extract"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {kDiscard},
                     {"exists?", "switch", "font", "shortcut", "register", "record", "after-hook"}},
-        FailureCase{"Uninstaller", {kSaveUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {kDiscard, "after-hook"},
+        FailureCase{"Uninstaller", {kWriteUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {kDiscard, "after-hook"},
                     {"switch", "shortcut", "register", "record"}},
         FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard, "after-hook"},
                     {"switch", "record"}},

@@ -6,7 +6,6 @@
 
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/StagedInstall.h"
-#include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/ShellFolders.h"
 #include "system/Text.h"
@@ -93,7 +92,7 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
 void Complete(TInstallActions& actions) {
   if (AppInfo.EnableUninstaller) {
     const std::u16string target = tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kUninstallExe);
-    if (!Succeeds([&] { return actions.SaveResource(std::u16string(config::UninstallerResource), target); })) {
+    if (!Succeeds([&] { return actions.WriteUninstaller(target); })) {
       InstallError = u"EXTRACT_UNINSTALLER";
     }
   }

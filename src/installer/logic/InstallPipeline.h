@@ -38,6 +38,9 @@ class TInstallActions {
   virtual bool OpenPayload() = 0;
   // Writes an RCDATA resource of the installer to file; false when it cannot.
   virtual bool SaveResource(const std::u16string& name, const std::u16string& file) = 0;
+  // Step 4: writes the embedded uninstaller to file, checked against its CRC-32; false (and no
+  // file) when it cannot.
+  virtual bool WriteUninstaller(const std::u16string& file) = 0;
   // Step 3: extracts the payload from the installer's own image into folder, checking every
   // entry's size and CRC-32; false on any failure.
   virtual bool ExtractPayload(const std::u16string& folder) = 0;
