@@ -231,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OpenPayloadRaises", {}, {"open-payload"}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract"}},
         FailureCase{"Extract", {"extract"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {kDiscard},
                     {"exists?", "switch", "font", "shortcut", "register", "record", "after-hook"}},
+        // No manifest after it: over a damaged resource the manifest fails too and its code would hide this one.
         FailureCase{"Uninstaller", {kWriteUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {kDiscard, "after-hook"},
-                    {"switch", "shortcut", "register", "record"}},
+                    {"manifest", "switch", "shortcut", "register", "record"}},
         FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard, "after-hook"},
                     {"switch", "record"}},
         FailureCase{"ManifestRaises", {}, {"manifest"}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard}, {"switch"}},

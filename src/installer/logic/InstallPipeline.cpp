@@ -93,7 +93,10 @@ void Complete(TInstallActions& actions) {
   if (AppInfo.EnableUninstaller) {
     const std::u16string target = tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kUninstallExe);
     if (!Succeeds([&] { return actions.WriteUninstaller(target); })) {
+      // The staging folder is discarded; a manifest over the same damaged resource would fail
+      // too and hide this code.
       InstallError = u"EXTRACT_UNINSTALLER";
+      return;
     }
   }
   if (!Succeeds([&] { return actions.WriteManifest(StagingFolder); })) InstallError = u"CREATE_MANIFEST";
