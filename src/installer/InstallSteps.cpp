@@ -366,15 +366,6 @@ TEmbeddedUninstaller EmbeddedUninstaller() {
 
 bool PayloadCanBeInstalled() { return WindowsInstallActions().CheckPayload(); }
 
-bool SaveResourceToFile(const std::u16string& name, const std::u16string& file) {
-  try {
-    tvr::SaveResourceToFile(name, file);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 void CreateShortcutIn(const std::u16string& folder) {
   std::u16string iconPath;
   int32_t iconIndex = 0;

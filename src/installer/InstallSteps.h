@@ -38,9 +38,6 @@ bool PayloadCanBeInstalled();
 // archive it must be (its data is checked when it is written).
 TEmbeddedUninstaller EmbeddedUninstaller();
 
-// Writes the RCDATA resource of this program to file, replacing it; true when written.
-bool SaveResourceToFile(const std::u16string& name, const std::u16string& file);
-
 // Writes "<folder>\Pelinor.lnk" to the application's executable, with the install folder as
 // working folder.
 void CreateShortcutIn(const std::u16string& folder);
