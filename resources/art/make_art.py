@@ -268,18 +268,45 @@ def fill_coverage(c, polys, grid=4):
 # Writers
 
 
-def png_bytes(rgba):
+def png_bytes(rgba, smallest=False):
+    """8-bit RGBA rows without row filters, which read_own_png reads back; smallest: RGB when every
+    pixel is opaque, and each row filtered as compresses best, for the pictures the programs carry."""
     h, w, _ = rgba.shape
+    color_type = 6
+    if smallest and (rgba[..., 3] == 255).all():
+        rgba, color_type = rgba[..., :3], 2
     raw = b"".join(b"\x00" + rgba[y].tobytes() for y in range(h))
+    data = zlib.compress(raw, 9)
+    if smallest:
+        filtered = zlib.compressobj(9, zlib.DEFLATED, 15, 8, zlib.Z_FILTERED)
+        filtered = filtered.compress(filtered_rows(rgba)) + filtered.flush()
+        data = min(data, filtered, key=len)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, color_type, 0, 0, 0))
+            + chunk(b"IDAT", data)
             + chunk(b"IEND", b""))
+
+
+def filtered_rows(pixels):
+    """PNG rows, each with the filter (none, sub, up, average, Paeth) whose output has the
+    smallest sum of absolute values, as PNG encoders choose."""
+    h, w, c = pixels.shape
+    x = pixels.reshape(h, w * c).astype(np.int16)
+    up = np.vstack([np.zeros((1, w * c), np.int16), x[:-1]])
+    left = np.hstack([np.zeros((h, c), np.int16), x[:, :-c]])
+    up_left = np.hstack([np.zeros((h, c), np.int16), up[:, :-c]])
+    guess = left + up - up_left
+    to_left, to_up, to_up_left = abs(guess - left), abs(guess - up), abs(guess - up_left)
+    paeth = np.where((to_left <= to_up) & (to_left <= to_up_left), left, np.where(to_up <= to_up_left, up, up_left))
+    rows = [((x - p) & 0xFF).astype(np.uint8) for p in (0, left, up, (left + up) >> 1, paeth)]
+    cost = np.stack([np.abs(r.astype(np.int8).astype(np.int16)).sum(axis=1) for r in rows])
+    best = cost.argmin(axis=0)
+    return b"".join(bytes([best[y]]) + rows[best[y]][y].tobytes() for y in range(h))
 
 
 def dib_bytes(rgba):
@@ -674,8 +701,8 @@ def main():
         for theme in THEMES:
             col = product_column(theme, name, logo)
             split = TITLE_H * 2
-            write(folder, "title_%s.png" % theme, png_bytes(np.ascontiguousarray(col[:split])))
-            write(folder, "side_%s.png" % theme, png_bytes(np.ascontiguousarray(col[split:])))
+            write(folder, "title_%s.png" % theme, png_bytes(np.ascontiguousarray(col[:split]), smallest=True))
+            write(folder, "side_%s.png" % theme, png_bytes(np.ascontiguousarray(col[split:]), smallest=True))
         with open(key_file, "w") as f:
             f.write(key.hexdigest())
         return
