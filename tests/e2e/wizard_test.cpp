@@ -56,6 +56,16 @@ void NextTo(HWND form, const std::wstring& caption, const std::wstring& page) {
                                        << std::string(VisiblePage(form).begin(), VisiblePage(form).end());
 }
 
+// From the install-type page to the settings page: this user, the licence agreed.
+void ThisUserToSettings(HWND form) {
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  Click(WaitForControl(form, L"FXButton", L"Only for this user"));
+  NextTo(form, L"Next", L"Page_Welcome");
+  NextTo(form, L"Next", L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+}
+
 TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   std::optional<Process> p;
   HWND form = Start(p, L"--language en");
@@ -116,12 +126,7 @@ TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
   std::optional<Process> p;
   HWND form = Start(p, L"--language en");
   ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
-  Click(WaitForControl(form, L"FXButton", L"Only for this user"));
-  NextTo(form, L"Next", L"Page_Welcome");
-  NextTo(form, L"Next", L"Page_License");
-  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
-  NextTo(form, L"Next", L"Page_Settings");
+  ASSERT_NO_FATAL_FAILURE(ThisUserToSettings(form));
   HWND path = Descendants(form, L"FXEdit", true).at(0);
 
   struct Case {
@@ -287,13 +292,8 @@ TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFourKeepingTypeAndFold
   std::optional<Process> p;
   // The switch given at the first start is overridden by the menu's choice.
   HWND form = Start(p, L"--language en");
-  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
-  Click(WaitForControl(form, L"FXButton", L"Only for this user"));
-  NextTo(form, L"Next", L"Page_Welcome");
   // A folder of the user's choosing, accepted by leaving the settings page, then back.
-  NextTo(form, L"Next", L"Page_License");
-  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
-  NextTo(form, L"Next", L"Page_Settings");
+  ASSERT_NO_FATAL_FAILURE(ThisUserToSettings(form));
   const std::wstring chosen = Env(L"LOCALAPPDATA") + L"\\My Pelinor\\";
   SetText(Descendants(form, L"FXEdit", true).at(0), chosen);
   NextTo(form, L"Next", L"Page_Ready");

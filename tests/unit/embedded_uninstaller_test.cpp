@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "installer/logic/EmbeddedUninstaller.h"
@@ -18,19 +17,8 @@ using installer::TEmbeddedUninstaller;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
-}
-
-uint32_t Get32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(s[at + i])} << (8 * i);
-  return v;
 }
 
 class EmbeddedUninstaller : public ::testing::Test {
@@ -52,7 +40,7 @@ class EmbeddedUninstaller : public ::testing::Test {
     tvr::zip::ZipWriter writer(zip.string(), options);
     writer.AddFile(u"Uninstall.exe", ziptest::Bytes(program_));
     writer.Finish();
-    archive_ = ReadFile(zip);
+    archive_ = ziptest::ReadFileBytes(zip);
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path Target() const { return dir_ / "Uninstall.exe"; }
@@ -65,7 +53,7 @@ TEST_F(EmbeddedUninstaller, GivesSizeAndCrcAndWritesTheSameBytes) {
   EXPECT_EQ(uninstaller.Crc32(), ziptest::Crc(program_));
   WriteFile(Target(), "an older, longer uninstaller that is replaced" + std::string(400000, 'x'));
   uninstaller.WriteTo(Target().u16string());
-  EXPECT_TRUE(ReadFile(Target()) == program_);
+  EXPECT_TRUE(ziptest::ReadFileBytes(Target()) == program_);
 }
 
 struct Damage {
@@ -77,7 +65,7 @@ TEST_F(EmbeddedUninstaller, DamagedArchiveIsRefusedAndNoFileStays) {
   // The local header is 30 bytes and the name; the central directory starts at the offset the
   // end record (the last 22 bytes) gives.
   const size_t data = 30 + std::string("Uninstall.exe").size();
-  const size_t directory = Get32(archive_, archive_.size() - 22 + 16);
+  const size_t directory = ziptest::Get32(archive_, archive_.size() - 22 + 16);
   const Damage damages[] = {
       {"flipped byte in the compressed data",
        [&](std::string a) {
@@ -99,7 +87,7 @@ TEST_F(EmbeddedUninstaller, DamagedArchiveIsRefusedAndNoFileStays) {
     const std::string damaged = damage.apply(archive_);
     WriteFile(Target(), "previous");
     EXPECT_THROW(TEmbeddedUninstaller(ziptest::Bytes(damaged)).WriteTo(Target().u16string()), tvr::zip::ZipError);
-    EXPECT_FALSE(fs::exists(Target()) && ReadFile(Target()) != "previous") << "a bad file was written";
+    EXPECT_FALSE(fs::exists(Target()) && ziptest::ReadFileBytes(Target()) != "previous") << "a bad file was written";
   }
 }
 

@@ -31,12 +31,7 @@ namespace {
 using ziptest::Bytes;
 using ziptest::Deflated;
 using ziptest::RandomBytes;
-
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ziptest::ReadFileBytes;
 
 std::vector<fs::path> FilesBelow(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -122,7 +117,7 @@ TEST_F(ZipExtract, RoundTripWithOurWriter) {
     for (const File& f : files) writer.AddFile(f.name, Bytes(f.data));
     writer.Finish();
   }
-  const std::string bytes = ReadFile(zipPath);
+  const std::string bytes = ReadFileBytes(zipPath);
   for (const bool fromFile : {true, false}) {
     SCOPED_TRACE(fromFile ? "file" : "memory");
     fs::remove_all(out_);
@@ -132,7 +127,7 @@ TEST_F(ZipExtract, RoundTripWithOurWriter) {
     EXPECT_EQ(FilesBelow(out_).size(), files.size());
     for (const File& f : files) {
       const fs::path path = out_ / fs::path(tvr::ReplaceAll(f.name, u"\\", u"/"));
-      EXPECT_EQ(ReadFile(path), f.data) << path;
+      EXPECT_EQ(ReadFileBytes(path), f.data) << path;
     }
   }
 }
@@ -150,7 +145,7 @@ TEST_F(ZipExtract, FailedFileIsRemoved) {
     EXPECT_EQ(e.Kind(), ZipErrorKind::CrcMismatch);
     EXPECT_EQ(e.EntryName(), u"sub/bad.bin");
   }
-  EXPECT_EQ(ReadFile(out_ / "sub" / "keep.txt"), "kept");
+  EXPECT_EQ(ReadFileBytes(out_ / "sub" / "keep.txt"), "kept");
   EXPECT_FALSE(fs::exists(out_ / "sub" / "bad.bin"));
   EXPECT_FALSE(fs::exists(out_ / "after.txt"));
 }
@@ -162,10 +157,10 @@ TEST_F(ZipExtract, ReplacesFilesAndCreatesFolders) {
       ziptest::Build({Deflated("a.txt", "new"), Deflated("empty/", ""), Deflated("d1\\d2/d3\\f.txt", "deep"),
                       Deflated("dup.txt", "first"), Deflated("dup.txt", "second")});
   tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out());
-  EXPECT_EQ(ReadFile(out_ / "a.txt"), "new");
+  EXPECT_EQ(ReadFileBytes(out_ / "a.txt"), "new");
   EXPECT_TRUE(fs::is_directory(out_ / "empty"));
-  EXPECT_EQ(ReadFile(out_ / "d1" / "d2" / "d3" / "f.txt"), "deep");
-  EXPECT_EQ(ReadFile(out_ / "dup.txt"), "second");  // later entries replace earlier ones
+  EXPECT_EQ(ReadFileBytes(out_ / "d1" / "d2" / "d3" / "f.txt"), "deep");
+  EXPECT_EQ(ReadFileBytes(out_ / "dup.txt"), "second");  // later entries replace earlier ones
 }
 
 // A file standing where a folder must go cannot be written through.
@@ -177,7 +172,7 @@ TEST_F(ZipExtract, WriteFailureIsReported) {
   } catch (const ZipError& e) {
     EXPECT_EQ(e.Kind(), ZipErrorKind::WriteFailed);
   }
-  EXPECT_EQ(ReadFile(out_ / "a"), "file");
+  EXPECT_EQ(ReadFileBytes(out_ / "a"), "file");
 }
 
 // A sink that fails part-way: the error is WriteFailed and the half-written file is removed.
@@ -278,7 +273,7 @@ TEST_F(ZipExtract, ProgressCountsTheBytesWritten) {
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].first, seen[i - 1].first);
   for (const auto& s : seen) EXPECT_EQ(s.second, big.size() + 3);
   EXPECT_EQ(seen.back().first, big.size() + 3);
-  EXPECT_EQ(ReadFile(out_ / "sub" / "b.txt"), "bee");
+  EXPECT_EQ(ReadFileBytes(out_ / "sub" / "b.txt"), "bee");
 }
 
 // ---- extraction on worker threads ------------------------------------------------------------
@@ -312,7 +307,7 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
   std::map<std::string, std::string> tree;
   for (const auto& item : fs::recursive_directory_iterator(dir)) {
     const std::string key = fs::relative(item.path(), dir).generic_string();
-    tree[key] = item.is_directory() ? "<folder>" : ReadFile(item.path());
+    tree[key] = item.is_directory() ? "<folder>" : ReadFileBytes(item.path());
   }
   return tree;
 }
@@ -415,7 +410,7 @@ TEST_F(ZipExtract, FirstDamagedEntryInArchiveOrderIsReportedEveryTime) {
       ++files;
     }
     EXPECT_EQ(files, 40u);
-    EXPECT_EQ(ReadFile(out_ / "before" / "39.txt"), "ok 39");
+    EXPECT_EQ(ReadFileBytes(out_ / "before" / "39.txt"), "ok 39");
   }
 }
 

@@ -8,17 +8,12 @@
 #include <string>
 
 #include "zip/ZipWriter.h"
+#include "zip_builder.h"
 
 namespace {
 
 uint16_t U16(const std::string& b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-uint32_t U32(const std::string& b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Inflate(const std::string& data, size_t size) {
@@ -60,26 +55,26 @@ TEST_F(ZipWriterTest, HeadersAreInThePayloadForm) {
   w.AddFile(u"empty.txt", {});
   w.Finish();
 
-  const std::string b = ReadAll(zip);
+  const std::string b = ziptest::ReadFileBytes(zip);
   const size_t eocd = b.size() - 22;
-  ASSERT_EQ(U32(b, eocd), 0x06054b50u);
+  ASSERT_EQ(ziptest::Get32(b, eocd), 0x06054b50u);
   EXPECT_EQ(U16(b, eocd + 8), 3);   // entries on this disk
   EXPECT_EQ(U16(b, eocd + 10), 3);  // entries
   EXPECT_EQ(U16(b, eocd + 20), 0);  // no comment
-  size_t cd = U32(b, eocd + 16);
-  EXPECT_EQ(cd + U32(b, eocd + 12), eocd);
+  size_t cd = ziptest::Get32(b, eocd + 16);
+  EXPECT_EQ(cd + ziptest::Get32(b, eocd + 12), eocd);
 
   struct Expect {
     std::string name, content;
   };
   const Expect expected[] = {{"source\\web\\index.html", hello}, {"\xC3\x9Cn\xC3\xAF" "code.txt", big}, {"empty.txt", ""}};
   for (const auto& e : expected) {
-    ASSERT_EQ(U32(b, cd), 0x02014b50u);
+    ASSERT_EQ(ziptest::Get32(b, cd), 0x02014b50u);
     EXPECT_EQ(U16(b, cd + 4), 20);        // made by 2.0, FAT
     EXPECT_EQ(U16(b, cd + 6), 20);        // needed 2.0
     EXPECT_EQ(U16(b, cd + 8), 1u << 11);  // UTF-8 names, nothing else
     EXPECT_EQ(U16(b, cd + 10), 8);        // deflate
-    const uint32_t crc = U32(b, cd + 16), csize = U32(b, cd + 20), size = U32(b, cd + 24);
+    const uint32_t crc = ziptest::Get32(b, cd + 16), csize = ziptest::Get32(b, cd + 20), size = ziptest::Get32(b, cd + 24);
     const uint16_t nameLen = U16(b, cd + 28);
     EXPECT_EQ(U16(b, cd + 30), 0);  // no extra field
     EXPECT_EQ(U16(b, cd + 32), 0);  // no comment
@@ -87,14 +82,14 @@ TEST_F(ZipWriterTest, HeadersAreInThePayloadForm) {
     EXPECT_EQ(size, e.content.size());
     EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(e.content.data()), static_cast<uInt>(e.content.size())));
 
-    const size_t local = U32(b, cd + 42);
-    ASSERT_EQ(U32(b, local), 0x04034b50u);
+    const size_t local = ziptest::Get32(b, cd + 42);
+    ASSERT_EQ(ziptest::Get32(b, local), 0x04034b50u);
     EXPECT_EQ(U16(b, local + 4), 20);
     EXPECT_EQ(U16(b, local + 6), 1u << 11);
     EXPECT_EQ(U16(b, local + 8), 8);
-    EXPECT_EQ(U32(b, local + 14), crc);
-    EXPECT_EQ(U32(b, local + 18), csize);
-    EXPECT_EQ(U32(b, local + 22), size);
+    EXPECT_EQ(ziptest::Get32(b, local + 14), crc);
+    EXPECT_EQ(ziptest::Get32(b, local + 18), csize);
+    EXPECT_EQ(ziptest::Get32(b, local + 22), size);
     EXPECT_EQ(U16(b, local + 28), 0);
     EXPECT_EQ(b.substr(local + 30, nameLen), e.name);
     EXPECT_EQ(Inflate(b.substr(local + 30 + nameLen, csize), size), e.content);
@@ -108,7 +103,7 @@ TEST_F(ZipWriterTest, SlashSeparatorForPackages) {
   tvr::zip::ZipWriter w(zip.string(), {.separator = u'/'});
   w.AddFile(u"de\\mainui.locbin", {});
   w.Finish();
-  const std::string b = ReadAll(zip);
+  const std::string b = ziptest::ReadFileBytes(zip);
   EXPECT_EQ(b.substr(30, 16), "de/mainui.locbin");
 }
 
