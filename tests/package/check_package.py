@@ -7,7 +7,7 @@
   winget installer manifest, and nothing else;
 - the .sha256 and the manifest's InstallerSha256 are the installer's hash;
 - the manifest, parsed back, says what the product file says (identifier, version, record
-  entries, switches per scope), and its return codes are documented in README's table;
+  entries, switches per scope), and its return codes are documented in docs/command-line.md's table;
 - no text of the sample product is left in the installer or the uninstaller it carries: "Pelinor"
   nowhere, "Tavrin" only where it names the installer itself (its icon font, its manifests, its own
   identity strings).
@@ -47,8 +47,8 @@ def identifier_part(text):
 
 
 def readme_exit_codes():
-    """The codes of the table under README's "### Installer exit codes"."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+    """The codes of the table under docs/command-line.md's "### Installer exit codes"."""
+    with open(os.path.join(ROOT, "docs", "command-line.md"), encoding="utf-8") as f:
         text = f.read()
     section = text.split("### Installer exit codes", 1)[1]
     codes = set()
@@ -160,7 +160,7 @@ def main():
     check(len(codes) > 0, "no ExpectedReturnCodes")
     for entry in codes:
         check(entry.get("InstallerReturnCode") in documented,
-              "ExpectedReturnCodes: %r is not in README's installer exit codes %r" % (entry, sorted(documented)))
+              "ExpectedReturnCodes: %r is not in the installer exit codes of docs/command-line.md %r" % (entry, sorted(documented)))
 
     check_strings(installer, args.font)
 

@@ -10,7 +10,7 @@
 namespace tavs::product {
 namespace {
 
-// What the installer's command line offers a package manager (README, "Installer command line").
+// What the installer's command line offers a package manager (docs/command-line.md, "Installer command line").
 // One switch set per install scope; winget replaces the tokens in angle brackets.
 constexpr const char* kSilent = "--silent";
 constexpr const char* kSilentWithProgress = "--start --auto-close";
@@ -25,7 +25,7 @@ struct Scope {
 constexpr Scope kScopes[] = {{"user", "--user --close-applications", nullptr},
                              {"machine", "--alluser --close-applications", "elevationRequired"}};
 
-// Exit codes of the installer that mean something a package manager can tell its user (README,
+// Exit codes of the installer that mean something a package manager can tell its user (docs/command-line.md,
 // "Installer exit codes"). 2 is a plain failure, 3 cannot happen once elevation is required, and
 // 12 belongs to --uninstall.
 struct ReturnCode {
