@@ -19,6 +19,7 @@
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
+#include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
@@ -89,6 +90,7 @@ void HandleCommandLine() {
   context.consoleLog = ConsoleLog;
   context.whyRefused = WhyFolderRefused;
   context.longestFile = LongestInstalledFile();
+  context.foldCase = tvr::FoldPathCase;
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
     ConsoleLog(result.why);

@@ -76,6 +76,9 @@ TEST_F(InstallPaths, RefusedBeforeAnythingIsWrittenOrInstalledInTheNormalSpellin
        [](auto& b) { return b + L"\\Pelinor\\"; }},
       {"TrailingDotAndSpace", [](auto& b) { return L"\"" + b + L"\\Pelinor. \""; }, L"",
        [](auto& b) { return b + L"\\Pelinor\\"; }},
+      // Below a folder literally named "%TEMP%", which stays when the uninstall removes ours.
+      {"BelowLiteralPercentTemp", [](auto& b) { return L"\"" + b + L"\\%TEMP%\\Pelinor\""; }, L"",
+       [](auto& b) { return b + L"\\%TEMP%\\Pelinor\\"; }},
       {"LiteralPercentTemp", [](auto& b) { return L"\"" + b + L"\\%TEMP%\""; }, L"",
        [](auto& b) { return b + L"\\%TEMP%\\"; }},
   };

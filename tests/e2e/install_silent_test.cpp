@@ -16,6 +16,12 @@ namespace {
 
 const std::vector<std::wstring> kSuccessLines = {L"", L"(!) Installation type: silent", L"(!) Installation successfull"};
 
+// What an update given another folder than its own says.
+std::wstring NotUsedLine(const std::wstring& given, const std::wstring& installed) {
+  return L"(!) The install path \"" + given + L"\" is not used: an update goes into the folder of the installed version, " +
+         installed;
+}
+
 class SilentInstall : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,9 +55,13 @@ class SilentInstall : public ::testing::Test {
     }
   }
 
-  void ExpectRecord(HKEY root, const std::wstring& dir, const std::wstring& uninstallString) {
+  // uninstaller: the path of "Uninstall.exe", or dir itself without one.
+  void ExpectRecord(HKEY root, const std::wstring& dir, const std::wstring& uninstaller) {
     ASSERT_TRUE(RegKeyExists(root, kRecordKey));
-    const bool withUninstaller = uninstallString != dir;
+    const bool withUninstaller = uninstaller != dir;
+    // Quoted, so that no program the path's spaces cut out is started instead.
+    const std::wstring uninstallString =
+        L"\"" + (withUninstaller ? uninstaller : dir.substr(0, dir.size() - 1)) + L"\"";
     std::vector<std::wstring> names = {L"DisplayIcon",     L"DisplayName",  L"DisplayVersion", L"EstimatedSize",
                                        L"InstallLocation", L"NoModify",     L"NoRepair",       L"Publisher",
                                        L"UninstallString", L"URLInfoAbout", L"HelpLink",       L"URLUpdateInfo",
@@ -91,7 +101,7 @@ class SilentInstall : public ::testing::Test {
     if (withUninstaller) {
       std::wstring quiet;
       EXPECT_TRUE(RegReadString(root, kRecordKey, L"QuietUninstallString", quiet));
-      EXPECT_EQ(quiet, L"\"" + uninstallString + L"\" --silent");
+      EXPECT_EQ(quiet, uninstallString + L" --silent");
     }
     std::wstring date;
     EXPECT_TRUE(RegReadString(root, kRecordKey, L"InstallDate", date));
@@ -187,7 +197,10 @@ TEST_F(SilentInstall, UpdateReplacesTheFilesInThePreviousPlace) {
   const std::wstring elsewhere = TempFolder() + L"\\peli-elsewhere";
   const RunResult r = Install(L"--silent --alluser --installpath \"" + elsewhere + L"\"");
   EXPECT_EQ(r.exitCode, 0u);
-  EXPECT_EQ(r.lines, kSuccessLines);
+  // The folder given is not used, and the run says so.
+  std::vector<std::wstring> lines = kSuccessLines;
+  lines.insert(lines.begin() + 1, NotUsedLine(elsewhere, dir));
+  EXPECT_EQ(r.lines, lines);
   ExpectPayloadIn(dir);
   ExpectManifestDescribes(dir, false);
   EXPECT_FALSE(FileExists(UserDesktopLink())) << "an update does not create the desktop shortcut again";
@@ -196,6 +209,30 @@ TEST_F(SilentInstall, UpdateReplacesTheFilesInThePreviousPlace) {
   EXPECT_FALSE(DirectoryExists(AllUsersInstallDir()));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
   ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+}
+
+TEST_F(SilentInstall, UpdateGivenAnotherFolderWithForceStaysAndSaysSoInTheLogToo) {
+  ASSERT_EQ(Install(L"--silent --user").exitCode, 0u);
+  const std::wstring dir = UserInstallDir();
+  const std::wstring elsewhere = TempFolder() + L"\\peli-elsewhere";
+  const std::wstring log = TempFolder() + L"\\peli-update.log";
+  ::DeleteFileW(log.c_str());
+  const RunResult r = Install(L"--silent --force --log \"" + log + L"\" --installpath \"" + elsewhere + L"\"");
+  EXPECT_EQ(r.exitCode, 0u);
+  const std::wstring line = NotUsedLine(elsewhere, dir);
+  EXPECT_TRUE(Contains(r.lines, line)) << r.output;
+  const std::string logged = "] " + std::string(line.begin(), line.end()) + "\r\n";  // the prefix's paths are ASCII
+  EXPECT_NE(ReadFileBytes(log).find(logged), std::string::npos) << ReadFileBytes(log);
+  EXPECT_FALSE(DirectoryExists(elsewhere));
+  ExpectPayloadIn(dir);
+  ExpectRecord(HKEY_CURRENT_USER, dir, dir + L"Uninstall.exe");
+  // The same folder in another spelling is the folder of the update: nothing to say.
+  std::wstring lower = dir;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(::towlower(c));
+  const RunResult same = Install(L"--silent --installpath \"" + lower + L"\"");
+  EXPECT_EQ(same.exitCode, 0u);
+  EXPECT_EQ(same.lines, kSuccessLines);
+  ::DeleteFileW(log.c_str());
 }
 
 TEST_F(SilentInstall, BypassUninstallerLeavesNoUninstallerAndPointsTheRecordAtTheFolder) {

@@ -107,7 +107,7 @@ class SecondProduct : public ::testing::Test {
         {L"DisplayVersion", version},
         {L"InstallLocation", dir},
         {L"Publisher", L"Maelstrom Works Ltd"},
-        {L"UninstallString", dir + L"Uninstall.exe"},
+        {L"UninstallString", L"\"" + dir + L"Uninstall.exe\""},
         {L"URLInfoAbout", L"https://orvane.example.org/"},
         {L"HelpLink", L"https://maelstrom.example.org/support"},
         {L"URLUpdateInfo", L"https://orvane.example.org/releases"},

@@ -308,11 +308,11 @@ TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
   EXPECT_EQ(Value(v, "NoRepair").number, 1u);
   EXPECT_EQ(Value(v, "NoRepair").type, TRecordValue::Type::Dword);
   EXPECT_EQ(U8(Value(v, "Publisher").text), "Tavrin Software");
-  EXPECT_EQ(U8(Value(v, "UninstallString").text), "C:\\Apps\\Pelinor\\Uninstall.exe");  // bare, no quotes
+  // Both quoted, so that a folder with spaces stays one program path.
+  EXPECT_EQ(U8(Value(v, "UninstallString").text), "\"C:\\Apps\\Pelinor\\Uninstall.exe\"");
   EXPECT_EQ(Value(v, "URLInfoAbout").text, config::HelpLink);
   EXPECT_EQ(Value(v, "HelpLink").text, config::SupportLink);
   EXPECT_EQ(Value(v, "URLUpdateInfo").text, config::UpdateLink);
-  // Quoted, so that a folder with spaces stays one program path.
   EXPECT_EQ(U8(Value(v, "QuietUninstallString").text), "\"C:\\Apps\\Pelinor\\Uninstall.exe\" --silent");
   EXPECT_EQ(U8(Value(v, "InstallDate").text), "20260307");
   EXPECT_EQ(Value(v, "VersionMajor").type, TRecordValue::Type::Dword);
@@ -324,7 +324,8 @@ TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
 TEST_F(RecordValues, WithoutUninstallerTheStringIsTheFolderAndThereIsNoQuietOne) {
   AppInfo.EnableUninstaller = false;
   const auto v = UninstallRecordValues(AppInfo, env_);
-  EXPECT_EQ(U8(Value(v, "UninstallString").text), "C:\\Apps\\Pelinor\\");
+  // Quoted too, without the separator that would escape the closing quote.
+  EXPECT_EQ(U8(Value(v, "UninstallString").text), "\"C:\\Apps\\Pelinor\"");
   EXPECT_THROW(Value(v, "QuietUninstallString"), std::runtime_error);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -189,8 +190,13 @@ TEST_F(InstallerRun, InstallPathSwitch) {
       {u"--installpath \"%TEMP%\\Peli\"", false, SwitchVerdict::Continue, u"C:\\Users\\ann\\AppData\\Local\\Temp\\Peli\\"},
       // A folder literally named like a variable is taken as it is when it exists...
       {u"--installpath \"D:\\Apps\\%TEMP%\"", false, SwitchVerdict::Continue, u"D:\\Apps\\%TEMP%\\"},
-      // ... and expanded when it does not, which here gives no valid path.
-      {u"--installpath \"D:\\Apps\\%TEMP%\\Peli\"", false, SwitchVerdict::InvalidInstallPath, u""},
+      // ... and so is a folder below it: the folder whose name holds the last %NAME% decides...
+      {u"--installpath \"D:\\Apps\\%TEMP%\\Peli\"", false, SwitchVerdict::Continue, u"D:\\Apps\\%TEMP%\\Peli\\"},
+      {u"--installpath \"d:/Apps/%TEMP%/Peli. \"", false, SwitchVerdict::Continue, u"D:\\Apps\\%TEMP%\\Peli\\"},
+      // ... and the value is expanded when it does not exist, which here gives no valid path.
+      {u"--installpath \"D:\\Apps\\%TEMP%\\%TEMP%\"", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath \"D:\\Apps\\%APPDATA%\\Peli\"", false, SwitchVerdict::InvalidInstallPath, u""},
+      {u"--installpath \"D:\\Apps\\%NOSUCHNAME%\\Peli\"", false, SwitchVerdict::InvalidInstallPath, u""},
       {u"--installpath E:\\Missing\\Peli", false, SwitchVerdict::InvalidInstallPath, u""},
       {u"--installpath", false, SwitchVerdict::InvalidInstallPath, u""},  // no value
       {u"--installpath Peli", false, SwitchVerdict::InvalidInstallPath, u""},
@@ -221,6 +227,39 @@ TEST_F(InstallerRun, InstallPathSwitch) {
     if (c.previous) {
       EXPECT_EQ(AppInfo.InstallPick, TInstallPick::Unset);
     }
+  }
+}
+
+// An update keeps the folder of the installed version: a --installpath that names another one is
+// not used, and one console line says so; the same folder in another spelling says nothing.
+TEST_F(InstallerRun, InstallPathOfAnUpdateIsReportedWhenItIsNotUsed) {
+  struct Case {
+    std::u16string line;
+    bool reported;
+  };
+  const Case cases[] = {
+      {u"--installpath D:\\Other\\Peli", true},
+      {u"--installpath D:\\Other\\Peli --force", true},
+      {u"--installpath \"%TEMP%\\Peli\"", true},
+      {u"--installpath \"D:\\Apps\\bad|name\"", true},  // not even a folder: not used either
+      {u"--installpath D:\\Apps\\Peli", false},
+      {u"--installpath \"d:/apps/PELI. \"", false},
+      {u"--user", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Run(c.line);
+    InitAppInfo();
+    AppInfo.InstallPath = u"D:\\Apps\\Peli\\";  // adopted from the record
+    log_.clear();
+    const SwitchResult r = Apply(true);
+    SCOPED_TRACE(tvr::Utf16ToUtf8(c.line));
+    EXPECT_EQ(r.verdict, SwitchVerdict::Continue);
+    EXPECT_EQ(AppInfo.InstallPath, u"D:\\Apps\\Peli\\");
+    const std::u16string given = tvr::GetParameter(u"installpath");
+    const std::u16string line = u"(!) The install path \"" + given +
+                                u"\" is not used: an update goes into the folder of the installed version, D:\\Apps\\Peli\\";
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), line), c.reported ? 1 : 0);
   }
 }
 

@@ -1,12 +1,33 @@
 #include "installer/logic/StartSwitches.h"
 
 #include "installer/logic/AppInfo.h"
+#include "setup/logic/InstallManifest.h"
 #include "setup/logic/InstallPath.h"
 #include "system/CommandLine.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
 
 namespace installer {
+namespace {
+
+// The folder of a normal path up to the name that holds its last '%' ("C:\x\%TEMP%\" for
+// "C:\x\%TEMP%\App\"), or empty text when it holds none.
+std::u16string FolderOfLastPercent(const std::u16string& normalPath) {
+  const size_t percent = normalPath.rfind(u'%');
+  if (percent == std::u16string::npos) return {};
+  return normalPath.substr(0, normalPath.find(u'\\', percent) + 1);
+}
+
+// The --installpath value in its normal form: taken as written when the folder whose name holds
+// the last %NAME% exists as written, with its %NAME% references expanded otherwise.
+TInstallPath GivenInstallPath(const std::u16string& given, const SwitchContext& context) {
+  const TInstallPath literal = NormalizeInstallPath(given, context.longestFile);
+  const std::u16string percentFolder = literal.ok() ? FolderOfLastPercent(literal.path) : std::u16string();
+  if (!percentFolder.empty() && context.directoryExists(percentFolder)) return literal;
+  return NormalizeInstallPath(tvr::ExpandPathVariables(given), context.longestFile);
+}
+
+}  // namespace
 
 SwitchResult ApplyStartSwitches(const SwitchContext& context) {
   using tvr::HasParameter;
@@ -32,10 +53,7 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
     }
     if (HasParameter(u"installpath")) {
       const std::u16string given = tvr::GetParameter(u"installpath");
-      const TInstallPath literal = NormalizeInstallPath(given, context.longestFile);
-      const bool asGiven =
-          given.find(u'%') != std::u16string::npos && literal.ok() && context.directoryExists(literal.path);
-      const TInstallPath path = asGiven ? literal : NormalizeInstallPath(tvr::ExpandPathVariables(given), context.longestFile);
+      const TInstallPath path = GivenInstallPath(given, context);
       const auto invalid = [&result, &given](std::u16string_view why) {
         result.verdict = SwitchVerdict::InvalidInstallPath;
         result.why = u"(!) The install path \"" + given + u"\" " + std::u16string(why) + u".";
@@ -52,6 +70,15 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
           return invalid(u"is no folder to install into: it is " + why);
         }
       }
+    }
+  } else if (HasParameter(u"installpath")) {
+    // An update stays where the installed version is; a folder given for it is not used, and
+    // the run says so (moving an installation is an uninstall and a new install).
+    const std::u16string given = tvr::GetParameter(u"installpath");
+    const TInstallPath path = GivenInstallPath(given, context);
+    if (!path.ok() || !SameInstallFolder(path.path, AppInfo.InstallPath, context.foldCase)) {
+      context.consoleLog(u"(!) The install path \"" + given + u"\" is not used: an update goes into the folder of the "
+                         u"installed version, " + AppInfo.InstallPath);
     }
   }
 

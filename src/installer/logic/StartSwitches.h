@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace installer {
 
@@ -30,11 +31,16 @@ struct SwitchContext {
   std::function<std::u16string(const std::u16string& folder)> whyRefused;
   // The longest path of a file below the install folder (0: no limit).
   size_t longestFile = 0;
+  // Folds the letter case of a path as the file system does (ASCII only when not given).
+  std::function<std::u16string(std::u16string_view path)> foldCase;
 };
 
 // Reads the switches into AppInfo, FinishAction and AutoDelete; logs as the run goes. The
-// --installpath value has its %NAME% references expanded, unless it names an existing folder as
-// it is (a folder literally named "%TEMP%"), and is recorded in its normal form.
+// --installpath value has its %NAME% references expanded, unless the folder whose name holds the
+// last of them exists as written ("C:\x\%TEMP%\App" with a folder "C:\x\%TEMP%": then the
+// whole value is taken as written), and is recorded in its normal form. An update (a previous
+// installation, whose folder AppInfo.InstallPath holds) keeps its folder: a --installpath that names
+// another is reported in a console line and not used, --force or not.
 SwitchResult ApplyStartSwitches(const SwitchContext& context);
 
 }  // namespace installer

@@ -17,6 +17,13 @@ TRecordValue Number(std::u16string_view name, uint32_t number) {
   return {std::u16string(name), TRecordValue::Type::Dword, {}, number};
 }
 
+// A path with spaces, unquoted, is read by the system's program search as "C:\Program.exe" first.
+// A folder (no uninstaller) loses its trailing separator, which would escape the closing quote
+// for a command-line parser.
+std::u16string QuotedProgram(const std::u16string& path) {
+  return u"\"" + tvr::ExcludeTrailingPathDelimiter(path) + u"\"";
+}
+
 }  // namespace
 
 uint32_t EstimatedSizeKiB(int64_t bytes) {
@@ -53,12 +60,13 @@ std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRec
   values.push_back(Number(u"NoModify", 1));
   values.push_back(Number(u"NoRepair", 1));
   values.push_back(Text(u"Publisher", config::PublisherName));
-  values.push_back(Text(u"UninstallString", info.Calculate_UninstallString()));
+  const std::u16string uninstallCommand = QuotedProgram(info.Calculate_UninstallString());
+  values.push_back(Text(u"UninstallString", uninstallCommand));
   values.push_back(Text(u"URLInfoAbout", config::HelpLink));
   values.push_back(Text(u"HelpLink", config::SupportLink));
   values.push_back(Text(u"URLUpdateInfo", config::UpdateLink));
   if (info.EnableUninstaller) {
-    values.push_back(Text(u"QuietUninstallString", u"\"" + info.Calculate_UninstallString() + u"\" --silent"));
+    values.push_back(Text(u"QuietUninstallString", uninstallCommand + u" --silent"));
   }
   values.push_back(Text(u"InstallDate", InstallDateText(environment.today())));
   values.push_back(Number(u"VersionMajor", static_cast<uint32_t>(config::AppVersion.Major)));

@@ -35,7 +35,9 @@ uint32_t EstimatedSizeKiB(int64_t bytes);
 std::u16string InstallDateText(const TDate& date);
 
 // The values of the record for this installation, in the order they are written. "DisplayIcon"
-// is left out when no icon and no executable can be named. After the classic values come those
+// is left out when no icon and no executable can be named. "UninstallString" is the quoted path of
+// "Uninstall.exe" (of the install folder with --bypass-uninstaller); the programs never read it
+// back, so a record of an earlier version, whose path is bare, is found and removed as well. After the classic values come those
 // that deployment tools read: "QuietUninstallString" (only with the uninstaller), "InstallDate",
 // "VersionMajor" and "VersionMinor". Raises when the size cannot be measured.
 std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment);
