@@ -225,6 +225,8 @@ function(tavs_signed_copy out in)
     COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
     COMMAND ${TAVS_OSSLSIGNCODE} sign -pkcs12 ${TAVS_SIGN_PFX} -readpass ${TAVS_SIGN_PASSWORD_FILE} -h sha256
             ${timestamp} -in ${in} -out ${out}
+    # osslsigncode writes a file without the run bit; the signed program keeps the one it had.
+    COMMAND chmod --reference=${in} ${out}
     DEPENDS ${in} ${ARGN} ${settings} ${TAVS_SIGN_PFX} ${TAVS_SIGN_PASSWORD_FILE}
     COMMENT "Signing ${name}"
     VERBATIM)

@@ -3,11 +3,11 @@
 
     check_package.py <product.json> <folder> --font <icon font> [--signed]
 
-- the folder holds the installer named after the product and version, its .sha256 and the
-  winget installer manifest, and nothing else;
-- the .sha256 and the manifest's InstallerSha256 are the installer's hash;
-- the manifest, parsed back, says what the product file says (identifier, version, record
-  entries, switches per scope), and its return codes are documented in docs/command-line.md's table;
+- the folder holds the installer named after the product and version (no spaces), its .sha256
+  and winget's three manifests, and nothing else;
+- the .sha256 and the manifests' InstallerSha256 are the installer's hash;
+- each manifest is valid against winget's published schema and says what the product file says
+  (check_winget.py);
 - no text of the sample product is left in the installer or the uninstaller it carries: "Pelinor"
   nowhere, "Tavrin" only where it names the installer itself (its icon font, its manifests, its own
   identity strings).
@@ -21,7 +21,7 @@ import struct
 import sys
 import zlib
 
-import yaml  # Debian: python3-yaml
+import check_winget
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -39,26 +39,6 @@ failures = []
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-def identifier_part(text):
-    kept = "".join(c for c in text if ord(c) > 0x20 and c not in '.\\/:*?"<>|')
-    return kept[:32]
-
-
-def readme_exit_codes():
-    """The codes of the table under docs/command-line.md's "### Installer exit codes"."""
-    with open(os.path.join(ROOT, "docs", "command-line.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = text.split("### Installer exit codes", 1)[1]
-    codes = set()
-    for line in section.splitlines()[1:]:
-        if line.startswith("#"):
-            break
-        m = re.match(r"\|\s*(\d+)\s*\|", line)
-        if m:
-            codes.add(int(m.group(1)))
-    return codes
 
 
 def with_uninstaller_inflated(data):
@@ -104,70 +84,23 @@ def main():
 
     with open(args.product, encoding="utf-8") as f:
         product = json.load(f)
-    version = product["AppVersion"]
-    installer_name = "%s-%s-setup.exe" % (product["ProgramName"], version)
-    identifier = identifier_part(product["PublisherName"]) + "." + identifier_part(product["ProgramName"])
-    manifest_name = identifier + ".installer.yaml"
-    check(sorted(os.listdir(args.folder)) == sorted([installer_name, installer_name + ".sha256", manifest_name]),
+    installer_name = check_winget.installer_name(product)
+    manifests = sorted(check_winget.manifest_names(product).values())
+    check(sorted(os.listdir(args.folder)) == sorted([installer_name, installer_name + ".sha256"] + manifests),
           "files written: %s" % sorted(os.listdir(args.folder)))
 
     installer = os.path.join(args.folder, installer_name)
     digest = hashlib.sha256(open(installer, "rb").read()).hexdigest()
     with open(installer + ".sha256", encoding="utf-8") as f:
         check(f.read() == "%s  %s\n" % (digest, installer_name), "the .sha256 file is not the installer's hash")
-
-    with open(os.path.join(args.folder, manifest_name), encoding="utf-8") as f:
-        manifest = yaml.safe_load(f)
-    expect = {
-        "PackageIdentifier": identifier,
-        "PackageVersion": version,
-        "InstallerType": "exe",
-        "UpgradeBehavior": "install",
-        "ManifestType": "installer",
-        "ManifestVersion": "1.6.0",
-        "AppsAndFeaturesEntries": [{
-            "DisplayName": product["CompleteName"],
-            "Publisher": product["PublisherName"],
-            "DisplayVersion": version,
-            "ProductCode": product["ProgramName"],
-        }],
-    }
-    for key, value in expect.items():
-        check(manifest.get(key) == value, "manifest %s: %r, expected %r" % (key, manifest.get(key), value))
-    check(set(manifest.get("InstallModes", [])) == {"interactive", "silent", "silentWithProgress"},
-          "manifest InstallModes: %r" % manifest.get("InstallModes"))
-    check("UnsupportedArguments" not in manifest, "manifest UnsupportedArguments: %r" % manifest.get("UnsupportedArguments"))
-
-    installers = {i.get("Scope"): i for i in manifest.get("Installers", [])}
-    check(sorted(installers) == ["machine", "user"], "manifest scopes: %r" % sorted(installers))
-    for scope, custom in (("user", "--user --close-applications"), ("machine", "--alluser --close-applications")):
-        entry = installers.get(scope, {})
-        check(entry.get("Architecture") == "x64", "%s: Architecture %r" % (scope, entry.get("Architecture")))
-        check(entry.get("InstallerSha256") == digest.upper(), "%s: InstallerSha256 is not the installer's" % scope)
-        check(str(entry.get("InstallerUrl", "")).endswith("/" + installer_name), "%s: InstallerUrl %r" % (
-            scope, entry.get("InstallerUrl")))
-        switches = entry.get("InstallerSwitches", {})
-        check(switches.get("Silent") == "--silent", "%s: Silent %r" % (scope, switches.get("Silent")))
-        check(switches.get("SilentWithProgress") == "--start --auto-close", "%s: SilentWithProgress" % scope)
-        check(switches.get("InstallLocation") == '--installpath "<INSTALLPATH>"', "%s: InstallLocation" % scope)
-        check(switches.get("Log") == '--log "<LOGPATH>"', "%s: Log %r" % (scope, switches.get("Log")))
-        check(switches.get("Custom") == custom, "%s: Custom %r" % (scope, switches.get("Custom")))
-    check(installers.get("machine", {}).get("ElevationRequirement") == "elevationRequired",
-          "machine: ElevationRequirement")
-
-    codes = manifest.get("ExpectedReturnCodes") or []
-    documented = readme_exit_codes()
-    check(len(codes) > 0, "no ExpectedReturnCodes")
-    for entry in codes:
-        check(entry.get("InstallerReturnCode") in documented,
-              "ExpectedReturnCodes: %r is not in the installer exit codes of docs/command-line.md %r" % (entry, sorted(documented)))
+    failures.extend(check_winget.failures(args.folder, product, digest))
 
     check_strings(installer, args.font)
 
     for line in failures:
         print("check_package: " + line, file=sys.stderr)
     if not failures:
-        print("check_package: %s and its manifest agree with %s" % (installer_name, args.product))
+        print("check_package: %s and its manifests agree with %s" % (installer_name, args.product))
     return 1 if failures else 0
 
 

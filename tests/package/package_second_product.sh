@@ -4,8 +4,9 @@
 #   <build>/bin/second/v1   version 3.2.1.4071, signed with a throwaway certificate made here
 #   <build>/bin/second/v2   version 3.3.0.12 from a changed copy of the payload, unsigned
 #   <build>/bin/second/signed-uninstaller.exe   the signed uninstaller that v1 embeds
-# and checks what came out: a broken product is refused with its line and builds nothing, both
-# signed programs verify and the unsigned ones carry no signature, the manifests and hashes agree
+# and checks what came out: a broken product and a wrong certificate password are refused with
+# their lines and build nothing, both signed programs verify and keep their run bits and the
+# unsigned ones carry no signature, the manifests and hashes agree
 # with the product files, no text of the sample product is left in the installers, both programs
 # carry the product's own icon while the sample's keep the default, and packaging the same product
 # again gives the same bytes.
@@ -60,9 +61,22 @@ mkdir -p "$cert"
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$cert/key.pem" -out "$cert/cert.pem" -days 2 \
   -subj "/CN=Maelstrom Works Test Signing" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
 openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/cert.pfx" -passout "file:$cert/password.txt"
+
+echo "== a wrong certificate password is refused before anything is built"
+echo "not the password" >"$cert/wrong.txt"
+status=0
+"$root/scripts/package" "$here/second/product.json" --out "$out/wrong" --sign "$cert/cert.pfx" \
+  --password-file "$cert/wrong.txt" --build-dir "$work/wrong-tree" 2>"$work/wrong.stderr" || status=$?
+expected="package: the password in $cert/wrong.txt does not open $cert/cert.pfx (a wrong password, or not a PKCS#12 certificate)"
+((status == 2)) || fail "a wrong password ended with $status, not 2"
+[[ "$(cat "$work/wrong.stderr")" == "$expected" ]] || fail "a wrong password was refused with: $(cat "$work/wrong.stderr")"
+[[ ! -e "$work/wrong-tree" && ! -e "$out/wrong" ]] || fail "a wrong password built something"
 "$root/scripts/package" "$here/second/product.json" --out "$out/v1" --sign "$cert/cert.pfx" \
   --password-file "$cert/password.txt" --build-dir "$tree"
 v1="$out/v1/Orvane-3.2.1.4071-setup.exe"
+for f in "$v1" "$tree/signed/TavsUninstaller.exe"; do
+  [[ -x "$f" ]] || fail "the signed $f lost its run bit: $(stat -c %A "$f")"
+done
 /usr/bin/python3 "$here/check_package.py" "$here/second/product.json" "$out/v1" --font "$font"
 # The uninstaller that the installer embeds: the whole-program test compares the one it writes.
 cp "$tree/signed/TavsUninstaller.exe" "$out/signed-uninstaller.exe"
@@ -84,6 +98,7 @@ printf 'Stand-in for the Orvane program, version 3.3.\n' >"$work/v2/payload/bin/
 variant "$work/v2/product.json" "$work/v2/payload" 'p["AppVersion"] = "3.3.0.12"'
 "$root/scripts/package" "$work/v2/product.json" --out "$out/v2" --build-dir "$tree"
 v2="$out/v2/Orvane-3.3.0.12-setup.exe"
+[[ -x "$v2" ]] || fail "the installer has no run bit: $(stat -c %A "$v2")"
 /usr/bin/python3 "$here/check_package.py" "$work/v2/product.json" "$out/v2" --font "$font"
 for f in "$v2" "$tree/bin/TavsUninstaller.exe"; do
   if osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >/dev/null 2>&1; then fail "$f is signed without --sign"; fi

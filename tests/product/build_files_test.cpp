@@ -44,13 +44,13 @@ class BuildFilesTest : public ::testing::Test {
     WriteFile(dir_ / "defaults.ini", "[x]\n");
     WriteFile(dir_ / "default.ico", std::string("\0\0\1\0\1\0default", 14));
     WriteFile(dir_ / "product.json", R"({
-      "ProgramName": "App", "CompleteName": "App", "ProgramDescription": "", "PublisherName": "P",
+      "ProgramName": "App", "CompleteName": "App", "ProgramDescription": "", "PublisherName": "Pub",
       "AppVersion": "1.2.3.4", "HelpLink": "", "SupportLink": "", "UpdateLink": "",
       "ModelID": "", "ModelIcon": "", "IconReference": "", "AppShowInSettings": false, "UnregisterOnUninstall": false,
       "ExecutableTemplate": "%installdir%\\App.exe", "AppDataTemplate": "%APPDATA%\\App",
       "InstallRootAll": "%PROGRAMFILES%\\App", "InstallRootUser": "%LOCALAPPDATA%\\App",
       "AppProcessNames": ["App.exe"], "HasLicence": true, "CustomPathAllowed": true, "AppModelIdPresent": false,
-      "Payload": "files", "Licence": "licence.txt", "Logo": "logo.png",
+      "Payload": "files", "Licence": "licence.txt", "Logo": "logo.png", "License": "Proprietary",
       "ResourceMap": [{"file": "defaults.ini", "destination": "%installdir%\\config\\defaults.ini"}]
     })");
   }

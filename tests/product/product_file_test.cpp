@@ -71,6 +71,7 @@ class ProductFixture : public ::testing::Test {
       {"HelpLink", "https://example.org/orvane"},
       {"SupportLink", "mailto:help@example.org"},
       {"UpdateLink", ""},
+      {"License", "MIT"},
       {"ModelID", "org.example.orvane"},
       {"ModelIcon", "%installdir%\\res\\orvane.ico"},
       {"IconReference", "%INSTALLDIR%\\res\\orvane.ico,0"},
@@ -118,6 +119,7 @@ TEST_F(ProductFixture, ASoundProductIsReadWhole) {
   EXPECT_EQ(p.ProgramName, u"Orvane");
   EXPECT_EQ(p.AppVersion, tvr::TVersion::Create(2, 3, 0, 17));
   EXPECT_EQ(p.SupportLink, u"mailto:help@example.org");
+  EXPECT_EQ(p.License, u"MIT");
   EXPECT_EQ(p.AppProcessNames, (std::vector<std::u16string>{u"Orvane.exe", u"orvanesync.EXE"}));
   EXPECT_FALSE(p.AppShowInSettings);
   EXPECT_TRUE(p.UnregisterOnUninstall);
@@ -132,6 +134,13 @@ TEST_F(ProductFixture, ASoundProductIsReadWhole) {
   EXPECT_EQ(entries, (std::vector<std::u16string>{u"zz\\Extra.dll", u"bin\\Orvane.exe", u"docs\\Ünïcödé\\日本語 メモ.txt",
                                                   u"res\\orvane.ico", u"tools\\sync\\OrvaneSync.exe"}));
   EXPECT_EQ(InstallerFileName(p), u"Orvane-2.3.0.17-setup.exe");
+}
+
+TEST_F(ProductFixture, TheInstallerFileNameHasNoSpaces) {
+  product_["ProgramName"] = "Orvane Notes Pro";
+  const TReadResult r = Read();
+  ASSERT_EQ(r.errors, std::vector<std::string>{});
+  EXPECT_EQ(InstallerFileName(r.product), u"Orvane-Notes-Pro-2.3.0.17-setup.exe");
 }
 
 TEST_F(ProductFixture, WithoutLicenceOrAppModelIdTheirKeysMayGoAndSoMayTheIcon) {
@@ -273,6 +282,24 @@ const BrokenCase kBroken[] = {
      [](auto&) {
        return "ModelID: \"orvane\" is not an app user model id (Company.Product, letters, digits, '-' and '_', at most "
               "128)";
+     }},
+    {"LicenseMissing", [](json& j, auto&) { j.erase("License"); }, [](auto&) { return "License: missing"; }},
+    {"LicenseTooShortForWinget", [](json& j, auto&) { j["License"] = "GP"; },
+     [](auto&) { return "License: \"GP\" has 2 characters; winget's License takes 3 to 512"; }},
+    {"DescriptionTooLongForWinget", [](json& j, auto&) { j["ProgramDescription"] = std::string(257, 'd'); },
+     [](auto&) {
+       return "ProgramDescription: \"" + std::string(257, 'd') + "\" has 257 characters; winget's ShortDescription takes 3 to 256";
+     }},
+    // Characters count, not bytes: a publisher of 256 characters in 264 bytes of UTF-8 fits.
+    {"NoDescriptionAndANameTooShortForWinget",
+     [](json& j, auto&) {
+       j["ProgramDescription"] = "";
+       j["CompleteName"] = "Ov";
+       j["PublisherName"] = std::string(128, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9" + std::string(120, 'x');
+     },
+     [](auto&) {
+       return "ProgramDescription: is empty, and the CompleteName \"Ov\" that stands in has 2 characters; winget's "
+              "ShortDescription takes 3 to 256";
      }},
     {"ModelIdMissingWhilePresent", [](json& j, auto&) { j["ModelID"] = ""; },
      [](auto&) { return "ModelID: must not be empty while AppModelIdPresent is true"; }},

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 
+#include "WingetManifest.h"
 #include "system/Files.h"
 #include "system/PathTemplates.h"
 #include "system/ShellFolders.h"
@@ -42,7 +43,7 @@ const std::set<std::string>& KnownKeys() {
       "IconReference",      "AppShowInSettings", "UnregisterOnUninstall", "ExecutableTemplate", "AppDataTemplate",
       "InstallRootAll",     "InstallRootUser",  "AppProcessNames",    "HasLicence",         "CustomPathAllowed",
       "AppModelIdPresent",  "Payload",          "Licence",            "Logo",               "Icon",
-      "ResourceMap"};
+      "ResourceMap",        "License"};
   return keys;
 }
 
@@ -123,6 +124,7 @@ class Reader {
     ReadTemplates();
     ReadProcessNames();
     ReadModelId();
+    for (const auto& [key, why] : ManifestFaults(product_)) Error(key, why);
     for (const auto& [key, value] : root_.items()) {
       if (!KnownKeys().count(key)) Error(key, "unknown key");
     }
@@ -237,6 +239,7 @@ class Reader {
     p.HelpLink = Text("HelpLink", true);
     p.SupportLink = Text("SupportLink", true);
     p.UpdateLink = Text("UpdateLink", true);
+    p.License = Text("License", false);
 
     const std::u16string version = Text("AppVersion", false);
     static const std::regex form(R"(^(\d{1,5})\.(\d{1,5})\.(\d{1,5})\.(\d{1,5})$)");
@@ -512,7 +515,7 @@ TReadResult ReadProduct(const fs::path& productFile, const std::vector<TPayloadF
 }
 
 std::u16string InstallerFileName(const TProduct& product) {
-  return product.ProgramName + u"-" + product.AppVersion.ToString() + u"-setup.exe";
+  return tvr::ReplaceAll(product.ProgramName, u" ", u"-") + u"-" + product.AppVersion.ToString() + u"-setup.exe";
 }
 
 }  // namespace tavs::product

@@ -31,6 +31,7 @@ struct TProduct {
   std::u16string ProgramName, CompleteName, ProgramDescription, PublisherName;
   tvr::TVersion AppVersion;
   std::u16string HelpLink, SupportLink, UpdateLink;
+  std::u16string License;  // the licence's name for package managers ("MIT", "Proprietary")
   std::u16string ModelID, ModelIcon, IconReference;
   bool AppShowInSettings = false;
   bool UnregisterOnUninstall = false;
@@ -59,7 +60,8 @@ struct TReadResult {
 // added: files a build puts into the payload beside the folder's own (the sample's program).
 TReadResult ReadProduct(const std::filesystem::path& productFile, const std::vector<TPayloadFile>& added = {});
 
-// The installer's file name for the product: "<ProgramName>-<a.b.c.d>-setup.exe".
+// The installer's file name for the product: "<ProgramName>-<a.b.c.d>-setup.exe", each space of
+// the name a '-' (the name goes into the package manager's download address).
 std::u16string InstallerFileName(const TProduct& product);
 
 }  // namespace tavs::product

@@ -1,8 +1,10 @@
 // tavs-product: checks a product file and turns it into what a build of its installer needs.
 //   tavs-product check <product.json> [--add <entry>[=<file>]]...
-//   tavs-product names <product.json> [--add ...]   prints the installer's and the manifest's file names
+//   tavs-product names <product.json> [--add ...]   prints the installer's file name, then the three
+//                                                   winget manifests' (version, default locale, installer)
 //   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--add ...]
-//   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]
+//   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]
+//                                                   writes the three manifests into the folder
 // --add names a file that the build puts into the payload beside the folder's own (the sample's
 // program, which this project builds); without "=<file>" it only counts for the checks.
 // --default-icon is the programs' icon for a product that names none (the tool's own).
@@ -27,7 +29,7 @@ int Usage() {
   std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
                "       tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>]\n"
                "                             [--add ...]\n"
-               "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <out.yaml> [--add ...]\n";
+               "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]\n";
   return 2;
 }
 
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
   }
   try {
     if (command == "names") {
-      std::cout << tvr::Utf16ToUtf8(InstallerFileName(read.product)) << "\n" << PackageIdentifier(read.product)
-                << ".installer.yaml\n";
+      std::cout << tvr::Utf16ToUtf8(InstallerFileName(read.product)) << "\n";
+      for (const std::string& name : ManifestFileNames(read.product)) std::cout << name << "\n";
     } else if (command == "generate") {
       for (const auto& f : read.product.payloadFiles) {
         if (!configOnly && f.source.empty()) {
@@ -89,12 +91,13 @@ int main(int argc, char** argv) {
       }
       WriteBuildFiles(read.product, args[2], configOnly, defaultIcon);
     } else if (command == "manifest") {
-      const std::string manifest =
-          InstallerManifest(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]));
-      std::ofstream out(args[4], std::ios::binary | std::ios::trunc);
-      out << manifest;
-      out.close();
-      if (!out) throw std::runtime_error("cannot write " + args[4]);
+      for (const auto& [name, text] : Manifests(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]))) {
+        const fs::path file = fs::path(args[4]) / name;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + file.string());
+      }
     }
   } catch (const std::exception& e) {
     std::cerr << "tavs-product: " << e.what() << "\n";
