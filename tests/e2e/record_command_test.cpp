@@ -52,7 +52,9 @@ TEST_F(RecordCommand, AddRemoveProgramsRemovesEverythingAndNeverStartsAPlantedPr
 
   EXPECT_FALSE(DirectoryExists(dir));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kModelKey));
   EXPECT_FALSE(FileExists(CommonDesktopLink()));
+  EXPECT_FALSE(FileExists(StartMenuLink(true)));
   EXPECT_FALSE(FileExists(kPlantedRan)) << "the planted C:\\Program.exe was started";
 }
 
