@@ -1,0 +1,44 @@
+# Sourced by bench/peers.sh and bench/codecs.sh: the benchmarks' payload folders and tables.
+#   tavs_bench_payloads <work dir>   sets PAYLOAD_WINE, PAYLOAD_PYTHON and PAYLOAD_SAMPLE
+#     wine    Wine's 64-bit PE DLL folder, as Debian's wine64 installs it (read in place)
+#     python  Debian's Python 3.11 standard library without __pycache__ folders and symbolic
+#             links, plus the sample's PelinorDesktop.exe, so that a product file has a program
+#     sample  the sample application's payload: app/payload, its program and its icon
+# Needs the project's Windows build (build/windows/bin/PelinorDesktop.exe).
+
+tavs_bench_payloads() {
+  local work=$1 root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  local program="$root/build/windows/bin/PelinorDesktop.exe"
+  [[ -f $program ]] || { echo "payloads: $program is missing: build the windows preset first" >&2; return 1; }
+  PAYLOAD_WINE=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+  [[ -d $PAYLOAD_WINE ]] || { echo "payloads: $PAYLOAD_WINE is missing (Debian's wine64)" >&2; return 1; }
+  PAYLOAD_PYTHON="$work/python"
+  if [[ ! -f "$work/python.complete" ]]; then
+    rm -rf "$PAYLOAD_PYTHON"
+    mkdir -p "$PAYLOAD_PYTHON"
+    tar -C /usr/lib/python3.11 --exclude=__pycache__ -cf - . | tar -C "$PAYLOAD_PYTHON" -xf - || return 1
+    find "$PAYLOAD_PYTHON" -type l -delete
+    cp "$program" "$PAYLOAD_PYTHON/"
+    touch "$work/python.complete"
+  fi
+  PAYLOAD_SAMPLE="$work/sample"
+  rm -rf "$PAYLOAD_SAMPLE"
+  mkdir -p "$PAYLOAD_SAMPLE"
+  cp -r "$root/app/payload/." "$PAYLOAD_SAMPLE/"
+  cp "$program" "$root/resources/art/icon.ico" "$PAYLOAD_SAMPLE/"
+  export PAYLOAD_WINE PAYLOAD_PYTHON PAYLOAD_SAMPLE
+}
+
+# tavs_bench_table <file> <column>...   starts a Markdown table with these columns
+tavs_bench_table() {
+  local file=$1; shift
+  local header="|" rule="|" column
+  for column in "$@"; do header+=" $column |"; rule+="---|"; done
+  printf '%s\n%s\n' "$header" "$rule" >"$file"
+}
+
+# tavs_bench_run_note <started> <load at start> <command>   one line: when, how loaded, what ran
+tavs_bench_run_note() {
+  echo "Run $1 to $(date -u '+%H:%M UTC'), load average $2 at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end; \`$3\`."
+}
