@@ -1,11 +1,12 @@
 // Codec measurements for a solid, block-parallel payload (bench/codecs.sh drives it).
-//   codec_bench <folder> [--blocks 4,8,16,32,64] [--threads N] [--label NAME]
+//   codec_bench <folder> [--blocks 4,8,16,32,64] [--window MiB] [--threads N] [--label NAME]
 // The folder's regular files (links are not followed) in a fixed order: executables and libraries
 // (PE or ELF by their first bytes) first, then the rest, each group by extension, then by path.
 // Each group is cut into independent blocks of each size (a block never mixes the two groups),
 // and every block is encoded and decoded, and checked, by each method:
 //   lzma2-9, lzma2-9e, each also behind the x86 branch filter (dictionary: the preset's, at most
 //   the block size); zstd 19 and 22 with long-range matching (window log 27, at most the block);
+//   --window caps both the LZMA dictionary and the zstd window (what a decoder holds) below that;
 //   and per file, as references: zstd 19, and deflate 9 (what a ZIP entry holds today).
 // Blocks run on worker threads; times are each thread's own CPU time, so "MB/s" is one core's.
 // Prints one Markdown table row per payload, method, block size and group.
@@ -124,10 +125,10 @@ struct LzmaFilters {
   lzma_options_lzma options{};
   lzma_filter chain[3]{};
 
-  LzmaFilters(Method m, uint64_t block_size) {
+  LzmaFilters(Method m, uint64_t window) {
     const bool extreme = m == Method::kLzma9e || m == Method::kLzma9eX86;
     if (lzma_lzma_preset(&options, 9 | (extreme ? LZMA_PRESET_EXTREME : 0))) throw std::runtime_error("lzma preset");
-    options.dict_size = uint32_t(std::min<uint64_t>(options.dict_size, std::max<uint64_t>(block_size, 4096)));
+    options.dict_size = uint32_t(std::min<uint64_t>(options.dict_size, std::max<uint64_t>(window, 4096)));
     int n = 0;
     if (m == Method::kLzma9X86 || m == Method::kLzma9eX86) chain[n++] = {LZMA_FILTER_X86, nullptr};
     chain[n++] = {LZMA_FILTER_LZMA2, &options};
@@ -148,8 +149,8 @@ struct LzmaCoder {
   }
 };
 
-Coded LzmaEncode(Method m, uint64_t block_size, const uint8_t* in, size_t size) {
-  LzmaFilters f(m, block_size);
+Coded LzmaEncode(Method m, uint64_t window, const uint8_t* in, size_t size) {
+  LzmaFilters f(m, window);
   LzmaCoder enc;
   if (lzma_raw_encoder(&enc.s, f.chain) != LZMA_OK) throw std::runtime_error("lzma_raw_encoder");
   Coded c;
@@ -159,8 +160,8 @@ Coded LzmaEncode(Method m, uint64_t block_size, const uint8_t* in, size_t size) 
   return c;
 }
 
-void LzmaDecode(Method m, uint64_t block_size, const Bytes& packed, Bytes& out) {
-  LzmaFilters f(m, block_size);
+void LzmaDecode(Method m, uint64_t window, const Bytes& packed, Bytes& out) {
+  LzmaFilters f(m, window);
   LzmaCoder dec;
   if (lzma_raw_decoder(&dec.s, f.chain) != LZMA_OK) throw std::runtime_error("lzma_raw_decoder");
   dec.Run(packed.data(), packed.size(), out);
@@ -170,12 +171,19 @@ void Check(size_t r, const char* what) {
   if (ZSTD_isError(r)) throw std::runtime_error(std::string(what) + ": " + ZSTD_getErrorName(r));
 }
 
-Coded ZstdEncode(int level, bool long_range, const uint8_t* in, size_t size) {
+// The window log: 27, or the largest that fits in `window`.
+int ZstdWindowLog(uint64_t window) {
+  int log = 27;
+  while (log > 10 && (uint64_t(1) << log) > window) --log;
+  return log;
+}
+
+Coded ZstdEncode(int level, bool long_range, uint64_t window, const uint8_t* in, size_t size) {
   ZSTD_CCtx* cctx = ZSTD_createCCtx();
   Check(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, level), "level");
   if (long_range) {
     Check(ZSTD_CCtx_setParameter(cctx, ZSTD_c_enableLongDistanceMatching, 1), "long");
-    Check(ZSTD_CCtx_setParameter(cctx, ZSTD_c_windowLog, 27), "windowLog");
+    Check(ZSTD_CCtx_setParameter(cctx, ZSTD_c_windowLog, ZstdWindowLog(window)), "windowLog");
   }
   Coded c;
   c.packed.resize(ZSTD_compressBound(size));
@@ -225,23 +233,24 @@ void DeflateDecode(const Bytes& packed, Bytes& out) {
   if (r != Z_STREAM_END) throw std::runtime_error("inflate");
 }
 
-Coded Encode(Method m, uint64_t block_size, const uint8_t* in, size_t size) {
+// window: the largest dictionary or window a decoder may need (the block size, or less).
+Coded Encode(Method m, uint64_t window, const uint8_t* in, size_t size) {
   switch (m) {
-    case Method::kZstd19Long: return ZstdEncode(19, true, in, size);
-    case Method::kZstd22Long: return ZstdEncode(22, true, in, size);
-    case Method::kZstd19File: return ZstdEncode(19, false, in, size);
+    case Method::kZstd19Long: return ZstdEncode(19, true, window, in, size);
+    case Method::kZstd22Long: return ZstdEncode(22, true, window, in, size);
+    case Method::kZstd19File: return ZstdEncode(19, false, window, in, size);
     case Method::kDeflate9File: return DeflateEncode(in, size);
-    default: return LzmaEncode(m, block_size, in, size);
+    default: return LzmaEncode(m, window, in, size);
   }
 }
 
-void Decode(Method m, uint64_t block_size, const Bytes& packed, Bytes& out) {
+void Decode(Method m, uint64_t window, const Bytes& packed, Bytes& out) {
   switch (m) {
     case Method::kZstd19Long:
     case Method::kZstd22Long:
     case Method::kZstd19File: ZstdDecode(packed, out); break;
     case Method::kDeflate9File: DeflateDecode(packed, out); break;
-    default: LzmaDecode(m, block_size, packed, out);
+    default: LzmaDecode(m, window, packed, out);
   }
 }
 
@@ -251,6 +260,7 @@ void Decode(Method m, uint64_t block_size, const Bytes& packed, Bytes& out) {
 struct Task {
   Method method;
   uint64_t block_size;  // 0 for per-file methods
+  uint64_t window;      // the block size, or less
   bool executable;
   std::vector<std::pair<uint64_t, uint64_t>> pieces;  // offset, size: one block, or the files
 };
@@ -273,11 +283,11 @@ Figures RunTask(const Task& t, const Payload& p) {
   for (const auto& [offset, size] : t.pieces) {
     const uint8_t* in = p.bytes.data() + offset;
     double start = ThreadSeconds();
-    Coded c = Encode(t.method, t.block_size, in, size);
+    Coded c = Encode(t.method, t.window, in, size);
     fig.encode_seconds += ThreadSeconds() - start;
     Bytes out(size + 1);  // one byte more: room for an empty file, and a decoder that overruns is seen
     start = ThreadSeconds();
-    Decode(t.method, t.block_size, c.packed, out);
+    Decode(t.method, t.window, c.packed, out);
     fig.decode_seconds += ThreadSeconds() - start;
     if (out.size() != size || std::memcmp(out.data(), in, size) != 0)
       throw std::runtime_error(std::string(Name(t.method)) + ": decoded bytes differ");
@@ -289,7 +299,7 @@ Figures RunTask(const Task& t, const Payload& p) {
   return fig;
 }
 
-std::vector<Task> MakeTasks(const Payload& p, const std::vector<uint64_t>& block_sizes) {
+std::vector<Task> MakeTasks(const Payload& p, const std::vector<uint64_t>& block_sizes, uint64_t window) {
   std::vector<Task> tasks;
   const uint64_t ranges[2][2] = {{0, p.executable_bytes}, {p.executable_bytes, p.bytes.size()}};
   for (Method m : {Method::kLzma9, Method::kLzma9X86, Method::kLzma9e, Method::kLzma9eX86, Method::kZstd19Long,
@@ -297,18 +307,18 @@ std::vector<Task> MakeTasks(const Payload& p, const std::vector<uint64_t>& block
     for (uint64_t block : block_sizes) {
       for (int g = 0; g < 2; ++g) {
         for (uint64_t at = ranges[g][0]; at < ranges[g][1]; at += block)
-          tasks.push_back({m, block, g == 0, {{at, std::min(block, ranges[g][1] - at)}}});
+          tasks.push_back({m, block, std::min(block, window), g == 0, {{at, std::min(block, ranges[g][1] - at)}}});
       }
     }
   }
   // Per-file references: files in runs of about 8 MiB, so the workers share them evenly.
   for (Method m : {Method::kZstd19File, Method::kDeflate9File}) {
-    Task run{m, 0, true, {}};
+    Task run{m, 0, window, true, {}};
     uint64_t run_bytes = 0;
     for (const File& f : p.files) {
       if (!run.pieces.empty() && (f.executable != run.executable || run_bytes >= 8 * kMiB)) {
         tasks.push_back(std::move(run));
-        run = {m, 0, f.executable, {}};
+        run = {m, 0, window, f.executable, {}};
         run_bytes = 0;
       }
       run.executable = f.executable;
@@ -351,10 +361,18 @@ std::vector<Figures> RunAll(const std::vector<Task>& tasks, const Payload& p, un
 
 // ---- report ----------------------------------------------------------------------------------
 
-void PrintRow(const std::string& label, Method m, uint64_t block, const char* group, const Figures& f) {
+// The block column: its size in MiB, and the window when it is smaller than the block.
+std::string BlockLabel(uint64_t block, uint64_t window) {
+  if (!block) return "-";
+  std::string text = std::to_string(block / kMiB);
+  if (window < block) text += ", window " + std::to_string(window / kMiB);
+  return text;
+}
+
+void PrintRow(const std::string& label, Method m, const std::string& block, const char* group, const Figures& f) {
   const double mb = double(f.raw) / 1e6;
   std::printf("| %s | %s | %s | %s | %.1f | %.4f | %.2f | %.1f | %.0f | %.1f |\n", label.c_str(), Name(m),
-              block ? std::to_string(block / kMiB).c_str() : "-", group, mb, double(f.packed) / double(f.raw),
+              block.c_str(), group, mb, double(f.packed) / double(f.raw),
               f.encode_seconds, mb / f.encode_seconds, mb / f.decode_seconds, double(f.decoder_memory) / double(kMiB));
 }
 
@@ -369,21 +387,27 @@ std::vector<uint64_t> ParseSizes(const std::string& list) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: codec_bench <folder> [--blocks 4,8,16,32,64] [--threads N] [--label NAME]\n");
+    std::fprintf(stderr, "usage: codec_bench <folder> [--blocks 4,8,16,32,64] [--window MiB] [--threads N] [--label NAME]\n");
     return 2;
   }
   std::vector<uint64_t> block_sizes = ParseSizes("4,8,16,32,64");
+  uint64_t window = UINT64_MAX;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
   std::string label = fs::path(argv[1]).filename().string();
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--blocks") block_sizes = ParseSizes(argv[i + 1]);
+    else if (option == "--window") window = std::stoull(argv[i + 1]) * kMiB;
     else if (option == "--threads") threads = unsigned(std::stoul(argv[i + 1]));
     else if (option == "--label") label = argv[i + 1];
     else {
       std::fprintf(stderr, "codec_bench: unknown option %s\n", option.c_str());
       return 2;
     }
+  }
+  if (window == 0 || std::find(block_sizes.begin(), block_sizes.end(), 0) != block_sizes.end()) {
+    std::fprintf(stderr, "codec_bench: block sizes and the window are at least 1 MiB\n");
+    return 2;
   }
   try {
     const Payload payload = LoadPayload(argv[1]);
@@ -392,7 +416,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "codec_bench: %s: %zu files, %.1f MB (%llu executables, %.1f MB); %u threads\n",
                  label.c_str(), payload.files.size(), double(payload.bytes.size()) / 1e6,
                  static_cast<unsigned long long>(executables), double(payload.executable_bytes) / 1e6, threads);
-    const std::vector<Task> tasks = MakeTasks(payload, block_sizes);
+    const std::vector<Task> tasks = MakeTasks(payload, block_sizes, window);
     const std::vector<Figures> results = RunAll(tasks, payload, threads);
 
     struct Key {
@@ -413,9 +437,10 @@ int main(int argc, char** argv) {
         groups[tasks[i].executable ? 0 : 1].Add(results[i]);
         all.Add(results[i]);
       }
-      if (groups[0].raw) PrintRow(label, k.method, k.block, "executables", groups[0]);
-      if (groups[1].raw) PrintRow(label, k.method, k.block, "other", groups[1]);
-      PrintRow(label, k.method, k.block, "all", all);
+      const std::string block = BlockLabel(k.block, window);
+      if (groups[0].raw) PrintRow(label, k.method, block, "executables", groups[0]);
+      if (groups[1].raw) PrintRow(label, k.method, block, "other", groups[1]);
+      PrintRow(label, k.method, block, "all", all);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "codec_bench: %s\n", e.what());

@@ -3,21 +3,23 @@
 # bench/codec_bench.cpp over Wine's PE DLL folder and Python's standard library (bench/common.sh),
 # then the ZIP archive that tavs-zipwrite writes of the same files today (deflate level 9, as
 # the payload is written) and its inflate speed on one core (zip_bench decode).
-#   bench/codecs.sh [--threads N] [--blocks 4,8,16,32,64] [--payloads "wine python"] [--append]
+#   bench/codecs.sh [--threads N] [--blocks 4,8,16,32,64] [--window MiB] [--payloads "wine python"] [--append]
 #     --threads  worker threads for the blocks (default: half the processors); each block's times
 #                are its own thread's CPU time, so the figures are one core's whatever the count
+#     --window   the largest LZMA dictionary and zstd window (default: the block's size)
 #     --append   append the tables to bench/README.md
 # Work files in ${CODEC_BENCH_DIR:-/tmp/tavs-codec-bench}, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-threads=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )) blocks=4,8,16,32,64 payloads="wine python" append=""
+threads=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )) blocks=4,8,16,32,64 payloads="wine python" append="" window=()
 while (($#)); do
   case "$1" in
     --threads) threads=${2:?}; shift 2 ;;
     --blocks) blocks=${2:?}; shift 2 ;;
     --payloads) payloads=${2:?}; shift 2 ;;
+    --window) window=(--window "${2:?}"); shift 2 ;;
     --append) append=1; shift ;;
-    *) sed -n '6,10p' "$0" >&2; exit 2 ;;
+    *) sed -n '6,11p' "$0" >&2; exit 2 ;;
   esac
 done
 work=${CODEC_BENCH_DIR:-/tmp/tavs-codec-bench}
@@ -37,7 +39,7 @@ tavs_bench_table "$table" payload method "block MiB" group MB "compressed / raw"
 tavs_bench_table "$zip_table" payload MB "ZIP bytes (tavs-zipwrite, level 9)" "ZIP / raw" "inflate + CRC-32 MB/s, one core"
 for name in $payloads; do
   folder=PAYLOAD_${name^^}
-  build/bench/bin/codec_bench "${!folder}" --blocks "$blocks" --threads "$threads" --label "$name" >>"$table"
+  build/bench/bin/codec_bench "${!folder}" --blocks "$blocks" "${window[@]}" --threads "$threads" --label "$name" >>"$table"
   raw=$(find "${!folder}" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
   build/bench/bin/tavs-zipwrite --level 9 "$work/$name.zip" --dir "${!folder}" >/dev/null
   bytes=$(stat -c %s "$work/$name.zip")
@@ -48,7 +50,7 @@ for name in $payloads; do
   rm -f "$work/$name.zip"
 done
 
-note=$(tavs_bench_run_note "$started" "$load_start" "bench/codecs.sh --threads $threads --blocks $blocks --payloads \"$payloads\"")
+note=$(tavs_bench_run_note "$started" "$load_start" "bench/codecs.sh --threads $threads --blocks $blocks ${window[*]} --payloads \"$payloads\"")
 note+=" Times are each block's own thread's CPU time."
 cat "$table"; echo; cat "$zip_table"; echo; echo "$note"
 if [[ -n $append ]]; then
