@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Codec measurements for a solid, block-parallel payload, on the host with the real libraries:
-# bench/codec_bench.cpp over Wine's PE DLL folder and Python's standard library (bench/common.sh),
-# then the ZIP archive that tavs-zipwrite writes of the same files today (deflate level 9, as
-# the payload is written) and its inflate speed on one core (zip_bench decode).
-#   bench/codecs.sh [--threads N] [--blocks 4,8,16,32,64] [--window MiB] [--payloads "wine python"] [--append]
+# bench/codec_bench.cpp over Wine's PE DLL folder, Python's standard library and the sample
+# application's payload (bench/common.sh), then the ZIP archive that tavs-zipwrite writes of the
+# same files today (deflate level 9, as the payload is written) and its inflate speed on one core
+# (zip_bench decode).
+#   bench/codecs.sh [--threads N] [--blocks 4,8,16,32,64] [--window MiB] [--payloads "wine python sample"] [--append]
 #     --threads  worker threads for the blocks (default: half the processors); each block's times
 #                are its own thread's CPU time, so the figures are one core's whatever the count
 #     --window   the largest LZMA dictionary and zstd window (default: the block's size)
@@ -11,7 +12,7 @@
 # Work files in ${CODEC_BENCH_DIR:-/tmp/tavs-codec-bench}, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-threads=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )) blocks=4,8,16,32,64 payloads="wine python" append="" window=()
+threads=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )) blocks=4,8,16,32,64 payloads="wine python sample" append="" window=()
 while (($#)); do
   case "$1" in
     --threads) threads=${2:?}; shift 2 ;;
@@ -19,7 +20,7 @@ while (($#)); do
     --payloads) payloads=${2:?}; shift 2 ;;
     --window) window=(--window "${2:?}"); shift 2 ;;
     --append) append=1; shift ;;
-    *) sed -n '6,11p' "$0" >&2; exit 2 ;;
+    *) sed -n '7,11p' "$0" >&2; exit 2 ;;
   esac
 done
 work=${CODEC_BENCH_DIR:-/tmp/tavs-codec-bench}
