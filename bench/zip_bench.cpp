@@ -89,7 +89,7 @@ std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<
 
 void GenerateSmall(const std::string& out, int scale) {
   const char* const extensions[] = {".cpp", ".h", ".js", ".html", ".css", ".json", ".txt", ".md"};
-  tvr::zip::ZipWriter writer(out, {.separator = u'/', .level = 6});
+  tvr::zip::ZipWriter writer(out, {.level = 6});
   TextMaker text(1);
   const int files = 10000 * scale;
   for (int i = 0; i < files; ++i) {
@@ -108,7 +108,7 @@ void GenerateSmall(const std::string& out, int scale) {
 }
 
 void GenerateLarge(const std::string& out, int scale) {
-  tvr::zip::ZipWriter writer(out, {.separator = u'/', .level = 6});
+  tvr::zip::ZipWriter writer(out, {.level = 6});
   TextMaker text(2);
   const size_t mib = 1 << 20;
   const size_t sizes[] = {96 * mib, 64 * mib, 48 * mib, 32 * mib, 16 * mib, 8 * mib};

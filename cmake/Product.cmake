@@ -121,7 +121,7 @@ function(tavs_installer_program target)
   # Compressed: the uninstaller is most of the installer's size without its payload.
   set(uninstaller_zip ${CMAKE_CURRENT_BINARY_DIR}/${target}_uninstaller.zip)
   add_custom_command(OUTPUT ${uninstaller_zip}
-    COMMAND ${TAVS_HOST_BIN_DIR}/tavs-zipwrite --level 9 ${uninstaller_zip} Uninstall.exe=${ARG_UNINSTALLER}
+    COMMAND ${TAVS_HOST_BIN_DIR}/tavs-zipwrite --level 9 --no-stamps ${uninstaller_zip} Uninstall.exe=${ARG_UNINSTALLER}
     DEPENDS ${ARG_UNINSTALLER} ${TAVS_HOST_BIN_DIR}/tavs-zipwrite
     COMMENT "Compressing the uninstaller for ${target}"
     VERBATIM)

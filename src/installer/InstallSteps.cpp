@@ -94,6 +94,17 @@ std::vector<TManifestFile> PlacedFiles() {
   return files;
 }
 
+// The folders of the payload's own entries: folders the installation makes though they may hold no
+// file, which the manifest lists so that their removal is known to be ours.
+std::vector<std::u16string> PlacedFolders() {
+  std::vector<std::u16string> folders;
+  const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+  for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
+    if (entry.IsFolder()) folders.push_back(tvr::ExcludeTrailingPathDelimiter(tvr::ReplaceAll(entry.name, u"/", u"\\")));
+  }
+  return folders;
+}
+
 // The manifest of this installation, made for the install folder.
 TInstallManifest Manifest(bool withFiles) {
   TInstallManifest manifest;
@@ -102,7 +113,10 @@ TInstallManifest Manifest(bool withFiles) {
   manifest.kind = AppInfo.InstallPick == TInstallPick::AllUser ? TInstallSupport::AllUser : TInstallSupport::ThisUser;
   const TInstallPath normal = NormalizeInstallPath(AppInfo.InstallPath);
   manifest.folder = normal.ok() ? normal.path : AppInfo.InstallPath;
-  if (withFiles) manifest.files = PlacedFiles();
+  if (withFiles) {
+    manifest.files = PlacedFiles();
+    manifest.folders = PlacedFolders();
+  }
   return manifest;
 }
 
@@ -190,8 +204,12 @@ class WindowsInstallActions final : public TInstallActions {
       // The extended form: the staging folder's name is longer than the install folder's.
       tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
       uint64_t bytes = 0;
-      for (const auto& entry : archive.Entries()) bytes += entry.uncompressedSize;
-      Log(u"Extracted " + tvr::IntToText(static_cast<long long>(archive.Entries().size())) + u" files (" +
+      long long files = 0;
+      for (const auto& entry : archive.Entries()) {
+        bytes += entry.uncompressedSize;
+        files += entry.IsFolder() ? 0 : 1;
+      }
+      Log(u"Extracted " + tvr::IntToText(files) + u" files (" +
           tvr::IntToText(static_cast<long long>(bytes)) + u" bytes) into " + folder);
       return true;
     } catch (const std::exception& e) {

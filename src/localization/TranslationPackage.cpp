@@ -46,9 +46,7 @@ TTranslationSet LoadTranslationSources(const fs::path& folder) {
 }
 
 void WriteTranslationPackage(const TTranslationSet& set, const std::string& zipPath) {
-  zip::ZipWriterOptions options;
-  options.separator = u'/';
-  zip::ZipWriter writer(zipPath, options);
+  zip::ZipWriter writer(zipPath);
   for (const auto& [language, pages] : set) {
     writer.AddFile(language + u".locbin", {});
     for (const auto& [pageName, page] : pages) {

@@ -204,4 +204,10 @@ std::u16string IntToText(long long value) {
   return std::u16string(s.begin(), s.end());
 }
 
+std::string GroupedDigits(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 }  // namespace tvr

@@ -41,5 +41,7 @@ std::u16string ExtractFileDir(std::u16string_view path);
 std::u16string ExtractFileName(std::u16string_view path);
 
 std::u16string IntToText(long long value);
+// Decimal digits in groups of three, as the tools' messages show sizes: "2,130,706,432".
+std::string GroupedDigits(uint64_t value);
 
 }  // namespace tvr

@@ -8,14 +8,17 @@
 #include <span>
 #include <string>
 
+#include "zip/FileStamp.h"
+
 namespace tvr::zip {
 
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual void Write(std::span<const uint8_t> bytes) = 0;
-  // Flushes and closes; a file destroyed without Close is closed without any promise.
-  virtual void Close() = 0;
+  // Sets the stamp's time and attributes (those it holds; the read-only bit after everything
+  // else), flushes and closes. A file destroyed without Close is closed without any promise.
+  virtual void Close(const FileStamp& stamp) = 0;
 };
 
 class FileSink {
@@ -27,9 +30,12 @@ class FileSink {
   virtual std::unique_ptr<OutputFile> OpenForWrite(const std::u16string& path) = 0;
   // Best effort: used to remove a file that failed half-way.
   virtual void RemoveFile(const std::u16string& path) noexcept = 0;
+  // Sets an existing folder's time and attributes as the stamp holds them.
+  virtual void StampFolder(const std::u16string& path, const FileStamp& stamp) = 0;
 };
 
-// Paths use "\" between parts. On the host, "\" is turned into "/" at this edge.
+// Paths use "\" between parts. On the host, "\" is turned into "/" at this edge; the hidden
+// attribute has no place there and is left out.
 FileSink& PlatformFileSink();
 
 }  // namespace tvr::zip

@@ -11,6 +11,25 @@
 namespace tvr::zip {
 namespace {
 
+// Sets what the stamp holds through an open handle: the time and hidden bit first, the
+// read-only bit last (zero fields of FILE_BASIC_INFO leave a value as it is). A file keeps the
+// archive bit the system gives every new one.
+bool StampHandle(HANDLE handle, const FileStamp& stamp, bool file) {
+  const DWORD hidden = stamp.attributes & kAttributeHidden;
+  const DWORD base = file ? FILE_ATTRIBUTE_ARCHIVE : 0;
+  FILE_BASIC_INFO info{};
+  info.LastWriteTime.QuadPart = static_cast<LONGLONG>(stamp.modified);
+  info.FileAttributes = hidden ? hidden | base : 0;
+  if ((info.LastWriteTime.QuadPart != 0 || info.FileAttributes != 0) &&
+      !::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info))) {
+    return false;
+  }
+  if (!file || !(stamp.attributes & kAttributeReadOnly)) return true;
+  FILE_BASIC_INFO readOnly{};
+  readOnly.FileAttributes = hidden | base | FILE_ATTRIBUTE_READONLY;
+  return ::SetFileInformationByHandle(handle, FileBasicInfo, &readOnly, sizeof(readOnly)) != FALSE;
+}
+
 class Win32OutputFile final : public OutputFile {
  public:
   explicit Win32OutputFile(const std::u16string& path)
@@ -28,7 +47,10 @@ class Win32OutputFile final : public OutputFile {
       bytes = bytes.subspan(written);
     }
   }
-  void Close() override {
+  void Close(const FileStamp& stamp) override {
+    if (!stamp.Empty() && !StampHandle(file_.get(), stamp, true)) {
+      throw ZipError(ZipErrorKind::WriteFailed, path_);
+    }
     // CloseHandle can report a failed delayed write; the owner must not close it a second time.
     if (!CloseHandle(file_.release())) throw ZipError(ZipErrorKind::WriteFailed, path_);
   }
@@ -60,6 +82,16 @@ class Win32FileSink final : public FileSink {
     return std::make_unique<Win32OutputFile>(path);
   }
   void RemoveFile(const std::u16string& path) noexcept override { DeleteFileW(W(path)); }
+  // A folder keeps its time and hidden bit; read-only means something else for a folder (the
+  // shell's "customised") and is not set. A link in its place is opened as itself, never followed.
+  void StampFolder(const std::u16string& path, const FileStamp& stamp) override {
+    if (stamp.modified == 0 && !(stamp.attributes & kAttributeHidden)) return;
+    const UniqueFileHandle folder(CreateFileW(W(ExcludeTrailingPathDelimiter(path)), FILE_WRITE_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                              nullptr));
+    if (!folder || !StampHandle(folder.get(), stamp, false)) throw ZipError(ZipErrorKind::WriteFailed, path);
+  }
 };
 
 }  // namespace

@@ -8,38 +8,19 @@
 
 #include "system/Text.h"
 #include "zip/EntryName.h"
+#include "zip/ExtraFields.h"
+#include "zip/LittleEndian.h"
 #include "zip/ZipError.h"
+#include "zip/ZipFormat.h"
 
 namespace tvr::zip {
 namespace {
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
-constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
-constexpr uint32_t kEndRecordSignature = 0x06054b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr size_t kEndRecordSize = 22;
-constexpr size_t kZip64LocatorSize = 20;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxCommentSize = 0xFFFF;
-
-constexpr uint16_t kFlagEncrypted = 1u << 0;
-constexpr uint16_t kFlagDataDescriptor = 1u << 3;
-constexpr uint16_t kFlagStrongEncryption = 1u << 6;
-constexpr uint16_t kFlagUtf8 = 1u << 11;
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflate = 8;
-constexpr uint16_t kMethodAes = 99;
 
 // Input is read in pieces of this size; output leaves the decoder in pieces of this size.
 constexpr size_t kInputChunk = 64 * 1024;
 constexpr size_t kOutputChunk = 256 * 1024;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 [[noreturn]] void Fail(ZipErrorKind kind, const ZipEntry* entry = nullptr) {
   throw ZipError(kind, entry ? entry->name : std::u16string());
@@ -51,6 +32,107 @@ bool LooksLikeZipStart(std::span<const uint8_t> head) {
   static constexpr uint8_t kEnd[4] = {'P', 'K', 5, 6};
   const size_t n = std::min<size_t>(head.size(), 4);
   return n > 0 && (std::memcmp(head.data(), kLocal, n) == 0 || std::memcmp(head.data(), kEnd, n) == 0);
+}
+
+// Hosts whose external attributes hold MS-DOS bits: FAT, NTFS, VFAT.
+bool IsDosHost(uint16_t madeBy) {
+  const unsigned host = madeBy >> 8;
+  return host == 0 || host == 10 || host == 14;
+}
+
+// A 32-bit field of the end record agrees with the ZIP64 record when it holds the marker or the
+// same value.
+bool Agrees(uint64_t value32, uint64_t marker, uint64_t value64) { return value32 == marker || value32 == value64; }
+
+struct EndRecord {
+  uint64_t entryCount = 0;
+  uint64_t directorySize = 0;
+  uint64_t directoryOffset = 0;
+  uint64_t directoryLimit = 0;  // where the directory must have ended: the first end record
+};
+
+// The end record and, when a locator stands before it, the ZIP64 end record it points to. Without
+// a locator the 16- and 32-bit values count as they are (an entry count of 0xFFFF is 65,535
+// entries, as writers that know no ZIP64 write it).
+EndRecord ReadEndRecord(const ZipSource& source) {
+  const uint64_t size = source.Size();
+  if (size < kEndRecordSize) {
+    const auto head = source.Read(0, static_cast<size_t>(size));
+    Fail(LooksLikeZipStart(head) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
+  }
+
+  // The end record sits before a comment of at most 64 KiB. Prefer the record whose comment ends
+  // exactly at the end of the source, so a comment that happens to hold the signature cannot fool us.
+  const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
+  const uint64_t tailStart = size - tailSize;
+  const auto tail = source.Read(tailStart, tailSize);
+  size_t found = SIZE_MAX;
+  size_t overlong = SIZE_MAX;
+  for (size_t pos = tailSize - kEndRecordSize + 1; pos-- > 0;) {
+    if (Get32(&tail[pos]) != kEndRecordSignature) continue;
+    const size_t commentSize = Get16(&tail[pos + 20]);
+    const size_t room = tailSize - pos - kEndRecordSize;
+    if (commentSize == room) {
+      found = pos;
+      break;
+    }
+    if (commentSize < room && found == SIZE_MAX) found = pos;  // Trailing bytes after the comment.
+    if (commentSize > room && overlong == SIZE_MAX) overlong = pos;
+  }
+  if (found == SIZE_MAX) {
+    if (overlong != SIZE_MAX) Fail(ZipErrorKind::Truncated);
+    Fail(LooksLikeZipStart(source.Read(0, 4)) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
+  }
+
+  const uint8_t* end = &tail[found];
+  const uint64_t endOffset = tailStart + found;
+  const uint16_t disk = Get16(end + 4);
+  const uint16_t directoryDisk = Get16(end + 6);
+  const uint16_t entriesOnDisk = Get16(end + 8);
+  EndRecord record;
+  record.entryCount = Get16(end + 10);
+  record.directorySize = Get32(end + 12);
+  record.directoryOffset = Get32(end + 16);
+  record.directoryLimit = endOffset;
+  const bool locator = found >= kZip64LocatorSize && Get32(&tail[found - kZip64LocatorSize]) == kZip64LocatorSignature;
+  if (!locator) {
+    if (disk != 0 || directoryDisk != 0 || entriesOnDisk != record.entryCount) Fail(ZipErrorKind::Corrupt);
+  } else {
+    // tail is not read again below, so its span stays valid until the values are out of it.
+    const uint8_t* l = &tail[found - kZip64LocatorSize];
+    const uint32_t zip64Disk = Get32(l + 4);
+    const uint64_t zip64Offset = Get64(l + 8);
+    const uint32_t disks = Get32(l + 16);
+    const uint64_t locatorOffset = endOffset - kZip64LocatorSize;
+    if (zip64Disk != 0 || disks > 1) Fail(ZipErrorKind::Corrupt);
+    if (zip64Offset > locatorOffset || locatorOffset - zip64Offset < kZip64EndSize) Fail(ZipErrorKind::Truncated);
+    const uint8_t* z = source.Read(zip64Offset, kZip64EndSize).data();
+    // The record ends where the locator starts (no extensible data, which nothing here reads).
+    if (Get32(z) != kZip64EndSignature || Get64(z + 4) != locatorOffset - zip64Offset - 12) {
+      Fail(ZipErrorKind::Corrupt);
+    }
+    const uint32_t disk64 = Get32(z + 16);
+    const uint32_t directoryDisk64 = Get32(z + 20);
+    const uint64_t entriesOnDisk64 = Get64(z + 24);
+    const uint64_t entryCount64 = Get64(z + 32);
+    const uint64_t directorySize64 = Get64(z + 40);
+    const uint64_t directoryOffset64 = Get64(z + 48);
+    if (disk64 != 0 || directoryDisk64 != 0 || entriesOnDisk64 != entryCount64 ||
+        !Agrees(disk, kZip64Marker16, 0) || !Agrees(directoryDisk, kZip64Marker16, 0) ||
+        !Agrees(entriesOnDisk, kZip64Marker16, entryCount64) || !Agrees(record.entryCount, kZip64Marker16, entryCount64) ||
+        !Agrees(record.directorySize, kZip64Marker32, directorySize64) ||
+        !Agrees(record.directoryOffset, kZip64Marker32, directoryOffset64)) {
+      Fail(ZipErrorKind::Corrupt);
+    }
+    record.entryCount = entryCount64;
+    record.directorySize = directorySize64;
+    record.directoryOffset = directoryOffset64;
+    record.directoryLimit = zip64Offset;
+  }
+  if (record.directorySize > record.directoryLimit || record.directoryOffset > record.directoryLimit - record.directorySize) {
+    Fail(ZipErrorKind::Truncated);
+  }
+  return record;
 }
 
 class VectorSink final : public ByteSink {
@@ -104,84 +186,57 @@ ZipArchive ZipArchive::OpenMemory(std::span<const uint8_t> bytes) {
 ZipArchive ZipArchive::OpenFile(const std::u16string& path) { return ZipArchive(OpenFileSource(path)); }
 
 ZipArchive::ZipArchive(std::unique_ptr<ZipSource> source) : source_(std::move(source)) {
-  const uint64_t size = source_->Size();
-  if (size < kEndRecordSize) {
-    const auto head = source_->Read(0, static_cast<size_t>(size));
-    Fail(LooksLikeZipStart(head) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
-  }
-
-  // The end record sits before a comment of at most 64 KiB. Prefer the record whose comment ends
-  // exactly at the end of the source, so a comment that happens to hold the signature cannot fool us.
-  const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, kEndRecordSize + kMaxCommentSize));
-  const uint64_t tailStart = size - tailSize;
-  const auto tail = source_->Read(tailStart, tailSize);
-  size_t found = SIZE_MAX;
-  size_t overlong = SIZE_MAX;
-  for (size_t pos = tailSize - kEndRecordSize + 1; pos-- > 0;) {
-    if (U32(&tail[pos]) != kEndRecordSignature) continue;
-    const size_t commentSize = U16(&tail[pos + 20]);
-    const size_t room = tailSize - pos - kEndRecordSize;
-    if (commentSize == room) {
-      found = pos;
-      break;
-    }
-    if (commentSize < room && found == SIZE_MAX) found = pos;  // Trailing bytes after the comment.
-    if (commentSize > room && overlong == SIZE_MAX) overlong = pos;
-  }
-  if (found == SIZE_MAX) {
-    if (overlong != SIZE_MAX) Fail(ZipErrorKind::Truncated);
-    Fail(LooksLikeZipStart(source_->Read(0, 4)) ? ZipErrorKind::Truncated : ZipErrorKind::NotZip);
-  }
-
-  const uint8_t* end = &tail[found];
-  const uint64_t endOffset = tailStart + found;
-  if (endOffset >= kZip64LocatorSize && found >= kZip64LocatorSize &&
-      U32(&tail[found - kZip64LocatorSize]) == kZip64LocatorSignature) {
-    Fail(ZipErrorKind::Zip64);
-  }
-  const uint16_t disk = U16(end + 4);
-  const uint16_t directoryDisk = U16(end + 6);
-  const uint16_t entriesOnDisk = U16(end + 8);
-  const uint16_t entryCount = U16(end + 10);
-  const uint32_t directorySize = U32(end + 12);
-  const uint32_t directoryOffset = U32(end + 16);
-  if (entryCount == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) Fail(ZipErrorKind::Zip64);
-  if (disk != 0 || directoryDisk != 0 || entriesOnDisk != entryCount) Fail(ZipErrorKind::Corrupt);
-  if (uint64_t{directoryOffset} + directorySize > endOffset) Fail(ZipErrorKind::Truncated);
-  centralDirectoryOffset_ = directoryOffset;
+  const EndRecord end = ReadEndRecord(*source_);
+  centralDirectoryOffset_ = end.directoryOffset;
 
   // The directory is read header by header through the source, never held whole: a file source
   // serves it from its window, so memory grows only by the parsed entries.
-  entries_.reserve(std::min<size_t>(entryCount, directorySize / kCentralHeaderSize));
-  const uint64_t directoryEnd = uint64_t{directoryOffset} + directorySize;
-  uint64_t pos = directoryOffset;
-  for (size_t i = 0; i < entryCount; ++i) {
+  entries_.reserve(static_cast<size_t>(std::min<uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize)));
+  const uint64_t directoryEnd = end.directoryOffset + end.directorySize;
+  uint64_t pos = end.directoryOffset;
+  for (uint64_t i = 0; i < end.entryCount; ++i) {
     if (directoryEnd - pos < kCentralHeaderSize) Fail(ZipErrorKind::Corrupt);
-    const auto header = source_->Read(pos, kCentralHeaderSize);
-    const uint8_t* h = header.data();
-    if (U32(h) != kCentralHeaderSignature) Fail(ZipErrorKind::Corrupt);
-    const size_t nameSize = U16(h + 28);
-    const size_t extraSize = U16(h + 30);
-    const size_t commentSize = U16(h + 32);
+    ZipEntry entry;
+    size_t nameSize = 0, extraSize = 0, commentSize = 0;
+    uint32_t compressed32 = 0, uncompressed32 = 0, offset32 = 0, disk = 0;
+    {
+      // The span is used up before the next read, which may replace it.
+      const uint8_t* h = source_->Read(pos, kCentralHeaderSize).data();
+      if (Get32(h) != kCentralHeaderSignature) Fail(ZipErrorKind::Corrupt);
+      nameSize = Get16(h + 28);
+      extraSize = Get16(h + 30);
+      commentSize = Get16(h + 32);
+      entry.flags = Get16(h + 8);
+      entry.method = Get16(h + 10);
+      entry.crc32 = Get32(h + 16);
+      compressed32 = Get32(h + 20);
+      uncompressed32 = Get32(h + 24);
+      offset32 = Get32(h + 42);
+      disk = Get16(h + 34);
+      if (IsDosHost(Get16(h + 4))) entry.stamp.attributes = Get32(h + 38) & kKeptAttributes;
+    }
     const uint64_t recordSize = kCentralHeaderSize + nameSize + extraSize + commentSize;
     if (directoryEnd - pos < recordSize) Fail(ZipErrorKind::Corrupt);
-
-    ZipEntry entry;
-    entry.flags = U16(h + 8);
-    entry.method = U16(h + 10);
-    entry.crc32 = U32(h + 16);
-    entry.compressedSize = U32(h + 20);
-    entry.uncompressedSize = U32(h + 24);
-    entry.localHeaderOffset = U32(h + 42);
+    const auto nameAndExtra = source_->Read(pos + kCentralHeaderSize, nameSize + extraSize);
     entry.storedNameSize = static_cast<uint16_t>(nameSize);
-    const uint16_t startDisk = U16(h + 34);
-    // Last use of header: the next read may replace it.
-    entry.name = DecodeEntryName(source_->Read(pos + kCentralHeaderSize, nameSize), (entry.flags & kFlagUtf8) != 0);
-    if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
-        entry.localHeaderOffset == 0xFFFFFFFF || startDisk == 0xFFFF) {
-      Fail(ZipErrorKind::Zip64, &entry);
+    entry.name = DecodeEntryName(nameAndExtra.first(nameSize), (entry.flags & kFlagUtf8) != 0);
+    entry.compressedSize = compressed32;
+    entry.uncompressedSize = uncompressed32;
+    entry.localHeaderOffset = offset32;
+
+    const ExtraFields extra = FindExtraFields(nameAndExtra.subspan(nameSize));
+    if (extra.repeated) Fail(ZipErrorKind::Corrupt, &entry);
+    const bool zip64 = compressed32 == kZip64Marker32 || uncompressed32 == kZip64Marker32 ||
+                       offset32 == kZip64Marker32 || disk == kZip64Marker16;
+    if (zip64) {
+      const Zip64Values values{uncompressed32 == kZip64Marker32 ? &entry.uncompressedSize : nullptr,
+                               compressed32 == kZip64Marker32 ? &entry.compressedSize : nullptr,
+                               offset32 == kZip64Marker32 ? &entry.localHeaderOffset : nullptr,
+                               disk == kZip64Marker16 ? &disk : nullptr};
+      if (!extra.zip64 || !ReadZip64Field(*extra.zip64, values)) Fail(ZipErrorKind::Corrupt, &entry);
     }
-    if (startDisk != 0) Fail(ZipErrorKind::Corrupt, &entry);
+    if (disk != 0) Fail(ZipErrorKind::Corrupt, &entry);
+    if (extra.ntfs) entry.stamp.modified = ReadNtfsModified(*extra.ntfs).value_or(0);
     entries_.push_back(std::move(entry));
     pos += recordSize;
   }
@@ -214,29 +269,47 @@ uint64_t ZipArchive::CheckEntry(const ZipEntry& entry, const ZipSource& source) 
   // Entries live before the central directory; anything reaching past its start is out of range.
   const uint64_t limit = centralDirectoryOffset_;
   const uint64_t headerOffset = entry.localHeaderOffset;
-  if (headerOffset + kLocalHeaderSize + entry.storedNameSize > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
-  const auto h = source.Read(headerOffset, kLocalHeaderSize + entry.storedNameSize);
-  if (U32(h.data()) != kLocalHeaderSignature) Fail(ZipErrorKind::Corrupt, &entry);
-  const uint16_t flags = U16(&h[6]);
-  const uint16_t method = U16(&h[8]);
-  const size_t nameSize = U16(&h[26]);
-  const size_t extraSize = U16(&h[28]);
+  if (headerOffset > limit || limit - headerOffset < kLocalHeaderSize + entry.storedNameSize) {
+    Fail(ZipErrorKind::EntryOutOfRange, &entry);
+  }
+  uint16_t flags = 0, method = 0;
+  size_t nameSize = 0, extraSize = 0;
+  uint32_t crc = 0, compressed32 = 0, uncompressed32 = 0;
+  {
+    const uint8_t* h = source.Read(headerOffset, kLocalHeaderSize).data();
+    if (Get32(h) != kLocalHeaderSignature) Fail(ZipErrorKind::Corrupt, &entry);
+    flags = Get16(h + 6);
+    method = Get16(h + 8);
+    crc = Get32(h + 14);
+    compressed32 = Get32(h + 18);
+    uncompressed32 = Get32(h + 22);
+    nameSize = Get16(h + 26);
+    extraSize = Get16(h + 28);
+  }
+  if (limit - headerOffset - kLocalHeaderSize < nameSize + extraSize) Fail(ZipErrorKind::EntryOutOfRange, &entry);
+  const auto nameAndExtra = source.Read(headerOffset + kLocalHeaderSize, nameSize + extraSize);
   const uint16_t sameFlags = kFlagEncrypted | kFlagStrongEncryption | kFlagUtf8;
   // Same flags that matter, same name bytes (compared decoded: the stored bytes are not kept).
   if (method != entry.method || (flags & sameFlags) != (entry.flags & sameFlags) || nameSize != entry.storedNameSize ||
-      DecodeEntryName(h.subspan(kLocalHeaderSize, nameSize), (flags & kFlagUtf8) != 0) != entry.name) {
+      DecodeEntryName(nameAndExtra.first(nameSize), (flags & kFlagUtf8) != 0) != entry.name) {
     Fail(ZipErrorKind::Corrupt, &entry);
   }
   if ((flags & kFlagDataDescriptor) == 0) {
-    const uint32_t compressed = U32(&h[18]);
-    const uint32_t uncompressed = U32(&h[22]);
-    if (compressed == 0xFFFFFFFF || uncompressed == 0xFFFFFFFF) Fail(ZipErrorKind::Zip64, &entry);
-    if (U32(&h[14]) != entry.crc32 || compressed != entry.compressedSize || uncompressed != entry.uncompressedSize) {
+    // The local header's own sizes, from its ZIP64 field where it holds the marker, must be the
+    // directory's.
+    uint64_t compressed = compressed32, uncompressed = uncompressed32;
+    if (compressed32 == kZip64Marker32 || uncompressed32 == kZip64Marker32) {
+      const ExtraFields extra = FindExtraFields(nameAndExtra.subspan(nameSize));
+      const Zip64Values values{uncompressed32 == kZip64Marker32 ? &uncompressed : nullptr,
+                               compressed32 == kZip64Marker32 ? &compressed : nullptr};
+      if (extra.repeated || !extra.zip64 || !ReadZip64Field(*extra.zip64, values)) Fail(ZipErrorKind::Corrupt, &entry);
+    }
+    if (crc != entry.crc32 || compressed != entry.compressedSize || uncompressed != entry.uncompressedSize) {
       Fail(ZipErrorKind::Corrupt, &entry);
     }
   }
   const uint64_t dataOffset = headerOffset + kLocalHeaderSize + nameSize + extraSize;
-  if (dataOffset + entry.compressedSize > limit) Fail(ZipErrorKind::EntryOutOfRange, &entry);
+  if (entry.compressedSize > limit - dataOffset) Fail(ZipErrorKind::EntryOutOfRange, &entry);
   return dataOffset;
 }
 
@@ -301,7 +374,7 @@ void ZipArchive::Extract(const ZipEntry& entry, ByteSink& sink, EntryDecoder& de
 std::vector<uint8_t> ZipArchive::ExtractToMemory(const ZipEntry& entry) const {
   std::vector<uint8_t> bytes;
   // The declared size is untrusted: reserve only a modest amount up front.
-  bytes.reserve(std::min<size_t>(entry.uncompressedSize, 16u << 20));
+  bytes.reserve(static_cast<size_t>(std::min<uint64_t>(entry.uncompressedSize, 16u << 20)));
   VectorSink sink(bytes);
   Extract(entry, sink);
   return bytes;

@@ -1,6 +1,7 @@
 #pragma once
-// Reading a ZIP archive: the central directory at open, each entry's local header checked against it
-// when the entry is read, stored and deflate entries streamed through a bounded buffer, CRC-32 checked.
+// Reading a ZIP archive: the central directory at open (ZIP64 records and fields where sizes, offsets
+// or the count need them), each entry's local header checked against it when the entry is read,
+// stored and deflate entries streamed through a bounded buffer, CRC-32 checked.
 // Every failure raises ZipError.
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zip/FileStamp.h"
 #include "zip/ZipSource.h"
 
 namespace tvr::zip {
@@ -20,9 +22,12 @@ struct ZipEntry {
   uint16_t flags = 0;
   uint16_t method = 0;
   uint32_t crc32 = 0;
-  uint32_t compressedSize = 0;
-  uint32_t uncompressedSize = 0;
-  uint32_t localHeaderOffset = 0;
+  uint64_t compressedSize = 0;  // from the ZIP64 field where the header holds the marker
+  uint64_t uncompressedSize = 0;
+  uint64_t localHeaderOffset = 0;
+  // The time of its NTFS field, and its read-only and hidden bits when it was made on FAT or NTFS
+  // (the only hosts whose external attributes are MS-DOS ones).
+  FileStamp stamp;
 
   bool IsEncrypted() const;
   // A name ending in a separator: a folder, no data.

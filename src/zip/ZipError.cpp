@@ -11,7 +11,6 @@ const char* ZipErrorMessage(ZipErrorKind kind) {
     case ZipErrorKind::EntryOutOfRange: return "A ZIP entry lies beyond the end of the archive.";
     case ZipErrorKind::UnsupportedMethod: return "A ZIP entry uses an unsupported compression method.";
     case ZipErrorKind::Encrypted: return "A ZIP entry is encrypted.";
-    case ZipErrorKind::Zip64: return "ZIP64 archives are not supported.";
     case ZipErrorKind::CrcMismatch: return "A ZIP entry failed its CRC-32 check.";
     case ZipErrorKind::UnsafeName: return "A ZIP entry has an unsafe name.";
     case ZipErrorKind::DuplicateName: return "Two ZIP entries name the same file.";

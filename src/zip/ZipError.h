@@ -14,7 +14,6 @@ enum class ZipErrorKind {
   EntryOutOfRange,    // an entry's header or data lies outside the archive
   UnsupportedMethod,  // neither stored nor deflate
   Encrypted,
-  Zip64,
   CrcMismatch,
   UnsafeName,
   DuplicateName,      // two entries would write the same file (letter case ignored), or a file where a folder goes

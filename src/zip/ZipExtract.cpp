@@ -111,7 +111,7 @@ void ExtractFile(const ZipArchive& archive, const ZipEntry& entry, const std::u1
   try {
     GatedSink bytes(*file, gate);
     archive.Extract(entry, bytes, decoder);
-    file->Close();
+    file->Close(entry.stamp);
   } catch (...) {
     gate.Failing();
     file.reset();
@@ -136,6 +136,16 @@ class CountingGate final : public WriteGate {
   uint64_t done_ = 0;
 };
 
+// Folder entries get their time and attributes once every file is written: a file written into a
+// folder afterwards would change its time again.
+void StampFolders(const ZipArchive& archive, const std::u16string& root, FileSink& sink) {
+  for (const ZipEntry& entry : archive.Entries()) {
+    if (!entry.IsFolder() || entry.stamp.Empty()) continue;
+    const EntryPath parts = ParseEntryPath(entry.name);
+    if (!parts.folders.empty()) sink.StampFolder(FolderOf(root, parts), entry.stamp);
+  }
+}
+
 void ExtractSerially(const ZipArchive& archive, const std::u16string& root, FileSink& sink,
                      const ExtractProgressFn& progress, uint64_t total) {
   CountingGate gate(progress, total);
@@ -149,6 +159,7 @@ void ExtractSerially(const ZipArchive& archive, const std::u16string& root, File
     if (parts.fileName.empty()) continue;
     ExtractFile(archive, entry, folder + u'\\' + parts.fileName, sink, decoder, gate);
   }
+  StampFolders(archive, root, sink);
 }
 
 // Entries taken in archive order by worker threads, each decoding, writing and closing whole
@@ -200,6 +211,7 @@ class ParallelExtraction {
       }
       std::rethrow_exception(failure_);
     }
+    StampFolders(archive_, root_, sink_);
     if (progress_ && done_ != reported_) progress_(done_, total_);
   }
 

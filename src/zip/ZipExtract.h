@@ -26,7 +26,8 @@ void ValidateArchive(const ZipArchive& archive, const FoldCaseFn& foldCase = {})
 using ExtractProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
 // Extracts every entry below destinationFolder ("\" separated), creating the folders that names imply
-// and replacing existing files. Every name is checked before the first file is written; an unsafe one
+// and the folders that folder entries name, and replacing existing files. Each file gets the time
+// and attributes its entry carries as it is closed; folder entries get theirs at the end. Every name is checked before the first file is written; an unsafe one
 // fails the whole extraction. A file that fails half-way (CRC, corrupt data, write error) is removed.
 // Raises ZipError for the first failing entry in archive order; files of the entries before it stay,
 // files of the entries after it are not written (removed if another thread had written them).

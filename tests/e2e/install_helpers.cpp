@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -19,21 +20,13 @@
 #include "system/Shortcuts_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipError.h"
 
 namespace e2e::install {
 namespace {
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(tvr::W(s), s.size()); }
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-std::wstring FromUtf8(const std::string& s) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
 
 }  // namespace
 
@@ -63,17 +56,13 @@ std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer) {
   HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
   const auto* data = loaded ? static_cast<const uint8_t*>(::LockResource(loaded)) : nullptr;
   const size_t size = info ? ::SizeofResource(module, info) : 0;
-  if (data && size >= 22) {
-    size_t end = size - 22;
-    while (end > 0 && Le32(data + end) != 0x06054b50) --end;
-    const uint16_t count = Le16(data + end + 10);
-    size_t at = Le32(data + end + 16);
-    for (uint16_t i = 0; i < count && at + 46 <= size && Le32(data + at) == 0x02014b50; ++i) {
-      const uint16_t nameLength = Le16(data + at + 28);
-      const std::string name(reinterpret_cast<const char*>(data + at + 46), nameLength);
-      entries[FromUtf8(name)] = Le32(data + at + 24);
-      at += 46 + nameLength + Le16(data + at + 30) + Le16(data + at + 32);
+  try {
+    const auto payload = tvr::zip::ZipArchive::OpenMemory({data, data ? size : 0});
+    for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
+      if (!entry.IsFolder()) entries[Wide(tvr::ReplaceAll(entry.name, u"/", u"\\"))] = entry.uncompressedSize;
     }
+  } catch (const tvr::zip::ZipError&) {
+    entries.clear();
   }
   ::FreeLibrary(module);
   return entries;
@@ -116,6 +105,20 @@ void ExpectManifestDescribes(const std::wstring& dir, bool allUsers) {
   for (const std::wstring& name : ListFilesRecursive(dir))
     if (name != L"TavsInstall.manifest") onDisk.insert(name);
   EXPECT_EQ(listed, onDisk);
+  // Its folders are folders, and each folder that holds nothing is among them.
+  std::set<std::wstring> folders;
+  for (const std::u16string& folder : manifest->folders) {
+    folders.insert(Wide(folder));
+    EXPECT_TRUE(DirectoryExists(dir + Wide(folder))) << tvr::Utf16ToUtf8(folder);
+  }
+  std::function<void(const std::wstring&)> walk = [&](const std::wstring& rel) {
+    const std::vector<std::wstring> names = ListFolder(dir + rel);
+    if (names.empty() && !rel.empty()) EXPECT_TRUE(folders.count(rel)) << "not listed: " << tvr::Utf16ToUtf8(tvr::FromW(rel));
+    for (const std::wstring& name : names) {
+      if (DirectoryExists(dir + rel + (rel.empty() ? L"" : L"\\") + name)) walk(rel + (rel.empty() ? L"" : L"\\") + name);
+    }
+  };
+  walk(L"");
 }
 
 LinkInfo ReadLink(const std::wstring& linkFile) {

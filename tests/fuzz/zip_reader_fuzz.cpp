@@ -27,7 +27,7 @@ void CheckInsideDestination(const std::u16string& path) {
 class CountingFile final : public tvr::zip::OutputFile {
  public:
   void Write(std::span<const uint8_t> bytes) override { written_ += bytes.size(); }
-  void Close() override {}
+  void Close(const tvr::zip::FileStamp&) override {}
 
  private:
   size_t written_ = 0;
@@ -41,6 +41,7 @@ class RecordingSink final : public tvr::zip::FileSink {
     return std::make_unique<CountingFile>();
   }
   void RemoveFile(const std::u16string& path) noexcept override { CheckInsideDestination(path); }
+  void StampFolder(const std::u16string& path, const tvr::zip::FileStamp&) override { CheckInsideDestination(path); }
 };
 
 class NullSink final : public tvr::zip::ByteSink {

@@ -76,7 +76,7 @@ class BuildFilesTest : public ::testing::Test {
 TEST_F(BuildFilesTest, PayloadFollowsTheFolder) {
   Generate();
   EXPECT_EQ(PayloadEntries(), (std::map<std::u16string, std::string>{{u"App.exe", "MZ program"},
-                                                                     {u"docs\\deep\\Ελληνικά.txt", "text"}}));
+                                                                     {u"docs/deep/Ελληνικά.txt", "text"}}));
   // Unchanged: the same archive; a changed, an added and a removed file: a new one.
   const std::string first = ReadAll(out_ / "payload.zip");
   Generate();
@@ -85,8 +85,25 @@ TEST_F(BuildFilesTest, PayloadFollowsTheFolder) {
   WriteFile(dir_ / "files/new.txt", "new");
   fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");
   Generate();
-  EXPECT_EQ(PayloadEntries(),
-            (std::map<std::u16string, std::string>{{u"App.exe", "MZ program, version 2"}, {u"new.txt", "new"}}));
+  EXPECT_EQ(PayloadEntries(), (std::map<std::u16string, std::string>{
+                                  {u"App.exe", "MZ program, version 2"}, {u"docs/deep/", ""}, {u"new.txt", "new"}}));
+  // A file's time or attributes changed: a new archive as well.
+  const std::string before = ReadAll(out_ / "payload.zip");
+  fs::permissions(dir_ / "files/new.txt", fs::perms::owner_read);
+  Generate();
+  EXPECT_NE(ReadAll(out_ / "payload.zip"), before);
+  const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.zip").string()));
+  EXPECT_EQ(zip.Find(u"new.txt")->stamp.attributes, tvr::zip::kAttributeReadOnly);
+}
+
+// Packaging that fails half-way leaves no archive behind, neither the new one nor a stale one.
+TEST_F(BuildFilesTest, AFailedPayloadLeavesNoArchive) {
+  const TReadResult r = ReadProduct(dir_ / "product.json");
+  ASSERT_EQ(r.errors, std::vector<std::string>{});
+  fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");  // gone between the check and the build
+  EXPECT_THROW(WriteBuildFiles(r.product, out_, false, dir_ / "default.ico"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(out_ / "payload.zip.new"));
+  EXPECT_FALSE(fs::exists(out_ / "payload.zip"));
 }
 
 TEST_F(BuildFilesTest, LicenceIsUtf16WithByteOrderMarkAndCrLf) {

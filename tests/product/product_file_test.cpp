@@ -1,7 +1,10 @@
 // The product file: a sound one is read whole; each broken one is refused with exactly one line
 // that names the file and the key.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 
 #include "ProductFile.h"
@@ -223,6 +227,19 @@ const BrokenCase kBroken[] = {
      [](auto&) { return "Payload: \"docs\\aux.txt\" is a name the installer refuses to write"; }},
     {"PayloadNamesThatAreOneOnWindows", [](json&, const fs::path& d) { WriteFile(d / "files/BIN/orvane.exe", "x"); },
      [](auto&) { return "Payload: \"BIN\\orvane.exe\" and \"bin\\Orvane.exe\" are one file on Windows"; }},
+    // Links: one to a file inside stands for the file; every other kind is refused by name.
+    {"LinkToAFolder", [](json&, const fs::path& d) { fs::create_directory_symlink("docs", d / "files/manual"); },
+     [](auto&) { return "Payload: \"manual\" is a link to a folder (\"docs\"); put the folder itself into the payload"; }},
+    {"LinkOutOfThePayload", [](json&, const fs::path& d) { fs::create_symlink("../../licence.txt", d / "files/docs/terms.txt"); },
+     [](const fs::path& d) {
+       return "Payload: \"docs/terms.txt\" is a link out of the payload (to " + Q(fs::canonical(d / "licence.txt")) + ")";
+     }},
+    {"DanglingLink", [](json&, const fs::path& d) { fs::create_symlink("Orvane-old.exe", d / "files/bin/old.exe"); },
+     [](auto&) { return "Payload: \"bin/old.exe\" is a link to \"Orvane-old.exe\", which does not exist"; }},
+    {"LinkInALoop", [](json&, const fs::path& d) { fs::create_symlink("again", d / "files/again"); },
+     [](auto&) { return "Payload: \"again\" is a link in a loop"; }},
+    {"NeitherFileNorFolder", [](json&, const fs::path& d) { ASSERT_EQ(::mkfifo((d / "files/pipe").c_str(), 0644), 0); },
+     [](auto&) { return "Payload: \"pipe\" is neither a file nor a folder"; }},
     {"MissingLogo", [](json& j, auto&) { j["Logo"] = "art/logo.png"; },
      [](const fs::path& d) { return "Logo: file not found: " + Q(d / "art/logo.png"); }},
     {"LogoThatIsNoPng", [](json& j, auto&) { j["Logo"] = "licence.txt"; },
@@ -337,6 +354,59 @@ TEST_F(ProductFixture, EveryFaultHasItsOwnLine) {
                         Line("Logo: missing"),
                         Line("Extra: unknown key"),
                     }));
+}
+
+// The payload as the installer writes it: a link to a file inside is that file under the link's
+// name; a folder that holds nothing is an item of its own; each file carries its time (to 100 ns,
+// no later than SOURCE_DATE_EPOCH when that is set) and its read-only and hidden bits.
+TEST_F(ProductFixture, PayloadItemsWithTheirStampsAndLinks) {
+  fs::create_symlink("Orvane.exe", dir_ / "files/bin/current.exe");
+  fs::create_directories(dir_ / "files/logs/archive");
+  fs::permissions(dir_ / "files/res/orvane.ico", fs::perms::owner_read | fs::perms::group_read);
+  const bool xattrs = ::setxattr((dir_ / "files/docs").c_str(), "user.DOSATTRIB", "0x12", 4, 0) == 0;
+  const timespec times[2] = {{0, UTIME_OMIT}, {1'234'567'890, 987'654'321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "files/bin/Orvane.exe").c_str(), times, 0), 0);
+  const uint64_t modified = tvr::zip::FileTimeFromUnix(1'234'567'890, 987'654'321);
+
+  const TReadResult r = Read();
+  ASSERT_EQ(r.errors, std::vector<std::string>{});
+  std::map<std::u16string, TPayloadFile> items;
+  for (const auto& f : r.product.payloadFiles) items[f.entry] = f;
+  ASSERT_TRUE(items.count(u"bin\\current.exe"));
+  EXPECT_EQ(items[u"bin\\current.exe"].source, fs::canonical(dir_ / "files/bin/Orvane.exe"));
+  EXPECT_EQ(items[u"bin\\current.exe"].stamp.modified, modified);
+  EXPECT_EQ(items[u"bin\\Orvane.exe"].stamp, (tvr::zip::FileStamp{modified, 0}));
+  EXPECT_EQ(items[u"bin\\Orvane.exe"].size, 10u);
+  EXPECT_EQ(items[u"res\\orvane.ico"].stamp.attributes, tvr::zip::kAttributeReadOnly);
+  ASSERT_TRUE(items.count(u"logs\\archive"));
+  EXPECT_TRUE(items[u"logs\\archive"].folder);
+  EXPECT_FALSE(items.count(u"logs")) << "the folder below it makes it";
+  EXPECT_FALSE(items.count(u"bin")) << "its files make it";
+  if (xattrs) {
+    ASSERT_TRUE(items.count(u"docs")) << "hidden: kept as a folder entry though files make it";
+    EXPECT_EQ(items[u"docs"].stamp.attributes, tvr::zip::kAttributeHidden);
+  }
+
+  ::setenv("SOURCE_DATE_EPOCH", "1000000000", 1);
+  const TReadResult clamped = Read();
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  for (const auto& f : clamped.product.payloadFiles) {
+    EXPECT_EQ(f.stamp.modified, tvr::zip::FileTimeFromUnix(1'000'000'000, 0)) << tvr::Utf16ToUtf8(f.entry);
+  }
+}
+
+// The limits a name meets, checked before anything is compressed: one name on Windows, and what
+// an archive entry's name holds.
+TEST_F(ProductFixture, NamesBeyondTheLimitsAreRefused) {
+  const std::u16string longPart(300, u'n');
+  EXPECT_EQ(Read({{u"bin\\" + longPart + u".exe", {}}}).errors,
+            std::vector<std::string>{Line("Payload: \"bin\\" + std::string(300, 'n') +
+                                          ".exe\" has a name of 304 characters; Windows holds at most 255 in one name")});
+  std::u16string deep;
+  for (int i = 0; i < 3000; ++i) deep += u"folder-" + tvr::IntToText(i) + u"-with-a-longer-name\\";
+  const auto errors = Read({{deep + u"x.exe", {}}}).errors;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bytes (UTF-8); an entry's name holds at most 65,535"), std::string::npos) << errors[0];
 }
 
 TEST_F(ProductFixture, TheSampleProductIsSound) {

@@ -22,6 +22,7 @@ TInstallManifest Sample(const std::u16string& folder = kFolder) {
              {u"source\\web\\index.html", 0, 0},
              {u"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8\\a = b.txt", 18446744073709551615ull, 0xffffffff},
              {u"Uninstall.exe", 2048, 0x00000001}};
+  m.folders = {u"logs", u"data\\cache\\\u00e9t\u00e9"};
   return m;
 }
 
@@ -43,18 +44,20 @@ TEST(InstallManifest, WrittenTextReadsBackWhole) {
       EXPECT_EQ(read->files[i].size, m.files[i].size);
       EXPECT_EQ(read->files[i].crc32, m.files[i].crc32);
     }
+    EXPECT_EQ(read->folders, m.folders);
   }
 }
 
 TEST(InstallManifest, TheDocumentedLayout) {
   TInstallManifest m = Sample(u"C:\\P\\");
   m.files = {{u"a\\b.txt", 5, 0x0a0b0c0d}};
+  m.folders = {u"a\\empty"};
   const std::string text = FormatManifest(m);
   const std::string body = "TavsInstallManifest\t1\nproduct\tcom.tavrinsoft.pelinordesktop\nversion\t1.0.4.0\n"
-                           "kind\tuser\nfolder\tC:\\P\\\nfile\t5\t0a0b0c0d\ta\\b.txt\n";
+                           "kind\tuser\nfolder\tC:\\P\\\nfile\t5\t0a0b0c0d\ta\\b.txt\ndir\ta\\empty\n";
   ASSERT_EQ(text.substr(0, body.size()), body);
   // The seal: CRC-32 of the body, as zlib and every ZIP tool compute it.
-  EXPECT_EQ(text.substr(body.size()), "end\tf914ee8f\n");
+  EXPECT_EQ(text.substr(body.size()), "end\tb147b37a\n");
 }
 
 // A manifest cut short, edited or garbled no longer counts: its folder is then not ours.
@@ -99,6 +102,8 @@ TEST(InstallManifest, SealedButIncompleteTextIsRefused) {
       head + "folder\tC:\\P\\\nfile\t5\tzz\ta.txt\n",       // a file line that is no file line
       head + "folder\tC:\\P\\\nfile\t-5\t00000000\ta.txt\n",
       head + "folder\tC:\\P\\\nfile\t5\t00000000\t\n",
+      head + "folder\tC:\\P\\\ndir\t\n",                       // a folder line without its folder
+      head + "folder\tC:\\P\\\ndir\ta\tb\n",
       "TavsInstallManifest\t1\nproduct\tp\nversion\t1\nkind\tall\nfolder\tC:\\P\\\n",
       "\n" + head + "folder\tC:\\P\\\n",
   };

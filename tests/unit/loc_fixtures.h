@@ -74,10 +74,8 @@ class TempFile {
 // A ZIP with the given entries, in order, "/" separated as the package has them.
 inline std::vector<uint8_t> ZipBytes(const std::vector<std::pair<std::u16string, std::vector<uint8_t>>>& entries) {
   TempFile file("fixture");
-  tvr::zip::ZipWriterOptions options;
-  options.separator = u'/';
   {
-    tvr::zip::ZipWriter writer(file.Path(), options);
+    tvr::zip::ZipWriter writer(file.Path());
     for (const auto& [name, bytes] : entries) writer.AddFile(name, bytes);
     writer.Finish();
   }

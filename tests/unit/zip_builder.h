@@ -1,6 +1,7 @@
 #pragma once
 // Test-only ZIP builder that can also break what it builds: wrong CRC or sizes, other methods and
-// flags, local headers that disagree with the central directory, ZIP64 markers, comments.
+// flags, local headers that disagree with the central directory, ZIP64 fields and records that
+// tell the truth or lie, extra fields, comments.
 
 #include <zlib.h>
 
@@ -30,6 +31,24 @@ struct Entry {
   std::optional<uint16_t> localMethod;
   std::optional<uint32_t> localCrc;
   uint16_t localFlags = 0xFFFF;  // 0xFFFF: same as flags
+  std::optional<uint32_t> localCompressedSize;  // what the local header says, when not the same
+  std::optional<uint32_t> localUncompressedSize;
+  std::string centralExtra;  // extra fields, as stored
+  std::string localExtra;
+  uint16_t madeBy = 20;
+  uint32_t externalAttributes = 0;
+  std::optional<uint16_t> disk;
+};
+
+// A ZIP64 end record and its locator, before the end record; values are the archive's own unless
+// given.
+struct Zip64End {
+  std::optional<uint64_t> entryCount;
+  std::optional<uint64_t> directorySize;
+  std::optional<uint64_t> directoryOffset;
+  std::optional<uint64_t> recordOffset;  // where the locator says the record is
+  uint64_t recordSize = 44;
+  uint32_t disk = 0;
 };
 
 struct Options {
@@ -37,7 +56,9 @@ struct Options {
   bool zip64Locator = false;
   std::optional<uint16_t> entryCount;
   std::optional<uint32_t> directoryOffset;
+  std::optional<uint32_t> directorySize;
   std::string trailing;  // bytes after the end record and its comment
+  std::optional<Zip64End> zip64;
 };
 
 inline std::span<const uint8_t> Bytes(const std::string& s) {
@@ -98,6 +119,32 @@ inline void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
+inline void Put64(std::string& out, uint64_t v) {
+  Put32(out, static_cast<uint32_t>(v));
+  Put32(out, static_cast<uint32_t>(v >> 32));
+}
+
+// A ZIP64 extra field holding values, in order; an NTFS extra field with these three times.
+inline std::string Zip64Extra(const std::vector<uint64_t>& values) {
+  std::string out;
+  Put16(out, 0x0001);
+  Put16(out, static_cast<uint32_t>(8 * values.size()));
+  for (const uint64_t v : values) Put64(out, v);
+  return out;
+}
+inline std::string NtfsExtra(uint64_t modified, uint64_t accessed = 0, uint64_t created = 0) {
+  std::string out;
+  Put16(out, 0x000a);
+  Put16(out, 32);
+  Put32(out, 0);
+  Put16(out, 1);
+  Put16(out, 24);
+  Put64(out, modified);
+  Put64(out, accessed);
+  Put64(out, created);
+  return out;
+}
+
 inline std::string Build(const std::vector<Entry>& entries, const Options& options = {}) {
   std::string out, directory;
   for (const Entry& e : entries) {
@@ -115,15 +162,16 @@ inline std::string Build(const std::vector<Entry>& entries, const Options& optio
     Put16(out, 0);
     Put16(out, 0);
     Put32(out, e.localCrc.value_or(crc));
-    Put32(out, csize);
-    Put32(out, usize);
+    Put32(out, e.localCompressedSize.value_or(csize));
+    Put32(out, e.localUncompressedSize.value_or(usize));
     Put16(out, static_cast<uint32_t>(localName.size()));
-    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(e.localExtra.size()));
     out += localName;
+    out += e.localExtra;
     out += stored;
 
     Put32(directory, 0x02014b50);
-    Put16(directory, 20);
+    Put16(directory, e.madeBy);
     Put16(directory, 20);
     Put16(directory, e.flags);
     Put16(directory, e.method);
@@ -133,16 +181,36 @@ inline std::string Build(const std::vector<Entry>& entries, const Options& optio
     Put32(directory, csize);
     Put32(directory, usize);
     Put16(directory, static_cast<uint32_t>(e.name.size()));
+    Put16(directory, static_cast<uint32_t>(e.centralExtra.size()));
     Put16(directory, 0);
+    Put16(directory, e.disk.value_or(0));
     Put16(directory, 0);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put32(directory, 0);
+    Put32(directory, e.externalAttributes);
     Put32(directory, e.localOffset.value_or(offset));
     directory += e.name;
+    directory += e.centralExtra;
   }
   const uint32_t directoryOffset = options.directoryOffset.value_or(static_cast<uint32_t>(out.size()));
+  const uint64_t realOffset = out.size();
   out += directory;
+  if (options.zip64) {
+    const Zip64End& z = *options.zip64;
+    const uint64_t recordAt = out.size();
+    Put32(out, 0x06064b50);
+    Put64(out, z.recordSize);
+    Put16(out, 45);
+    Put16(out, 45);
+    Put32(out, z.disk);
+    Put32(out, 0);
+    Put64(out, z.entryCount.value_or(entries.size()));
+    Put64(out, z.entryCount.value_or(entries.size()));
+    Put64(out, z.directorySize.value_or(directory.size()));
+    Put64(out, z.directoryOffset.value_or(realOffset));
+    Put32(out, 0x07064b50);
+    Put32(out, 0);
+    Put64(out, z.recordOffset.value_or(recordAt));
+    Put32(out, 1);
+  }
   if (options.zip64Locator) {
     Put32(out, 0x07064b50);
     Put32(out, 0);
@@ -156,7 +224,7 @@ inline std::string Build(const std::vector<Entry>& entries, const Options& optio
   Put16(out, 0);
   Put16(out, count);
   Put16(out, count);
-  Put32(out, static_cast<uint32_t>(directory.size()));
+  Put32(out, options.directorySize.value_or(static_cast<uint32_t>(directory.size())));
   Put32(out, directoryOffset);
   Put16(out, static_cast<uint32_t>(options.comment.size()));
   out += options.comment;

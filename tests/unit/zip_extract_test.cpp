@@ -2,13 +2,23 @@
 // worker threads that end as one thread would.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,7 +194,7 @@ TEST(ZipExtractSink, WriteErrorMidwayRemovesTheFile) {
       if (*written > 0) throw ZipError(ZipErrorKind::WriteFailed);
       *written += bytes.size();
     }
-    void Close() override {}
+    void Close(const tvr::zip::FileStamp&) override {}
   };
   struct FailingSink : tvr::zip::FileSink {
     size_t written = 0;
@@ -195,6 +205,7 @@ TEST(ZipExtractSink, WriteErrorMidwayRemovesTheFile) {
       return std::make_unique<FailingFile>(&written);
     }
     void RemoveFile(const std::u16string& path) noexcept override { removed.push_back(path); }
+    void StampFolder(const std::u16string&, const tvr::zip::FileStamp&) override {}
   };
   const std::string archive = ziptest::Build({Deflated("dir/big.bin", RandomBytes(2 << 20, 8))});
   FailingSink sink;
@@ -262,6 +273,86 @@ TEST(ZipValidate, LetterCaseBeyondAsciiFollowsTheCallersFolding) {
   EXPECT_THROW(tvr::zip::ValidateArchive(zip, fold), ZipError);
 }
 
+namespace {
+
+// What the file system keeps of a file's stamp: its time, whether it may be written, whether it is
+// hidden (on Linux, where Samba and Wine keep it; nothing when extended attributes are not kept).
+struct Kept {
+  uint64_t modified = 0;
+  bool writable = false;
+  std::optional<bool> hidden;
+};
+
+Kept KeptOf(const fs::path& p) {
+  Kept kept;
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  EXPECT_TRUE(::GetFileAttributesExW(p.wstring().c_str(), GetFileExInfoStandard, &data)) << p;
+  kept.modified = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  kept.writable = !(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  kept.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+#else
+  struct stat info {};
+  EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+  kept.modified = tvr::zip::FileTimeFromUnix(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
+  kept.writable = (info.st_mode & 0222) != 0;
+  char value[16] = {};
+  const ssize_t size = ::getxattr(p.c_str(), "user.DOSATTRIB", value, sizeof(value) - 1);
+  if (size >= 0 || errno == ENODATA) kept.hidden = size > 0 && std::string(value) == "0x2";
+#endif
+  return kept;
+}
+
+}  // namespace
+
+// Every file gets its entry's time (to the 100 ns) and attributes, read-only last; the payload's
+// empty folders are created, and folder entries get their time once the files inside are written.
+// On Linux, read-only is a file without write permission.
+TEST_F(ZipExtract, TimesAttributesAndEmptyFoldersAreSet) {
+  const uint64_t t1 = tvr::zip::FileTimeFromUnix(1'234'567'890, 123'456'789);
+  const uint64_t t2 = tvr::zip::FileTimeFromUnix(946'684'800, 0);
+  std::stringstream stream;
+  {
+    tvr::zip::ZipWriter w(stream);
+    w.AddFolder(u"config", {t2, tvr::zip::kAttributeHidden});  // before the file inside it
+    w.AddFile(u"config/settings.ini", Bytes(std::string("[a]")), {t1, tvr::zip::kAttributeReadOnly});
+    w.AddFile(u"hidden.txt", Bytes(std::string("h")), {t2, tvr::zip::kAttributeHidden});
+    w.AddFile(u"plain.txt", Bytes(std::string("p")));
+    w.AddFolder(u"logs/empty", {t1, 0});
+    w.AddFolder(u"cache", {});
+    for (int i = 0; i < 60; ++i) w.AddFile(u"many/" + tvr::IntToText(i), Bytes(std::string(i, 'm')), {t1 + i, 0});
+    w.Finish();
+  }
+  const std::string archive = stream.str();
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    fs::remove_all(out_);
+    tvr::zip::ExtractAll(ZipArchive::OpenMemory(Bytes(archive)), Out(), tvr::zip::PlatformFileSink(), {}, threads);
+    const Kept settings = KeptOf(out_ / "config" / "settings.ini");
+    EXPECT_EQ(settings.modified, t1);
+    EXPECT_FALSE(settings.writable);
+    EXPECT_FALSE(settings.hidden.value_or(false));
+    const Kept config = KeptOf(out_ / "config");
+    EXPECT_EQ(config.modified, t2) << "set after the file inside it";
+    EXPECT_TRUE(config.hidden.value_or(true));
+    const Kept hidden = KeptOf(out_ / "hidden.txt");
+    EXPECT_EQ(hidden.modified, t2);
+    EXPECT_TRUE(hidden.writable);
+    EXPECT_TRUE(hidden.hidden.value_or(true));
+    const Kept plain = KeptOf(out_ / "plain.txt");
+    EXPECT_TRUE(plain.writable);
+    EXPECT_FALSE(plain.hidden.value_or(false));
+    EXPECT_TRUE(fs::is_directory(out_ / "logs" / "empty"));
+    EXPECT_EQ(KeptOf(out_ / "logs" / "empty").modified, t1);
+    EXPECT_TRUE(fs::is_empty(out_ / "cache"));
+    for (int i = 0; i < 60; i += 7) EXPECT_EQ(KeptOf(out_ / "many" / std::to_string(i)).modified, t1 + i);
+    // Removable again, read-only as it is (the removal clears the bit first on Windows).
+    for (const auto& item : fs::recursive_directory_iterator(out_)) {
+      fs::permissions(item.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+}
+
 // Progress counts the bytes that reach the files, up to the total the archive declares.
 TEST_F(ZipExtract, ProgressCountsTheBytesWritten) {
   const std::string big = RandomBytes(700000, 9);
@@ -323,6 +414,9 @@ class LoggingSink final : public tvr::zip::FileSink {
   void RemoveFile(const std::u16string& path) noexcept override {
     Log("remove " + tvr::Utf16ToUtf8(path));
     tvr::zip::PlatformFileSink().RemoveFile(path);
+  }
+  void StampFolder(const std::u16string& path, const tvr::zip::FileStamp& stamp) override {
+    tvr::zip::PlatformFileSink().StampFolder(path, stamp);
   }
   std::vector<std::string> Events() {
     std::lock_guard lock(mutex_);

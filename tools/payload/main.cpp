@@ -1,31 +1,45 @@
 // tavs-zipwrite: builds an archive in the form the installer carries.
-//   tavs-zipwrite [options] <out.zip> <entry>=<file> ...
-//   tavs-zipwrite [options] <out.zip> --dir <folder>       (every file below folder, sorted)
-//   tavs-zipwrite [options] <out.zip> --from <in.zip>...   (every entry of other archives, in turn)
+//   tavs-zipwrite [options] <out.zip> <source>...
+// sources, written in the order given:
+//   <entry>=<file>        one file under that name
+//   --dir <folder>        the folder as a payload (every file and empty folder below it, by name,
+//                         with times and attributes; links as tools/payload/PayloadFolder.h says)
+//   --from <in.zip>...    every entry of other archives, with their times and attributes
 // options:
-//   --separator /                    "/" between folders instead of "\"
 //   --level <0-9>                    deflate level (9 unless given)
-//   --generate <files> <megabytes>   after the entries, that many generated files of that total
-//                                    size below "data\": a large payload for tests and benchmarks,
+//   --no-stamps                      <entry>=<file> entries carry no time or attributes of their
+//                                    own (the fixed DOS time): an archive whose bytes must not
+//                                    depend on when its file was built (the uninstaller's)
+//   --generate <files> <megabytes>   after the sources, that many generated files of that total
+//                                    size below "data/": a large payload for tests and benchmarks,
 //                                    the same bytes on every run
+// Every name and every folder is checked before anything is written; a fault is one line each and
+// exit code 1, and no archive is left.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "PayloadFolder.h"
 #include "system/Text.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipWriter.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// One source, read and checked before the archive is begun.
+struct Source {
+  std::u16string entry;  // <entry>=<file>
+  std::string file;
+  std::vector<tavs::payload::TPayloadItem> folder;  // --dir
+  std::unique_ptr<tvr::zip::ZipArchive> archive;    // --from
+};
 
 // Files of about size bytes each: three parts text an application carries, one part bytes that
 // do not compress (pictures, media), so that inflating and writing both take their real share.
@@ -46,8 +60,62 @@ void AddGenerated(tvr::zip::ZipWriter& writer, int files, int megabytes) {
       }
     }
     data.resize(size);
-    const std::string name = "data\\part" + std::to_string(f % 12) + "\\file-" + std::to_string(f) + ".bin";
+    const std::string name = "data/part" + std::to_string(f % 12) + "/file-" + std::to_string(f) + ".bin";
     writer.AddFile(tvr::Utf8ToUtf16(name), Bytes(data));
+  }
+}
+
+// The sources named by args, each read and checked; faults go to the error stream.
+std::vector<Source> ReadSources(const std::vector<std::string>& args, bool& faulty) {
+  std::vector<Source> sources;
+  auto check = [&](std::u16string_view name, bool folder) {
+    try {
+      tvr::zip::CheckEntryName(name, folder);
+    } catch (const std::invalid_argument& e) {
+      std::cerr << "tavs-zipwrite: " << e.what() << "\n";
+      faulty = true;
+    }
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    Source source;
+    if (args[i] == "--dir" && i + 1 < args.size()) {
+      const tavs::payload::TPayloadScan scan = tavs::payload::ScanPayloadFolder(args[++i]);
+      for (const std::string& fault : scan.faults) std::cerr << "tavs-zipwrite: " << args[i] << ": " << fault << "\n";
+      faulty = faulty || !scan.faults.empty();
+      for (const auto& item : scan.items) check(item.entry, item.folder);
+      source.folder = scan.items;
+      sources.push_back(std::move(source));
+    } else if (args[i] == "--from") {
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        Source from;
+        from.archive = std::make_unique<tvr::zip::ZipArchive>(tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16(args[++i])));
+        sources.push_back(std::move(from));
+      }
+    } else {
+      const size_t eq = args[i].find('=');
+      if (eq == std::string::npos || eq == 0) throw std::invalid_argument("expected <entry>=<file>: " + args[i]);
+      source.entry = tvr::Utf8ToUtf16(args[i].substr(0, eq));
+      source.file = args[i].substr(eq + 1);
+      check(source.entry, false);
+      sources.push_back(std::move(source));
+    }
+  }
+  return sources;
+}
+
+void Write(tvr::zip::ZipWriter& writer, const Source& source, bool stamps) {
+  if (source.archive) {
+    for (const tvr::zip::ZipEntry& entry : source.archive->Entries()) writer.AddEntry(*source.archive, entry);
+  } else if (!source.entry.empty()) {
+    writer.AddFileFromDisk(source.entry, source.file, stamps ? tavs::payload::StampOf(source.file) : tvr::zip::FileStamp{});
+  } else {
+    for (const auto& item : source.folder) {
+      if (item.folder) {
+        writer.AddFolder(item.entry, item.stamp);
+      } else {
+        writer.AddFileFromDisk(item.entry, item.source.string(), item.stamp);
+      }
+    }
   }
 }
 
@@ -57,10 +125,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   tvr::zip::ZipWriterOptions options;
   int generateFiles = 0, generateMegabytes = 0;
+  bool stamps = true;
   while (!args.empty() && args[0].rfind("--", 0) == 0 && args.size() >= 2) {
-    if (args[0] == "--separator") {
-      options.separator = args[1] == "/" ? u'/' : u'\\';
-      args.erase(args.begin(), args.begin() + 2);
+    if (args[0] == "--no-stamps") {
+      stamps = false;
+      args.erase(args.begin());
     } else if (args[0] == "--level") {
       options.level = std::stoi(args[1]);
       args.erase(args.begin(), args.begin() + 2);
@@ -73,37 +142,16 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() < 2) {
-    std::cerr << "usage: tavs-zipwrite [--separator /] [--level N] [--generate <files> <MB>] <out.zip> "
-                 "(<entry>=<file>... | --dir <folder> | --from <in.zip>...)\n";
+    std::cerr << "usage: tavs-zipwrite [--level N] [--no-stamps] [--generate <files> <MB>] <out.zip> "
+                 "(<entry>=<file> | --dir <folder> | --from <in.zip>...)...\n";
     return 2;
   }
   try {
+    bool faulty = false;
+    const std::vector<Source> sources = ReadSources({args.begin() + 1, args.end()}, faulty);
+    if (faulty) return 1;
     tvr::zip::ZipWriter writer(args[0], options);
-    if (args[1] == "--from" && args.size() >= 3) {
-      for (size_t i = 2; i < args.size(); ++i) {
-        const tvr::zip::ZipArchive source = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16(args[i]));
-        for (const tvr::zip::ZipEntry& entry : source.Entries()) {
-          const std::vector<uint8_t> data = source.ExtractToMemory(entry);
-          writer.AddFile(entry.name, data);
-        }
-      }
-    } else {
-      std::vector<std::pair<std::string, std::string>> entries;
-      if (args[1] == "--dir" && args.size() == 3) {
-        for (const auto& item : fs::recursive_directory_iterator(args[2])) {
-          if (!item.is_regular_file()) continue;
-          entries.emplace_back(fs::relative(item.path(), args[2]).generic_string(), item.path().string());
-        }
-        std::sort(entries.begin(), entries.end());
-      } else {
-        for (size_t i = 1; i < args.size(); ++i) {
-          const size_t eq = args[i].find('=');
-          if (eq == std::string::npos || eq == 0) throw std::invalid_argument("expected <entry>=<file>: " + args[i]);
-          entries.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
-        }
-      }
-      for (const auto& [name, file] : entries) writer.AddFileFromDisk(tvr::Utf8ToUtf16(name), file);
-    }
+    for (const Source& source : sources) Write(writer, source, stamps);
     AddGenerated(writer, generateFiles, generateMegabytes);
     writer.Finish();
   } catch (const std::exception& e) {

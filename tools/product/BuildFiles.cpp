@@ -76,11 +76,16 @@ std::string DepPath(const fs::path& path) {
   return out;
 }
 
+// A file that cannot be written whole is not left half-written.
 void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -93,15 +98,18 @@ std::string ReadAll(const fs::path& path) {
 
 std::string Flag(bool value) { return value ? "true" : "false"; }
 
-// The payload's files with their sizes and times: when it is unchanged the archive is kept.
+// The payload's files and folders with their sizes, times and attributes: when it is unchanged the
+// archive is kept.
 std::string PayloadListing(const TProduct& product) {
   std::ostringstream out;
   for (const auto& f : product.payloadFiles) {
-    out << tvr::Utf16ToUtf8(f.entry) << '\t' << fs::absolute(f.source).string() << '\t' << fs::file_size(f.source) << '\t'
-        << fs::last_write_time(f.source).time_since_epoch().count() << '\n';
+    out << (f.folder ? "folder" : "file") << '\t' << tvr::Utf16ToUtf8(f.entry) << '\t'
+        << (f.folder ? std::string() : fs::absolute(f.source).string()) << '\t' << f.size << '\t' << f.stamp.modified
+        << '\t' << f.stamp.attributes << '\n';
   }
   return out.str();
 }
+
 
 void WritePayload(const TProduct& product, const fs::path& folder) {
   const fs::path zip = folder / "payload.zip";
@@ -113,10 +121,21 @@ void WritePayload(const TProduct& product, const fs::path& folder) {
     if (!ec) return;
   }
   fs::remove(listing, ec);
-  {
-    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string());
-    for (const auto& f : product.payloadFiles) writer.AddFileFromDisk(f.entry, f.source.string());
+  try {
+    // Removed again by the writer unless it is finished.
+    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = kPayloadImageLimit});
+    for (const auto& f : product.payloadFiles) {
+      if (f.folder) {
+        writer.AddFolder(f.entry, f.stamp);
+      } else {
+        writer.AddFileFromDisk(f.entry, f.source.string(), f.stamp);
+      }
+    }
     writer.Finish();
+  } catch (const tvr::zip::ZipSizeLimitError& e) {
+    throw std::runtime_error("Payload: compressed, the payload passes " + tvr::GroupedDigits(e.Limit()) + " bytes at \"" +
+                             tvr::Utf16ToUtf8(e.Entry()) + "\": no more travels inside the installer's image "
+                             "(Windows loads no image of 2 GiB or more)");
   }
   fs::rename(folder / "payload.zip.new", zip);
   Write(listing, now);
@@ -133,7 +152,9 @@ std::string DepFile(const TProduct& product, const fs::path& folder, const fs::p
       if (item.is_directory()) add(item.path());
     }
   }
-  for (const auto& f : product.payloadFiles) add(f.source);
+  for (const auto& f : product.payloadFiles) {
+    if (!f.folder) add(f.source);
+  }
   if (!product.Licence.empty()) add(product.Licence);
   add(product.Logo);
   add(icon);

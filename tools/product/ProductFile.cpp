@@ -15,8 +15,10 @@
 #include "system/Files.h"
 #include "system/PathTemplates.h"
 #include "system/ShellFolders.h"
+#include "PayloadFolder.h"
 #include "system/Text.h"
 #include "zip/EntryName.h"
+#include "zip/ZipWriter.h"
 
 namespace tavs::product {
 namespace fs = std::filesystem;
@@ -314,36 +316,54 @@ class Reader {
       return;
     }
     product_.Payload = *folder;
+    const tavs::payload::TPayloadScan scan = tavs::payload::ScanPayloadFolder(*folder);
+    for (const std::string& fault : scan.faults) Error("Payload", fault);
     std::vector<TPayloadFile> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(*folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_regular_file()) continue;
-      const std::string relative = fs::relative(it->path(), *folder).generic_string();
-      if (!IsUtf8(relative)) {
-        Error("Payload", QuotedPath(fs::path(relative)) + " is not a UTF-8 file name");
-        continue;
-      }
-      files.push_back({tvr::ReplaceAll(tvr::Utf8ToUtf16(relative), u"/", u"\\"), it->path()});
-    }
-    if (ec) Error("Payload", "cannot list " + QuotedPath(*folder) + ": " + ec.message());
-    if (files.empty() && added_.empty()) {
+    for (const auto& item : scan.items) files.push_back({item.entry, item.source, item.folder, item.size, item.stamp});
+    const bool holdsFiles = std::any_of(files.begin(), files.end(), [](const TPayloadFile& f) { return !f.folder; });
+    if (!holdsFiles && added_.empty()) {
       Error("Payload", QuotedPath(*folder) + " holds no files");
       return;
     }
     // The build's own files first, in the order given, then the folder's in name order.
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.entry < b.entry; });
-    files.insert(files.begin(), added_.begin(), added_.end());
+    std::vector<TPayloadFile> added = added_;
+    for (TPayloadFile& f : added) {
+      std::error_code ec;
+      if (f.source.empty() || !fs::is_regular_file(f.source, ec)) continue;
+      f.size = fs::file_size(f.source, ec);
+      f.stamp = tavs::payload::StampOf(f.source);
+    }
+    files.insert(files.begin(), added.begin(), added.end());
     // Windows sees one file where this machine may see two.
     std::map<std::u16string, std::u16string> byFoldedName;
     for (const auto& f : files) {
       if (!tvr::zip::IsSafeEntryName(f.entry)) {
         Error("Payload", Quoted(f.entry) + " is a name the installer refuses to write");
+      } else {
+        CheckNameLimits(f);
       }
       const auto [at, fresh] = byFoldedName.emplace(tvr::LowerAscii(f.entry), f.entry);
       if (!fresh) Error("Payload", Quoted(at->second) + " and " + Quoted(f.entry) + " are one file on Windows");
     }
     product_.payloadFiles = std::move(files);
+  }
+
+  // The limits a name meets before anything is compressed: what an archive entry holds, and what
+  // one name on Windows holds.
+  void CheckNameLimits(const TPayloadFile& f) {
+    try {
+      tvr::zip::CheckEntryName(f.entry, f.folder);
+    } catch (const std::invalid_argument& e) {
+      Error("Payload", e.what());
+      return;
+    }
+    for (const std::u16string& part : tvr::Split(f.entry, u'\\')) {
+      if (part.size() > kLongestPartName) {
+        Error("Payload", Quoted(f.entry) + " has a name of " + std::to_string(part.size()) +
+                             " characters; Windows holds at most " + std::to_string(kLongestPartName) + " in one name");
+        return;
+      }
+    }
   }
 
   void ReadResourceMap() {
@@ -417,7 +437,7 @@ class Reader {
   bool InPayload(std::u16string_view relative) const {
     const std::u16string folded = tvr::LowerAscii(relative);
     return std::any_of(product_.payloadFiles.begin(), product_.payloadFiles.end(),
-                       [&](const TPayloadFile& f) { return tvr::LowerAscii(f.entry) == folded; });
+                       [&](const TPayloadFile& f) { return !f.folder && tvr::LowerAscii(f.entry) == folded; });
   }
 
   bool InResourceMap(std::u16string_view destination) const {
@@ -476,7 +496,7 @@ class Reader {
         continue;
       }
       const bool found = std::any_of(product_.payloadFiles.begin(), product_.payloadFiles.end(), [&](const TPayloadFile& f) {
-        return tvr::EqualsNoCaseAscii(tvr::ExtractFileName(f.entry), *name);
+        return !f.folder && tvr::EqualsNoCaseAscii(tvr::ExtractFileName(f.entry), *name);
       });
       if (!found && !product_.payloadFiles.empty()) {
         Error("AppProcessNames", Quoted(*name) + " is not in the payload " + PayloadName());

@@ -9,15 +9,26 @@
 #include <vector>
 
 #include "system/Version.h"
+#include "zip/FileStamp.h"
 
 namespace tavs::product {
 
 // A file of the payload: its name in the archive ("\" separated) and where it is on this machine.
 // A file without a host path is only announced (a build adds it later); it counts for the checks.
+// A folder of the payload that must be created though it holds no file is an item too.
 struct TPayloadFile {
   std::u16string entry;
   std::filesystem::path source;
+  bool folder = false;
+  uint64_t size = 0;
+  tvr::zip::FileStamp stamp;  // its time and attributes, as the installer sets them
 };
+
+// The most a payload may hold while it travels inside the installer's image: Windows loads no
+// image of 2 GiB or more, and the programs and their other resources take some of it.
+inline constexpr uint64_t kPayloadImageLimit = (uint64_t{2} << 30) - (16u << 20);
+// The longest name of one file or folder that Windows' file systems hold.
+inline constexpr size_t kLongestPartName = 255;
 
 struct TResourceMapItem {
   std::filesystem::path file;
@@ -47,7 +58,8 @@ struct TProduct {
   std::filesystem::path Icon;  // empty: the programs carry the tool's own icon
   std::vector<TResourceMapItem> ResourceMap;
 
-  std::vector<TPayloadFile> payloadFiles;  // the added files, then the folder's by entry name
+  std::vector<TPayloadFile> payloadFiles;  // the added files, then the folder's by entry name (files
+                                           // and the folders that hold none)
 };
 
 struct TReadResult {

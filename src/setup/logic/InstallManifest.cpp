@@ -95,6 +95,7 @@ std::string FormatManifest(const TInstallManifest& m) {
   for (const TManifestFile& f : m.files) {
     text += "\nfile\t" + std::to_string(f.size) + "\t" + Hex8(f.crc32) + "\t" + tvr::Utf16ToUtf8(f.path);
   }
+  for (const std::u16string& folder : m.folders) text += "\ndir\t" + tvr::Utf16ToUtf8(folder);
   text += "\n";
   text += "end\t" + Hex8(Crc32Of(text)) + "\n";
   return text;
@@ -139,6 +140,8 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
       const auto crc = ParseNumber(f[2], 16);
       if (!size || !crc || f[2].size() != 8 || f[3].empty()) return Damaged(why, u"a file line cannot be read");
       m.files.push_back({tvr::Utf8ToUtf16(f[3]), *size, static_cast<uint32_t>(*crc)});
+    } else if (f.size() == 2 && f[0] == "dir" && !f[1].empty()) {
+      m.folders.push_back(tvr::Utf8ToUtf16(f[1]));
     } else {
       return Damaged(why, u"a line cannot be read");
     }

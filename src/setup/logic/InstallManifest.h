@@ -3,7 +3,7 @@
 //
 // The installer writes the manifest "TavsInstall.manifest" at the root of every install folder:
 // which product it holds, which version and install kind, the folder it was made for, and every
-// file it placed with its size and CRC-32. A folder is removed, emptied or replaced only when
+// file it placed with its size and CRC-32, and every folder it made that may hold no file. A folder is removed, emptied or replaced only when
 // JudgeInstallFolder says it holds our installation of this product, made for this very folder.
 // An installation made before manifests existed counts as ours when the folder holds both
 // "Uninstall.exe" and the configured executable.
@@ -18,6 +18,8 @@
 //   kind<TAB>user                      ("user" or "allusers")
 //   folder<TAB>C:\Users\Ann\AppData\Local\Tavrin Software\Pelinor Desktop\   (with its "\")
 //   file<TAB><size><TAB><crc32, 8 hex digits><TAB><path relative to the folder, "\" separated>
+//   ...
+//   dir<TAB><path relative to the folder, "\" separated>    (optional: a folder of the payload's own)
 //   ...
 //   end<TAB><crc32 of every byte before this line, 8 hex digits>
 // A manifest that does not end with a matching "end" line is damaged, and a damaged manifest
@@ -48,6 +50,7 @@ struct TInstallManifest {
   TInstallSupport kind = TInstallSupport::ThisUser;  // ThisUser or AllUser
   std::u16string folder;   // the install folder it was made for, in its normal form
   std::vector<TManifestFile> files;
+  std::vector<std::u16string> folders;  // relative to the install folder, "\" separated
 };
 
 // This build's product: its app user model id, or its program name when it has none.
