@@ -114,7 +114,8 @@ for payload in small large small3 large3; do
 done
 rm -rf out
 
-# Under Wine: our extractor against a bare create-write-close loop of the same files (internal times).
+# Under Wine: our extractor against a bare create-write-close loop of the same files, and against the
+# same loop setting each file's time and attributes as ours does (internal times).
 declare -A wwall
 wine_done=0
 if ((wine)) && command -v wine >/dev/null; then
@@ -129,14 +130,14 @@ if ((wine)) && command -v wine >/dev/null; then
   for payload in small large; do
     declare -A wtimes=()
     for i in $(seq 0 "$runs"); do
-      for mode in extract write; do
+      for mode in extract write write-stamped; do
         rm -rf out
         sync
         t=$(wine "$exe" "$mode" "$winwork\\$payload.zip" "$winwork\\out" | grep -o 'seconds=[0-9.]*' | cut -d= -f2)
         ((i == 0)) || wtimes[$mode]+="$t "
       done
     done
-    for mode in extract write; do
+    for mode in extract write write-stamped; do
       wwall[$mode.$payload]=$(tr ' ' '\n' <<<"${wtimes[$mode]}" | grep . | median)
       printf 'wine %-7s %-6s %7.3f s\n' "$mode" "$payload" "${wwall[$mode.$payload]}"
     done
@@ -171,10 +172,12 @@ ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
   fi
   if ((wine_done)); then
     echo
-    echo "| Wine | ours s | create-write-close s | ours / loop |"
-    echo "|---|---|---|---|"
+    echo "| Wine | ours s | create-write-close s | with times and attributes s | ours / loop | ours / loop with them |"
+    echo "|---|---|---|---|---|---|"
     for payload in small large; do
-      echo "| $payload | ${wwall[extract.$payload]} | ${wwall[write.$payload]} | $(ratio "${wwall[extract.$payload]}" "${wwall[write.$payload]}") |"
+      echo "| $payload | ${wwall[extract.$payload]} | ${wwall[write.$payload]} | ${wwall[write-stamped.$payload]} |" \
+        "$(ratio "${wwall[extract.$payload]}" "${wwall[write.$payload]}") |" \
+        "$(ratio "${wwall[extract.$payload]}" "${wwall[write-stamped.$payload]}") |"
     done
   fi
 } | tee "$work/../tavs-zip-bench-results.md"

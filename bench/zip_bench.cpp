@@ -5,6 +5,8 @@
 //   zip_bench decode <zip>                              decoder floor: inflate + CRC of every entry into memory
 //   zip_bench write <zip> <folder>                      file-system floor: create, write, close the same files
 //                                                       from memory, no decoding (raw OS calls)
+//   zip_bench write-stamped <zip> <folder>              the same, setting each file's time and attributes
+//                                                       before it is closed, as extraction does
 // Each mode prints one line of key=value figures; times are measured inside the program.
 #include <zlib.h>
 
@@ -87,6 +89,15 @@ class TextMaker {
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
+// Every entry carries a time, as a payload does, and some are read-only or hidden: extraction
+// sets them all.
+tvr::zip::FileStamp StampOf(int i) {
+  uint32_t attributes = 0;
+  if (i % 10 == 3) attributes |= tvr::zip::kAttributeReadOnly;
+  if (i % 13 == 5) attributes |= tvr::zip::kAttributeHidden;
+  return {tvr::zip::FileTimeFromUnix(1'700'000'000 + i, static_cast<uint32_t>(i) * 100), attributes};
+}
+
 void GenerateSmall(const std::string& out, int scale) {
   const char* const extensions[] = {".cpp", ".h", ".js", ".html", ".css", ".json", ".txt", ".md"};
   tvr::zip::ZipWriter writer(out, {.level = 6});
@@ -102,7 +113,7 @@ void GenerateSmall(const std::string& out, int scale) {
     // A few KiB: 400 B to 24 KiB, median about 3 KiB, mean about 6 KiB.
     const double u = std::uniform_real_distribution<double>(0, 1)(rng);
     const size_t size = static_cast<size_t>(400 * std::pow(60.0, u));
-    writer.AddFile(tvr::Utf8ToUtf16(name), Bytes(text.Make(size)));
+    writer.AddFile(tvr::Utf8ToUtf16(name), Bytes(text.Make(size)), StampOf(i));
   }
   writer.Finish();
 }
@@ -130,7 +141,7 @@ void GenerateLarge(const std::string& out, int scale) {
         data += random;
       }
     }
-    writer.AddFile(tvr::Utf8ToUtf16(names[f]), Bytes(data));
+    writer.AddFile(tvr::Utf8ToUtf16(names[f]), Bytes(data), StampOf(static_cast<int>(f)));
   }
   writer.Finish();
 }
@@ -171,7 +182,7 @@ void Decode(const char* zip) {
     const uint64_t offset = archive.CheckEntry(e);
     inflateReset(&z);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
-    z.avail_in = e.compressedSize;
+    z.avail_in = static_cast<uInt>(e.compressedSize);
     uLong crc = crc32(0, nullptr, 0);
     int result = Z_OK;
     while (result != Z_STREAM_END) {
@@ -200,7 +211,7 @@ void Decode(const char* zip) {
 using NativePath = std::u16string;
 NativePath Native(std::u16string path) { return path; }
 void MakeFolder(const NativePath& p) { CreateDirectoryW(reinterpret_cast<const wchar_t*>(p.c_str()), nullptr); }
-void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t chunk) {
+void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t chunk, const tvr::zip::FileStamp* stamp) {
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(p.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("create failed");
@@ -210,13 +221,19 @@ void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t ch
     if (!WriteFile(h, data, n, &written, nullptr)) throw std::runtime_error("write failed");
     done += written;
   }
+  if (stamp) {
+    FILE_BASIC_INFO info{};
+    info.LastWriteTime.QuadPart = static_cast<LONGLONG>(stamp->modified);
+    info.FileAttributes = stamp->attributes ? stamp->attributes | FILE_ATTRIBUTE_ARCHIVE : 0;
+    if (!SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof(info))) throw std::runtime_error("stamp failed");
+  }
   CloseHandle(h);
 }
 #else
 using NativePath = std::string;
 NativePath Native(const std::u16string& path) { return tvr::Utf16ToUtf8(tvr::ReplaceAll(path, u"\\", u"/")); }
 void MakeFolder(const NativePath& p) { mkdir(p.c_str(), 0755); }
-void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t chunk) {
+void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t chunk, const tvr::zip::FileStamp* stamp) {
   const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("create failed");
   for (size_t done = 0; done < size;) {
@@ -224,23 +241,31 @@ void WriteWhole(const NativePath& p, const uint8_t* data, size_t size, size_t ch
     if (n <= 0) throw std::runtime_error("write failed");
     done += static_cast<size_t>(n);
   }
+  if (stamp) {
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(tvr::zip::UnixSecondsOf(stamp->modified)),
+                                static_cast<long>(tvr::zip::UnixNanosecondsOf(stamp->modified))}};
+    if (futimens(fd, times) != 0) throw std::runtime_error("stamp failed");
+    if ((stamp->attributes & tvr::zip::kAttributeReadOnly) && fchmod(fd, 0444) != 0) throw std::runtime_error("stamp failed");
+  }
   close(fd);
 }
 #endif
 
-void WriteFloor(const char* zip, const char* folder) {
+void WriteFloor(const char* zip, const char* folder, bool stamped) {
   const auto archive = tvr::zip::ZipArchive::OpenFile(Arg(zip));
   const std::u16string root = tvr::ExcludeTrailingPathDelimiter(Arg(folder));
   struct Item {
     std::vector<NativePath> folders;  // to create, parents first
     NativePath file;
     size_t size;
+    tvr::zip::FileStamp stamp;
   };
   std::vector<Item> items;
   std::unordered_set<std::u16string> seen;
   for (const auto& e : archive.Entries()) {
     const auto parts = tvr::zip::ParseEntryPath(e.name);
-    Item item{{}, {}, e.uncompressedSize};
+    Item item{{}, {}, static_cast<size_t>(e.uncompressedSize), e.stamp};
     std::u16string path = root;
     for (const auto& part : parts.folders) {
       path += u'\\';
@@ -258,7 +283,7 @@ void WriteFloor(const char* zip, const char* folder) {
   for (const Item& item : items) {
     for (const auto& f : item.folders) MakeFolder(f);
     // Bytes written from one buffer: the file system sees the same files and sizes.
-    WriteWhole(item.file, data.data(), item.size, chunk);
+    WriteWhole(item.file, data.data(), item.size, chunk, stamped ? &item.stamp : nullptr);
     total += item.size;
   }
   std::printf("seconds=%.4f bytes=%llu files=%zu\n", Seconds(Clock::now() - start),
@@ -277,11 +302,11 @@ int main(int argc, char** argv) {
       Extract(argv[2], argv[3], argc == 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 0);
     } else if (mode == "decode" && argc == 3) {
       Decode(argv[2]);
-    } else if (mode == "write" && argc == 4) {
-      WriteFloor(argv[2], argv[3]);
+    } else if ((mode == "write" || mode == "write-stamped") && argc == 4) {
+      WriteFloor(argv[2], argv[3], mode == "write-stamped");
     } else {
       std::fprintf(stderr, "usage: zip_bench generate small|large <out.zip> [scale] | extract <zip> <folder> [threads] | "
-                           "decode <zip> | write <zip> <folder>\n");
+                           "decode <zip> | write[-stamped] <zip> <folder>\n");
       return 2;
     }
   } catch (const std::exception& e) {

@@ -29,18 +29,7 @@ fail() {
 
 # A copy of the product file beside its own files, with some values changed and paths made absolute.
 variant() {  # <out.json> <payload folder> <python statements on p>
-  /usr/bin/python3 - "$here/second" "$@" <<'EOF'
-import json, os, sys
-src, out, payload, change = sys.argv[1:5]
-p = json.load(open(os.path.join(src, "product.json"), encoding="utf-8"))
-p["Payload"] = payload
-p["Logo"] = os.path.join(src, p["Logo"])
-p["Icon"] = os.path.join(src, p["Icon"])
-for r in p["ResourceMap"]:
-    r["file"] = os.path.join(src, r["file"])
-exec(change)
-json.dump(p, open(out, "w", encoding="utf-8"), ensure_ascii=False, indent=2)
-EOF
+  /usr/bin/python3 "$here/variant.py" "$here/second" "$@"
 }
 
 echo "== a broken product file is refused before anything is built"

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       for (const std::string& name : ManifestFileNames(read.product)) std::cout << name << "\n";
     } else if (command == "generate") {
       for (const auto& f : read.product.payloadFiles) {
-        if (!configOnly && f.source.empty()) {
+        if (!configOnly && !f.folder && f.source.empty()) {
           throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
         }
       }
