@@ -25,9 +25,18 @@ function(tavs_delay_import)
     file(WRITE ${def}.new "LIBRARY ${dll}.dll\nEXPORTS\n${body}\n")
     file(COPY_FILE ${def}.new ${def} ONLY_IF_DIFFERENT)
     file(REMOVE ${def}.new)
-    if(NOT EXISTS ${lib} OR ${def} IS_NEWER_THAN ${lib})
-      execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --dllname ${dll}.dll
-        COMMAND_ERROR_IS_FATAL ANY)
+    # dlltool names the library's symbols after the output path it is given (__DLL_HANDLE_<path>),
+    # and those reach the programs' symbol tables and, through the debug link's CRC, the programs:
+    # relative names, run in the folder, keep the build folder out. Members without time, owner
+    # or a temporary name of the process id, so that the library is the same on every machine.
+    set(command ${CMAKE_DLLTOOL} --deterministic-libraries --temp-prefix ${dll}
+      --input-def ${dll}.def --output-delaylib lib${dll}_delay.a --dllname ${dll}.dll)
+    set(recipe ${out_dir}/lib${dll}_delay.cmd)
+    file(WRITE ${recipe}.new "${command}\n")
+    file(COPY_FILE ${recipe}.new ${recipe} ONLY_IF_DIFFERENT)
+    file(REMOVE ${recipe}.new)
+    if(NOT EXISTS ${lib} OR ${def} IS_NEWER_THAN ${lib} OR ${recipe} IS_NEWER_THAN ${lib})
+      execute_process(COMMAND ${command} WORKING_DIRECTORY ${out_dir} COMMAND_ERROR_IS_FATAL ANY)
     endif()
     add_library(tavs_delay_${dll} INTERFACE)
     target_link_libraries(tavs_delay_${dll} INTERFACE ${lib})

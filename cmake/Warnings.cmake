@@ -11,6 +11,11 @@ if(TAVS_WINDOWS)
   target_link_options(tavs_options INTERFACE -static -static-libgcc -static-libstdc++
     -Wl,--file-alignment,0x1000 -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
     -Wl,--no-insert-timestamp)
+  # No folder of the build machine in the programs (__FILE__, debug information): the sources'
+  # paths are written relative to the source folder, the generated files' under build/. The last
+  # matching map wins, so the build folder's comes second for a build inside the sources.
+  target_compile_options(tavs_options INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}/=build/)
   # Every function and datum in its own section, so that the linker leaves out what nothing uses.
   target_compile_options(tavs_options INTERFACE -ffunction-sections -fdata-sections)
   target_link_options(tavs_options INTERFACE -Wl,--gc-sections)
