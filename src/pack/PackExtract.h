@@ -1,0 +1,27 @@
+#pragma once
+// Extraction of a block payload into a folder: blocks decoded in parallel, each file's bytes
+// streamed from its block's decoder into the file and checked against its SHA-256 as written.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pack/PackArchive.h"
+#include "pack/PackSink.h"
+
+namespace tvr::pack {
+
+// Bytes written so far and the total; always called from the thread that called ExtractAll.
+using PackProgressFn = std::function<void(uint64_t done, uint64_t total)>;
+
+// Extracts every file and empty folder below destinationFolder ("\" separated), with their times
+// and attributes. PackArchive::Open has judged every name and size already. Blocks are decoded on
+// up to `threads` workers (0: one per processor; 1: on the calling thread), one block at a time
+// each; a file that runs on into later blocks keeps those blocks on its worker, as its SHA-256
+// needs its bytes in order. A worker holds its decoder and two 256 KiB buffers, never a block.
+// Raises PackError for the first failing file in payload order (BlockDamaged, HashMismatch,
+// WriteFailed); files before it stay, it and every file after it are removed.
+void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, PackSink& sink,
+                const PackProgressFn& progress = {}, unsigned threads = 0);
+
+}  // namespace tvr::pack

@@ -1,0 +1,62 @@
+#pragma once
+// Writes a block payload (PackFormat.h) from a folder's files, for the packaging tools (host only).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pack/PackFormat.h"
+#include "pack/writer/BlockEncoder.h"
+
+namespace tvr::pack {
+
+struct SourceFile {
+  std::u16string name;  // "/" between folders
+  std::filesystem::path path;                          // read from here unless content is given
+  std::shared_ptr<const std::vector<uint8_t>> content;  // for payloads made in memory
+  uint64_t size = 0;
+  uint64_t modified = 0;
+  uint32_t attributes = 0;
+  bool executable = false;  // PE or ELF by its first bytes
+};
+
+struct SourceTree {
+  std::vector<SourceFile> files;
+  std::vector<FolderInfo> emptyFolders;
+};
+
+// Every regular file and empty folder below root, with its time, and read-only where no one may
+// write it. A symbolic link or any other kind of entry is refused (std::runtime_error naming it).
+SourceTree CollectFolder(const std::filesystem::path& root);
+
+// The packing order: executables and libraries together first, then by extension, then by name
+// (letter case ignored, then exact), so that similar files share a block and a dictionary.
+void OrderForPacking(std::vector<SourceFile>& files);
+
+struct PackSettings {
+  CodecSettings codec;
+  uint64_t blockSize = 64u << 20;
+  unsigned threads = 0;  // 0: one per processor
+};
+
+struct PackStats {
+  uint64_t fileBytes = 0;
+  uint64_t payloadBytes = 0;
+  size_t blocks = 0;
+};
+
+// Cuts the files, in the order given, into blocks: a block holds executables or other files, not
+// both; a file that fits in a block never runs across two; a larger one starts a block and runs on
+// through as many as it needs. Blocks are encoded in parallel and written in order to `out`, which
+// must be seekable (the table goes before the blocks and is written last). Raises
+// std::runtime_error for a file that cannot be read or changed its size, PackError for names the
+// reader would refuse (before anything is compressed).
+PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::ostream& out);
+
+// The file named, through a ".new" file renamed over it once complete.
+PackStats WritePackFile(const SourceTree& tree, const PackSettings& settings, const std::filesystem::path& output);
+
+}  // namespace tvr::pack
