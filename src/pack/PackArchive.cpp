@@ -30,7 +30,8 @@ void ValidateNames(const PackTable& table, const FoldCaseFn& foldCase) {
   const auto addFolders = [&](const zip::EntryPath& path, size_t count) {
     std::u16string prefix;
     for (size_t i = 0; i < count; ++i) {
-      prefix += (i ? u"/" : u"") + fold(path.folders[i]);
+      if (i > 0) prefix += u'/';
+      prefix += fold(path.folders[i]);
       folders.insert(prefix);
     }
   };

@@ -86,10 +86,11 @@ int Create(const std::vector<std::string>& args) {
   SourceTree tree = CollectFolder(args[0]);
   OrderForPacking(tree.files);
   const PackStats stats = WritePackFile(tree, settings, args[1]);
-  std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f) in %.2f s\n",
+  std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f, table %llu) in %.2f s\n",
               tree.files.size(), tree.emptyFolders.size(), static_cast<unsigned long long>(stats.fileBytes),
               stats.blocks, static_cast<unsigned long long>(stats.payloadBytes),
-              stats.fileBytes ? double(stats.payloadBytes) / double(stats.fileBytes) : 0.0, Seconds(start));
+              stats.fileBytes ? double(stats.payloadBytes) / double(stats.fileBytes) : 0.0,
+              static_cast<unsigned long long>(stats.tableBytes), Seconds(start));
   return 0;
 }
 
@@ -102,7 +103,7 @@ int Extract(const std::vector<std::string>& args) {
   ExtractAll(archive, folder, PlatformPackSink(), {}, threads);
   const double seconds = Seconds(start);
   const double mb = double(archive.TotalFileBytes()) / 1e6;
-  std::printf("%zu files, %.1f MB in %.2f s: %.0f MB/s\n", archive.Table().files.size(), mb, seconds, mb / seconds);
+  std::printf("%zu files, %.1f MB in %.3f s: %.0f MB/s\n", archive.Table().files.size(), mb, seconds, mb / seconds);
   return 0;
 }
 

@@ -258,6 +258,7 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
   WriteBytes(out, tableBytes);
   out.seekp(0, std::ios::end);
   stats.payloadBytes += kHeaderSize + tableSize;
+  stats.tableBytes = tableSize;
   stats.blocks = plans.size();
   return stats;
 }

@@ -45,6 +45,7 @@ struct PackSettings {
 struct PackStats {
   uint64_t fileBytes = 0;
   uint64_t payloadBytes = 0;
+  uint64_t tableBytes = 0;  // of payloadBytes
   size_t blocks = 0;
 };
 
