@@ -46,7 +46,8 @@ class HostOutputFile final : public PackOutputFile {
     Translated([&] { file_->Write(bytes); });
   }
   void Close(uint64_t modified, uint32_t attributes) override {
-    Translated([&] { file_->Close(); });
+    // Time and attributes are set here, after the ZIP sink has closed the file with none.
+    Translated([&] { file_->Close(zip::FileStamp{}); });
     ApplyInfo(HostPath(path_), modified, attributes, path_);
   }
 
