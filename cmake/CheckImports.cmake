@@ -2,8 +2,9 @@
 # resolves direct imports before main runs and looks in the program's own folder first.
 #   cmake -DOBJDUMP=<objdump> -DPROGRAMS=<exe;...> -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.25)
+# ntdll is mapped into every process by the kernel before any other DLL: no folder is searched for it.
 set(known advapi32 clbcatq combase comdlg32 coml2 gdi32 imagehlp imm32 kernel32 msctf msvcrt normaliz
-    nsi ole32 oleaut32 psapi rpcrt4 sechost setupapi shcore shell32 shlwapi user32 wldap32 ws2_32)
+    nsi ntdll ole32 oleaut32 psapi rpcrt4 sechost setupapi shcore shell32 shlwapi user32 wldap32 ws2_32)
 set(failed "")
 foreach(program IN LISTS PROGRAMS)
   execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)

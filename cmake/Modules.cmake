@@ -27,7 +27,7 @@ endfunction()
 
 # Windows programs link these system libraries (all of them ship with Windows). Only DLLs on
 # Windows' known-DLL list are imported directly; the others are delay-loaded (DelayLoad.cmake).
-set(TAVS_WIN32_LIBS shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 shlwapi)
+set(TAVS_WIN32_LIBS shell32 ole32 oleaut32 uuid advapi32 user32 gdi32 shlwapi ntdll)
 if(TAVS_WINDOWS)
   include(${CMAKE_CURRENT_LIST_DIR}/DelayLoad.cmake)
   set(tavs_delay_dlls comctl32 propsys gdiplus uxtheme dwmapi version bcrypt oleacc)

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "system/FileRemoval.h"
+#include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
@@ -68,56 +69,30 @@ std::u16string Plain(const std::u16string& extended) {
   return extended;
 }
 
-// Clears the read-only bit of the entry itself; a link is opened as a link, never followed.
-void ClearReadOnly(const std::u16string& path, DWORD attributes) {
-  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return;
-  UniqueFileHandle handle(::CreateFileW(W(path), FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (handle) {
-    // Zero times mean "unchanged"; only the settable bits are passed, and zero would mean
-    // "unchanged" as well.
-    constexpr DWORD kSettable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    FILE_BASIC_INFO info{};
-    info.FileAttributes = attributes & kSettable;
-    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (::SetFileInformationByHandle(handle.get(), FileBasicInfo, &info, sizeof(info))) return;
-  }
-  // Plain attributes of an ordinary entry are safe to set by name.
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    ::SetFileAttributesW(W(path), attributes & ~FILE_ATTRIBUTE_READONLY);
-}
-
-bool RemoveEntry(const std::u16string& path, DWORD attributes) {
-  ClearReadOnly(path, attributes);
-  // For a linked folder RemoveDirectoryW removes the link, not its target.
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(W(path)) != FALSE
-                                                  : ::DeleteFileW(W(path)) != FALSE;
-}
-
-// Removes what folder holds, except an entry named skip (letter case ignored).
-void RemoveContents(const std::u16string& folder, TRemovalResult& result, std::u16string_view skip = {}) {
-  WIN32_FIND_DATAW data;
-  const std::u16string pattern = folder + u"\\*";
-  UniqueFindHandle find(::FindFirstFileExW(W(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    const std::u16string name = FromW(data.cFileName);
-    if (name == u"." || name == u"..") continue;
-    if (!skip.empty() && FoldPathCase(name) == FoldPathCase(skip)) continue;
-    const std::u16string path = folder + u"\\" + name;
-    // Read again just before acting: the entry may have been swapped for a link meanwhile.
-    DWORD attributes = ::GetFileAttributesW(W(path));
-    if (attributes == INVALID_FILE_ATTRIBUTES) attributes = data.dwFileAttributes;
-    const bool linked = (attributes | data.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !linked) RemoveContents(path, result);
-    if (RemoveEntry(path, attributes | (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
-      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) ++result.removedFiles;
-    } else if (::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES) {
-      result.failed.push_back(Plain(path));
+// Removes what folder holds (shown is its path for the report), except an entry named skip
+// (letter case ignored). Everything is opened relative to the folder's handle: a folder swapped
+// for a link meanwhile is never entered, a link is deleted as a link.
+void RemoveContents(const TFolderHandle& folder, const std::u16string& shown, TRemovalResult& result,
+                    std::u16string_view skip = {}) {
+  const std::u16string skipped = FoldPathCase(skip);
+  for (const TFolderEntry& entry : folder.List()) {
+    if (!skip.empty() && FoldPathCase(entry.name) == skipped) continue;
+    const std::u16string path = shown + u"\\" + entry.name;
+    bool removed = false;
+    if (entry.IsFolder()) {
+      bool marked = false;
+      if (const TFolderHandle child = folder.OpenFolder(entry)) {
+        RemoveContents(child, path, result);
+        marked = child.MarkForDeletion();
+      }
+      removed = marked && folder.Gone(entry);
+    } else {
+      removed = folder.Delete(entry);
     }
-  } while (::FindNextFileW(find.get(), &data));
+    if (removed && !(entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) ++result.removedFiles;
+    // What is gone by now (another program removed it) is not left behind.
+    if (!removed && folder.Find(entry.name)) result.failed.push_back(path);
+  }
 }
 
 }  // namespace
@@ -183,6 +158,9 @@ std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
 }
 
 std::u16string WhyFolderRemovalRefused(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders) {
+  // A text that names no folder as it is ("C:", " C:", "\\.\C:") is refused as it is: resolving
+  // it first would turn it into some folder (the drive's current one, or its root).
+  if (!NormalizeFolderPath(folder)) return *WhyRemovalRefused(folder, {});
   std::vector<std::u16string> guarded;
   for (const std::u16string& entry : protectedFolders) guarded.push_back(FoldPathCase(LongPath(entry)));
   if (const auto why = WhyRemovalRefused(FoldPathCase(LongPath(folder)), guarded)) return *why;
@@ -203,30 +181,66 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
     result.refused = true;
     return result;
   }
-  const std::u16string root = ExtendedPath(ExcludeTrailingPathDelimiter(FullPath(folder)));
-  const DWORD attributes = ::GetFileAttributesW(W(root));
-  if (attributes == INVALID_FILE_ATTRIBUTES) return result;  // already gone
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    result.refused = true;
-    result.reason = u"not a folder: " + folder;
-    return result;
+  const std::u16string full = FullPath(folder);
+  TFolderHandle::TOpen opened;
+  TFolderHandle root = TFolderHandle::Open(full, opened);
+  switch (opened) {
+    case TFolderHandle::TOpen::Missing: return result;  // already gone
+    case TFolderHandle::TOpen::Link:
+      result.refused = true;
+      result.reason = u"a link to another folder: " + folder;
+      return result;
+    case TFolderHandle::TOpen::NotAFolder:
+      result.refused = true;
+      result.reason = u"not a folder: " + folder;
+      return result;
+    case TFolderHandle::TOpen::Failed:
+      result.failed.push_back(Plain(ExcludeTrailingPathDelimiter(folder)));
+      return result;
+    case TFolderHandle::TOpen::Opened: break;
   }
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    RemoveContents(root, result, lastFile);
-    const std::u16string last = root + u"\\" + std::u16string(lastFile);
-    const DWORD lastAttributes = lastFile.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(W(last));
-    if (lastAttributes != INVALID_FILE_ATTRIBUTES) {
-      if (!result.failed.empty()) return result;  // kept: it still describes what is left
-      if (!RemoveEntry(last, lastAttributes) && ::GetFileAttributesW(W(last)) != INVALID_FILE_ATTRIBUTES) {
-        result.failed.push_back(Plain(last));
-        return result;
+  const std::u16string shown = Plain(ExcludeTrailingPathDelimiter(full));
+  const uint64_t id = FileIdOf(root.get());
+  RemoveFolderTree(root, shown, result, lastFile);
+  root = TFolderHandle();
+  // The folder goes as its handle closes: asked again, not assumed.
+  if (result.failed.empty() && !FolderGone(full, id)) result.failed.push_back(shown);
+  return result;
+}
+
+bool FolderGone(const std::u16string& folder, uint64_t id) {
+  TFolderHandle::TOpen opened;
+  const TFolderHandle again = TFolderHandle::Open(folder, opened);
+  return !again || (id != 0 && FileIdOf(again.get()) != id);
+}
+
+void RemoveFolderTree(const TFolderHandle& folder, const std::u16string& shown, TRemovalResult& result,
+                      std::u16string_view lastFile) {
+  RemoveContents(folder, shown, result, lastFile);
+  if (!lastFile.empty()) {
+    if (const std::optional<TFolderEntry> last = folder.Find(lastFile)) {
+      if (!result.failed.empty()) return;  // kept: it still describes what is left
+      if (!folder.Delete(*last)) {
+        result.failed.push_back(shown + u"\\" + last->name);
+        return;
       }
       ++result.removedFiles;
     }
   }
-  if (!RemoveEntry(root, attributes) && ::GetFileAttributesW(W(root)) != INVALID_FILE_ATTRIBUTES)
-    result.failed.push_back(Plain(root));
-  return result;
+  if (!folder.MarkForDeletion() && result.failed.empty()) result.failed.push_back(shown);
+}
+
+bool RemoveEmptyFolder(const std::u16string& folder) {
+  if (!WhyFolderRemovalRefused(folder).empty()) return false;
+  const std::u16string full = FullPath(folder);
+  uint64_t id = 0;
+  {
+    TFolderHandle::TOpen opened;
+    const TFolderHandle handle = TFolderHandle::Open(full, opened);
+    if (!handle || !handle.List().empty() || !handle.MarkForDeletion()) return false;
+    id = FileIdOf(handle.get());
+  }
+  return FolderGone(full, id);
 }
 
 }  // namespace tvr

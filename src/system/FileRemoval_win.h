@@ -1,22 +1,28 @@
 #pragma once
 // Our own recursive folder removal: every tree that the programs delete goes through it.
-// It never enters a junction or symbolic link (the link itself is removed, never what it points
-// to), clears read-only attributes, carries on past what it cannot delete, and refuses drive
-// roots, every known folder of the system and the user (Windows, program files, the profile,
-// Documents, Downloads, application data, ProgramData, Temp, Public, the Start menu, ...) and
-// every folder above them.
+// It works through folder handles (system/FolderHandle_win.h): it never enters a junction or
+// symbolic link (a link inside is removed as a link, never what it points to; a folder given
+// that is itself a link is refused), so a folder swapped for a link between a check and the
+// removal is never entered. It clears read-only attributes, carries on past what it cannot
+// delete, and refuses drive roots, every known folder of the system and the user (Windows,
+// program files, the profile, Documents, Downloads, application data, ProgramData, Temp,
+// Public, the Start menu, ...) and every folder above them.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tvr {
 
+class TFolderHandle;
+
 struct TRemovalResult {
   bool refused = false;                 // nothing was touched
   std::u16string reason;                // why it was refused
   std::vector<std::u16string> failed;   // files and folders that could not be removed
+  std::vector<std::u16string> kept;     // left on purpose: what an installation's manifest does not list
   size_t removedFiles = 0;              // files deleted (folders not counted)
   bool Succeeded() const { return !refused && failed.empty(); }
 };
@@ -43,5 +49,16 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder);
 // leaves something behind leaves that file too.
 TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<std::u16string>& protectedFolders,
                                 std::u16string_view lastFile = {});
+// The same for a folder this process holds open (shown names it in the result), without the
+// protected list: the caller made the folder itself. The folder is marked for deletion and goes
+// when the caller closes it (see FolderGone).
+void RemoveFolderTree(const TFolderHandle& folder, const std::u16string& shown, TRemovalResult& result,
+                      std::u16string_view lastFile = {});
+
+// Removes the folder when it is empty and not refused; never anything in it, never a link.
+bool RemoveEmptyFolder(const std::u16string& folder);
+
+// Whether the folder of that file id is gone from its path (another folder there does not count).
+bool FolderGone(const std::u16string& folder, uint64_t id);
 
 }  // namespace tvr

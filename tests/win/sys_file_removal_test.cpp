@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sys_support.h"
 #include "system/FileRemoval.h"
 #include "system/FileRemoval_win.h"
+#include "system/FolderHandle_win.h"
 #include "system/PathTemplates_win.h"
 #include "system/ShellFolders.h"
 #include "system/ShellFolders_win.h"
@@ -223,14 +227,105 @@ TEST_F(RemoveFolderTreeTest, NeverFollowsALinkedFolder) {
   EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
 }
 
-TEST_F(RemoveFolderTreeTest, ALinkGivenAsTheFolderIsRemovedAsALink) {
+// Removes a linked folder made by MakeLinkedFolder as a link (test clean-up).
+void RemoveLinkItself(const std::u16string& link, const std::string& kind) {
+  if (kind == "host symbolic link") {
+    RemoveHostLink(link);
+  } else {
+    ::RemoveDirectoryW(W(link));
+  }
+}
+
+// A folder given that is itself a link is no folder of ours to empty: refused, nothing touched.
+TEST_F(RemoveFolderTreeTest, ALinkGivenAsTheFolderIsRefused) {
   const std::u16string link = base_ + u"\\link";
   const std::string kind = MakeLinkedFolder(link, sentinel_);
   if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here";
   const tvr::TRemovalResult result = tvr::RemoveFolderTree(link);
+  EXPECT_TRUE(result.refused);
+  EXPECT_NE(result.reason.find(u"link"), std::u16string::npos) << tvr::Utf16ToUtf8(result.reason);
+  EXPECT_TRUE(IsLink(link));
   EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
-  ExpectRemovedOrLinkReported(result, kind, link, link);
+  EXPECT_FALSE(tvr::RemoveEmptyFolder(link));
+  RemoveLinkItself(link, kind);
+}
+
+// Moves folder aside and puts a link to target in its place, as another program racing a removal
+// would; empty text when no link can be made here. Returns where the real folder went.
+std::u16string SwapForLink(const std::u16string& folder, const std::u16string& target, std::string& kind) {
+  const std::u16string away = folder + u".away";
+  if (!::MoveFileW(W(folder), W(away))) return {};
+  kind = MakeLinkedFolder(folder, target);
+  return kind.empty() ? std::u16string() : away;
+}
+
+// Once the removal holds the folder, renaming it and putting a link in its place changes nothing
+// of what it reaches: what it removes is the real folder's contents, wherever that went.
+TEST_F(RemoveFolderTreeTest, AFolderSwappedForALinkAfterItWasOpenedIsNeverEntered) {
+  tvr::TFolderHandle::TOpen opened;
+  const tvr::TFolderHandle held = tvr::TFolderHandle::Open(tree_, opened);
+  ASSERT_EQ(opened, tvr::TFolderHandle::TOpen::Opened);
+  std::string kind;
+  const std::u16string away = SwapForLink(tree_, sentinel_, kind);
+  if (away.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  ASSERT_TRUE(Exists(tree_ + u"\\keep.txt")) << "the name now leads to the sentinel";
+  tvr::TRemovalResult result;
+  tvr::RemoveFolderTree(held, tree_, result);
   EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+  EXPECT_TRUE(Exists(tree_ + u"\\keep.txt"));
+  // Windows deletes through the handle. Wine deletes by the name the file was opened by and, when
+  // that name leads elsewhere now, keeps the file: then the result must say so.
+  for (const std::u16string name : {u"\\a.txt", u"\\sub\\b.txt"}) {
+    const bool reported = std::find(result.failed.begin(), result.failed.end(), tree_ + name) != result.failed.end();
+    EXPECT_EQ(Exists(away + name), reported) << tvr::Utf16ToUtf8(name);
+  }
+  RemoveLinkItself(tree_, kind);
+}
+
+// A listed subfolder swapped for a link before it is opened: the open is refused (on Windows the
+// link is opened as a link; where the open follows it, the object is not the listed one).
+TEST_F(RemoveFolderTreeTest, AnEntrySwappedForALinkAfterTheListingIsNotOpened) {
+  tvr::TFolderHandle::TOpen opened;
+  const tvr::TFolderHandle tree = tvr::TFolderHandle::Open(tree_, opened);
+  ASSERT_EQ(opened, tvr::TFolderHandle::TOpen::Opened);
+  const std::optional<tvr::TFolderEntry> sub = tree.Find(u"SUB");
+  ASSERT_TRUE(sub && sub->IsFolder());
+  std::string kind;
+  const std::u16string away = SwapForLink(tree_ + u"\\sub", sentinel_, kind);
+  if (away.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  EXPECT_FALSE(tree.OpenFolder(*sub)) << "the link is not taken for the listed folder";
+  EXPECT_FALSE(tree.Delete(*sub));
+  const std::optional<tvr::TFolderEntry> a = tree.Find(u"a.txt");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(::MoveFileW(W(tree_ + u"\\a.txt"), W(tree_ + u"\\a.old")));
+  ASSERT_TRUE(WriteFileText(tree_ + u"\\a.txt", "another file"));
+  EXPECT_FALSE(tree.Delete(*a)) << "another file under the listed name is not the listed file";
+  EXPECT_TRUE(Exists(tree_ + u"\\a.txt"));
+  EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+  RemoveLinkItself(tree_ + u"\\sub", kind);
+}
+
+// New files are written only under new names: never over an existing file, never through a link.
+TEST_F(RemoveFolderTreeTest, NewFilesAreNeverWrittenThroughAnExistingName) {
+  tvr::TFolderHandle::TOpen opened;
+  const tvr::TFolderHandle tree = tvr::TFolderHandle::Open(tree_, opened);
+  ASSERT_EQ(opened, tvr::TFolderHandle::TOpen::Opened);
+  const std::string bytes = "written";
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  DWORD error = 0;
+  EXPECT_TRUE(tree.WriteNewFile(u"new.txt", data, error));
+  EXPECT_EQ(systest::ReadFileText(tree_ + u"\\new.txt"), "written");
+  EXPECT_FALSE(tree.WriteNewFile(u"a.txt", data, error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(systest::ReadFileText(tree_ + u"\\a.txt"), "a");
+  const std::string kind = MakeLinkedFolder(tree_ + u"\\linked", sentinel_);
+  if (!kind.empty()) {
+    EXPECT_FALSE(tree.WriteNewFile(u"linked", data, error));
+    EXPECT_EQ(systest::ReadFileText(sentinel_ + u"\\keep.txt"), "keep");
+    RemoveLinkItself(tree_ + u"\\linked", kind);
+  }
+  EXPECT_FALSE(tree.WriteNewFile(u"..\\escape.txt", data, error));
+  EXPECT_FALSE(Exists(base_ + u"\\escape.txt"));
 }
 
 // The system folders are only asked about: a fault must never cost the test machine its
@@ -318,9 +413,9 @@ TEST_F(GuardedFolderTest, GuardedFolderReachedThroughALinkedParentIsRefused) {
   const tvr::TRemovalResult result = tvr::RemoveFolderTree(throughLink, {guarded_});
   EXPECT_TRUE(result.refused);
   EXPECT_TRUE(Exists(guarded_ + u"\\keep.txt"));
-  ExpectRemovedOrLinkReported(tvr::RemoveFolderTree(base_ + u"\\alias", {guarded_}), kind, base_ + u"\\alias",
-                              base_ + u"\\alias");
+  EXPECT_TRUE(tvr::RemoveFolderTree(base_ + u"\\alias", {guarded_}).refused) << "a link given as the folder";
   EXPECT_TRUE(Exists(guarded_ + u"\\keep.txt"));
+  RemoveLinkItself(base_ + u"\\alias", kind);
 }
 
 }  // namespace

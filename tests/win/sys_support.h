@@ -84,6 +84,16 @@ inline bool WriteFileText(const std::u16string& path, const std::string& text) {
   return file && ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadFileText(const std::u16string& path) {
+  tvr::UniqueFileHandle file(::CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::string text(4096, '\0');
+  DWORD read = 0;
+  if (!file || !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) return {};
+  text.resize(read);
+  return text;
+}
+
 inline bool Exists(const std::u16string& path) { return ::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace systest
