@@ -100,7 +100,7 @@ void HandleCommandLine() {
   // existing folder itself; the silent run and --start ask nothing.
   const std::u16string refusal =
       InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(u"installpath"), PreviousInstall.Exists,
-                         Forced, AppInfo.InstallPath, CheckInstallFolder);
+                         Forced, AppInfo.InstallPath, [](const std::u16string& folder) { return CheckInstallFolder(folder); });
   if (!refusal.empty()) FailStart(refusal, 11);
   if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(u"--alluser", true);
 

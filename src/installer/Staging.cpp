@@ -15,6 +15,7 @@
 #include "installer/logic/StagedInstall.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
+#include "setup/RunLog.h"
 #include "setup/logic/InstallPath.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
@@ -53,8 +54,46 @@ std::u16string FolderOf(const std::u16string& installFolder) {
 
 std::u16string SystemReason(DWORD error) { return tvr::Utf8ToUtf16(tvr::SystemErrorText(error)); }
 
+// What the previous version's manifest does not list (what the application made at run time, the
+// user's files) moves on into the new installation, where nothing has its name there; what cannot
+// stays in the folder set aside, named on the console.
+void CarryOver(const std::u16string& aside, const std::u16string& installFolder,
+               const std::vector<std::u16string>& kept) {
+  const std::u16string prefix = tvr::IncludeTrailingPathDelimiter(aside);
+  for (const std::u16string& path : kept) {
+    if (!tvr::StartsWith(tvr::FoldPathCase(path), tvr::FoldPathCase(prefix))) continue;
+    const std::u16string relative = path.substr(prefix.size());
+    const std::u16string target = installFolder + u"\\" + relative;
+    // Folders of the previous version that the new one lacks are made again for what they held.
+    std::u16string parent = installFolder;
+    for (const std::u16string& name : tvr::Split(tvr::ExtractFileDir(relative), u'\\')) {
+      if (name.empty()) continue;
+      parent += u"\\" + name;
+      ::CreateDirectoryW(tvr::W(tvr::ExtendedPath(parent)), nullptr);
+    }
+    if (::MoveFileExW(tvr::W(tvr::ExtendedPath(path)), tvr::W(tvr::ExtendedPath(target)), 0)) {
+      Log(u"Kept from the previous version: " + target);
+    } else {
+      ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (" + SystemReason(::GetLastError()) + u")");
+    }
+  }
+  tvr::RemoveEmptyFolders(aside);
+}
+
+// Removes the previous installation set aside (made for installFolder) as an uninstall would,
+// carrying what its manifest does not list over. The first path of ours that stayed, or empty.
+std::u16string RemovePrevious(const std::u16string& aside, const std::u16string& installFolder) {
+  const tvr::TRemovalResult removal = RemoveInstallation(aside, installFolder);
+  if (removal.refused) return removal.reason;
+  if (!removal.failed.empty()) return removal.failed.front();
+  if (!removal.kept.empty()) CarryOver(aside, installFolder, removal.kept);
+  return {};
+}
+
 class WindowsSwitchOps final : public TSwitchOps {
  public:
+  explicit WindowsSwitchOps(std::u16string installFolder = {}) : installFolder_(std::move(installFolder)) {}
+
   TFolderVerdict Check(const std::u16string& folder) override { return CheckInstallFolder(folder); }
   std::u16string WhyRefused(const std::u16string& folder) override { return WhyFolderRefused(folder); }
 
@@ -69,11 +108,8 @@ class WindowsSwitchOps final : public TSwitchOps {
     return false;
   }
 
-  std::u16string Remove(const std::u16string& folder) override {
-    const tvr::TRemovalResult removal = RemoveInstallation(folder);
-    if (removal.refused) return removal.reason;
-    return removal.failed.empty() ? std::u16string() : removal.failed.front();
-  }
+  // The previous installation, set aside: see RemovePrevious.
+  std::u16string Remove(const std::u16string& aside) override { return RemovePrevious(aside, installFolder_); }
 
   void Log(const std::u16string& line) override { ConsoleLog(line); }
 
@@ -105,6 +141,8 @@ class WindowsSwitchOps final : public TSwitchOps {
     } while (::FindNextFileW(find.get(), &data));
     return {};
   }
+
+  std::u16string installFolder_;
 };
 
 // Two runs on the same folder take turns for the switch and the record: a mutex named after the
@@ -210,6 +248,13 @@ bool StagedFilesComplete(const std::u16string& staging, const std::vector<TManif
   return true;
 }
 
+// A staging folder: made by a run of ours, hidden, under a name of its own; everything in it is ours.
+std::u16string DiscardWhole(const std::u16string& staging) {
+  const tvr::TRemovalResult removal = tvr::RemoveFolderTree(staging, RefusedFolders());
+  if (removal.refused) return removal.reason;
+  return removal.failed.empty() ? std::u16string() : removal.failed.front();
+}
+
 void ShowFolder(const std::u16string& folder, bool hidden) {
   const std::u16string path = tvr::ExtendedPath(folder);
   const DWORD attributes = ::GetFileAttributesW(tvr::W(path));
@@ -251,7 +296,12 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
     } while (::FindNextFileW(find.get(), &data));
   }
   bool consistent = true;
-  WindowsSwitchOps ops;
+  WindowsSwitchOps ops(folder);
+  const auto kindOf = [&leftovers](const std::u16string& path) {
+    for (const TLeftover& leftover : leftovers)
+      if (leftover.path == path) return leftover.kind;
+    return TLeftoverKind::Staging;
+  };
   for (const TRecoveryStep& step : PlanRecovery(CheckInstallFolder(folder).holds, leftovers)) {
     std::u16string why;
     switch (step.action) {
@@ -268,7 +318,10 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
         }
         break;
       case TRecoveryAction::Remove: {
-        const std::u16string left = ops.Remove(step.path);
+        // A staging folder is this program's own to the last file; a previous installation holds
+        // what its manifest lists and perhaps more.
+        const std::u16string left =
+            kindOf(step.path) == TLeftoverKind::Aside ? ops.Remove(step.path) : DiscardWhole(step.path);
         if (!left.empty()) ConsoleLog(u"(!) Cannot remove " + step.path + u", left by an earlier run: " + left);
         break;
       }
@@ -319,7 +372,7 @@ bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& s
     return false;
   }
   ShowFolder(staging, false);
-  WindowsSwitchOps ops;
+  WindowsSwitchOps ops(folder);
   const TSwitchResult result = SwitchIn(folder, staging, AsideFolderFor(folder, Ledger().stagingToken), ops);
   if (!result.switched) {
     ShowFolder(staging, true);
@@ -333,7 +386,7 @@ bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& s
 void EndSwitch() { SwitchLock().Release(); }
 
 void DiscardStagingFolder(const std::u16string& staging) {
-  RemoveInstallation(staging);
+  DiscardWhole(staging);
   RemoveCreatedParents();
 }
 

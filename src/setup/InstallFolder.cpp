@@ -7,6 +7,7 @@
 
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
+#include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
@@ -19,35 +20,94 @@ namespace {
 // A manifest lists one line per file; anything this large is not one of ours.
 constexpr DWORD kManifestLimit = 64u << 20;
 
-bool IsFile(const std::u16string& path) {
-  const DWORD attributes = ::GetFileAttributesW(tvr::W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool HasEntries(const std::u16string& folder) {
-  WIN32_FIND_DATAW data;
-  tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(folder + u"\\*"), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                                nullptr, 0));
-  if (!find) return ::GetLastError() != ERROR_FILE_NOT_FOUND;  // unreadable: count it as holding something
-  do {
-    const std::u16string name = tvr::FromW(data.cFileName);
-    if (name != u"." && name != u"..") return true;
-  } while (::FindNextFileW(find.get(), &data));
-  return false;
-}
-
-std::optional<std::string> ReadWhole(const std::u16string& path) {
-  tvr::UniqueFileHandle file(::CreateFileW(tvr::W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+std::optional<std::string> ReadWhole(HANDLE file) {
   LARGE_INTEGER size{};
-  if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > kManifestLimit) return std::nullopt;
+  if (!::GetFileSizeEx(file, &size) || size.QuadPart > kManifestLimit) return std::nullopt;
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
   DWORD got = 0;
-  if (!bytes.empty() && (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                         got != bytes.size())) {
+  if (!bytes.empty() &&
+      (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size())) {
     return std::nullopt;
   }
   return bytes;
+}
+
+// A plain file of that name in the folder (no folder, no link).
+bool HasFile(const tvr::TFolderHandle& folder, std::u16string_view name) {
+  const std::optional<tvr::TFolderEntry> entry = folder.Find(name);
+  return entry && !entry->IsFolder() && !entry->IsLink();
+}
+
+// What the folder holds, read through its handle: a judgement made on the very folder that a
+// removal then deletes from.
+TFolderLook LookThrough(const tvr::TFolderHandle& folder) {
+  TFolderLook look;
+  look.exists = true;
+  look.empty = folder.List().empty();
+  if (const std::optional<tvr::TFolderEntry> manifest = folder.Find(kInstallManifestName)) {
+    const tvr::UniqueFileHandle file = folder.OpenFileForReading(*manifest);
+    look.manifest = file ? ReadWhole(file.get()) : std::nullopt;
+    look.manifestUnreadable = !look.manifest;
+  }
+  look.hasUninstaller = HasFile(folder, kUninstallExe);
+  look.hasExecutable = HasFile(folder, ConfiguredExecutable());
+  return look;
+}
+
+// The folder opened for a judgement, or the verdict when it cannot be.
+std::optional<TFolderVerdict> OpenForJudgement(const std::u16string& folder, const std::u16string& madeFor,
+                                               tvr::TFolderHandle& opened) {
+  const TInstallPath normal = NormalizeInstallPath(folder);
+  if (!normal.ok()) return JudgeInstallFolder(folder, {});
+  tvr::TFolderHandle::TOpen result;
+  opened = tvr::TFolderHandle::Open(tvr::ExcludeTrailingPathDelimiter(normal.path), result);
+  switch (result) {
+    case tvr::TFolderHandle::TOpen::Opened: return std::nullopt;
+    case tvr::TFolderHandle::TOpen::Missing: return JudgeInstallFolder(madeFor, {});
+    case tvr::TFolderHandle::TOpen::NotAFolder: return TFolderVerdict{TFolderHolds::SomethingElse, u"it is a file, not a folder"};
+    // Removing a link removes the link alone: the installation it leads to would stay.
+    case tvr::TFolderHandle::TOpen::Link:
+      return TFolderVerdict{TFolderHolds::SomethingElse, u"it is a link to another folder"};
+    case tvr::TFolderHandle::TOpen::Redirected:
+      return TFolderVerdict{TFolderHolds::SomethingElse, u"a link above it leads there from elsewhere"};
+    case tvr::TFolderHandle::TOpen::Failed: break;
+  }
+  return TFolderVerdict{TFolderHolds::SomethingElse, u"it cannot be read"};
+}
+
+// Deletes below folder what rule says is ours; relative is folder's path below the install
+// folder ("" at its root), shown the path the result names.
+void RemoveListed(const tvr::TFolderHandle& folder, const std::u16string& relative, const std::u16string& shown,
+                  const TManifestRemoval& rule, tvr::TRemovalResult& result) {
+  const std::u16string manifest = tvr::FoldPathCase(kInstallManifestName);
+  for (const tvr::TFolderEntry& entry : folder.List()) {
+    if (relative.empty() && tvr::FoldPathCase(entry.name) == manifest) continue;  // the caller's, last
+    const std::u16string path = shown + u"\\" + entry.name;
+    const std::u16string below = relative.empty() ? entry.name : relative + u"\\" + entry.name;
+    switch (rule.ForEntry(below, entry.IsFolder(), entry.IsLink())) {
+      case TManifestRemoval::TAction::Keep: result.kept.push_back(path); break;
+      case TManifestRemoval::TAction::Delete:
+        if (folder.Delete(entry)) {
+          ++result.removedFiles;
+        } else if (!folder.Gone(entry)) {
+          result.failed.push_back(path);
+        }
+        break;
+      case TManifestRemoval::TAction::Enter: {
+        const size_t left = result.kept.size() + result.failed.size();
+        bool marked = false;
+        if (const tvr::TFolderHandle child = folder.OpenFolder(entry)) {
+          RemoveListed(child, below, path, rule, result);
+          // A folder of ours goes once it became empty; one that holds what stayed stays.
+          marked = result.kept.size() + result.failed.size() == left && child.MarkForDeletion();
+        } else {
+          result.failed.push_back(path);  // no longer the folder the listing showed
+        }
+        if (marked && !folder.Gone(entry)) result.failed.push_back(path);
+        break;
+      }
+    }
+  }
 }
 
 std::u16string PublisherFolderOf(std::u16string_view templ) {
@@ -56,32 +116,14 @@ std::u16string PublisherFolderOf(std::u16string_view templ) {
 
 }  // namespace
 
-TFolderVerdict CheckInstallFolder(const std::u16string& folder) { return CheckInstallFolderAs(folder, folder); }
+TFolderVerdict CheckInstallFolder(const std::u16string& folder, TInstallSupport kind) {
+  return CheckInstallFolderAs(folder, folder, kind);
+}
 
-TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor) {
-  const TInstallPath normal = NormalizeInstallPath(folder);
-  if (!normal.ok()) return JudgeInstallFolder(folder, {});
-  const std::u16string root = tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path));
-  TFolderLook look;
-  const DWORD attributes = ::GetFileAttributesW(tvr::W(root));
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return JudgeInstallFolder(madeFor, look);
-    return {TFolderHolds::SomethingElse, u"it cannot be read: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error))};
-  }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {TFolderHolds::SomethingElse, u"it is a file, not a folder"};
-  // Removing a link removes the link alone: the installation it leads to would stay.
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {TFolderHolds::SomethingElse, u"it is a link to another folder"};
-  look.exists = true;
-  look.empty = !HasEntries(root);
-  const std::u16string manifest = root + u"\\" + std::u16string(kInstallManifestName);
-  if (::GetFileAttributesW(tvr::W(manifest)) != INVALID_FILE_ATTRIBUTES) {
-    look.manifest = IsFile(manifest) ? ReadWhole(manifest) : std::nullopt;
-    look.manifestUnreadable = !look.manifest;
-  }
-  look.hasUninstaller = IsFile(root + u"\\Uninstall.exe");
-  look.hasExecutable = IsFile(root + u"\\" + ConfiguredExecutable());
-  return JudgeInstallFolder(madeFor, look, tvr::FoldPathCase);
+TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor, TInstallSupport kind) {
+  tvr::TFolderHandle opened;
+  if (const std::optional<TFolderVerdict> verdict = OpenForJudgement(folder, madeFor, opened)) return *verdict;
+  return JudgeInstallFolder(madeFor, LookThrough(opened), tvr::FoldPathCase, kind);
 }
 
 bool HoldsOurInstallation(const std::u16string& folder) {
@@ -127,8 +169,48 @@ std::u16string WhyFolderRefused(const std::u16string& folder) {
   return tvr::WhyFolderRemovalRefused(folder, RefusedFolders());
 }
 
-tvr::TRemovalResult RemoveInstallation(const std::u16string& folder) {
-  return tvr::RemoveFolderTree(folder, RefusedFolders(), kInstallManifestName);
+tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor, TInstallSupport kind) {
+  tvr::TRemovalResult result;
+  result.reason = WhyFolderRefused(folder);
+  if (!result.reason.empty()) {
+    result.refused = true;
+    return result;
+  }
+  tvr::TFolderHandle root;
+  if (const std::optional<TFolderVerdict> verdict = OpenForJudgement(folder, madeFor, root)) {
+    if (verdict->holds == TFolderHolds::Nothing) return result;  // already gone
+    result.refused = true;
+    result.reason = verdict->why;
+    return result;
+  }
+  // Judged again on the folder as it is opened now: what step 1 looked at may have been swapped.
+  const TFolderLook look = LookThrough(root);
+  const TFolderVerdict verdict = JudgeInstallFolder(madeFor, look, tvr::FoldPathCase, kind);
+  if (verdict.holds == TFolderHolds::SomethingElse) {
+    result.refused = true;
+    result.reason = verdict.why;
+    return result;
+  }
+  const std::optional<TInstallManifest> manifest = look.manifest ? ParseManifest(*look.manifest) : std::nullopt;
+  const TManifestRemoval rule =
+      manifest ? TManifestRemoval(*manifest, tvr::FoldPathCase) : TManifestRemoval::BeforeManifests(tvr::FoldPathCase);
+  const std::u16string shown = tvr::ExcludeTrailingPathDelimiter(NormalizeInstallPath(folder).path);
+  RemoveListed(root, {}, shown, rule, result);
+  // The manifest goes last: while a file of ours stays, the folder stays known as ours.
+  if (!result.failed.empty()) return result;
+  if (const std::optional<tvr::TFolderEntry> entry = root.Find(kInstallManifestName)) {
+    if (!root.Delete(*entry)) {
+      result.failed.push_back(shown + u"\\" + entry->name);
+      return result;
+    }
+    ++result.removedFiles;
+  }
+  if (!result.kept.empty()) return result;
+  const uint64_t id = tvr::FileIdOf(root.get());
+  const bool marked = root.MarkForDeletion();
+  root = tvr::TFolderHandle();
+  if (!marked || !tvr::FolderGone(shown, id)) result.failed.push_back(shown);
+  return result;
 }
 
 }  // namespace installer

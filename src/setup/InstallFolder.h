@@ -16,12 +16,13 @@
 namespace installer {
 
 // What folder (any spelling) holds: reads its manifest, "Uninstall.exe" and the configured
-// executable, and judges them with JudgeInstallFolder (letter case folded as the file system
-// does). A link given as the folder is SomethingElse.
-TFolderVerdict CheckInstallFolder(const std::u16string& folder);
+// executable through the folder's handle, and judges them with JudgeInstallFolder (letter case
+// folded as the file system does; kind as there). A link given as the folder is SomethingElse.
+TFolderVerdict CheckInstallFolder(const std::u16string& folder, TInstallSupport kind = TInstallSupport::Both);
 // The same for a folder that stands in for madeFor (a staging folder, or the previous
 // installation moved aside during a switch): ours when its manifest was made for madeFor.
-TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor);
+TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor,
+                                    TInstallSupport kind = TInstallSupport::Both);
 
 // True only when folder holds our installation of this product, made for this very folder.
 bool HoldsOurInstallation(const std::u16string& folder);
@@ -38,9 +39,14 @@ std::vector<std::u16string> RefusedFolders();
 // Why folder must never be installed into or removed as a whole, or empty text.
 std::u16string WhyFolderRefused(const std::u16string& folder);
 
-// Removes the installation in folder, which the caller found to be ours: everything below it,
-// the manifest last, so a removal that leaves a file behind keeps the manifest that makes the
-// folder ours for the next try. Refuses (nothing touched) what WhyFolderRefused refuses.
-tvr::TRemovalResult RemoveInstallation(const std::u16string& folder);
+// Removes the installation in folder: judged again through the folder's handle (as
+// CheckInstallFolderAs(folder, madeFor, kind)), then the files its manifest lists, the folders
+// that became empty, the manifest last (so a removal that leaves a file of ours behind keeps the
+// manifest that makes the folder ours for the next try), and the folder when nothing is left.
+// What the manifest does not list stays and is named in kept. Refuses (nothing touched) what
+// WhyFolderRefused refuses and what is not ours.
+tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor,
+                                       TInstallSupport kind = TInstallSupport::Both);
+inline tvr::TRemovalResult RemoveInstallation(const std::u16string& folder) { return RemoveInstallation(folder, folder); }
 
 }  // namespace installer

@@ -11,6 +11,7 @@
 
 #include "system/ComPtr_win.h"
 #include "system/Files_win.h"
+#include "system/FolderHandle_win.h"
 #include "system/IconFile_win.h"
 #include "system/PathTemplates_win.h"
 #include "system/Registry_win.h"
@@ -182,9 +183,8 @@ bool TAppRegistration::CreateStartMenuShortcut(const std::u16string& appName, co
 }
 
 bool TAppRegistration::RemoveStartMenuShortcut(const std::u16string& appName, bool allUsers) {
-  const std::u16string linkFile = StartMenuShortcutPath(appName, allUsers);
-  if (!FileExists(linkFile)) return true;
-  return ::DeleteFileW(W(linkFile)) != FALSE;
+  // The user's Start menu may be another program's to rearrange: never deleted through a link.
+  return DeleteFileSafely(StartMenuShortcutPath(appName, allUsers));
 }
 
 // --- icons ---
@@ -205,12 +205,12 @@ bool TAppRegistration::ExtractIconFromFile(const std::u16string& reference, Uniq
 std::u16string TAppRegistration::GetIconCachePath() const {
   const std::u16string folder = IncludeTrailingPathDelimiter(ExpandEnvironmentNames(u"%localappdata%", true)) +
                                 u"Microsoft\\Windows\\Notifications\\ActionCenter";
-  if (!DirectoryExists(folder)) ::SHCreateDirectoryExW(nullptr, W(folder), nullptr);
   return folder + u"\\" + AppUserModelID() + u".ico";
 }
 
 std::u16string TAppRegistration::CreateIconFile() {
   const std::u16string path = GetIconCachePath();
+  if (!DirectoryExists(ExtractFileDir(path))) ::SHCreateDirectoryExW(nullptr, W(ExtractFileDir(path)), nullptr);
   UniqueIcon icon = GetAppIcon();
   if (!icon || !SaveIconToFile(icon.get(), path)) return {};
   return path;
@@ -218,7 +218,7 @@ std::u16string TAppRegistration::CreateIconFile() {
 
 void TAppRegistration::DeleteIconFile() {
   const std::u16string path = GetIconCachePath();
-  if (FileExists(path) && !::DeleteFileW(W(path))) ThrowLastError("Cannot delete " + Utf16ToUtf8(path));
+  if (!DeleteFileSafely(path)) ThrowLastError("Cannot delete " + Utf16ToUtf8(path));
 }
 
 // --- process id ---

@@ -95,6 +95,18 @@ void RemoveContents(const TFolderHandle& folder, const std::u16string& shown, TR
   }
 }
 
+void RemoveEmptyBelow(const TFolderHandle& folder) {
+  for (const TFolderEntry& entry : folder.List()) {
+    if (!entry.IsFolder()) continue;
+    bool marked = false;
+    if (const TFolderHandle child = folder.OpenFolder(entry)) {
+      RemoveEmptyBelow(child);
+      marked = child.List().empty() && child.MarkForDeletion();
+    }
+    if (marked) folder.Gone(entry);
+  }
+}
+
 }  // namespace
 
 std::u16string ExtendedPath(const std::u16string& path) {
@@ -190,6 +202,10 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
       result.refused = true;
       result.reason = u"a link to another folder: " + folder;
       return result;
+    case TFolderHandle::TOpen::Redirected:
+      result.refused = true;
+      result.reason = u"reached through a link from elsewhere: " + folder;
+      return result;
     case TFolderHandle::TOpen::NotAFolder:
       result.refused = true;
       result.reason = u"not a folder: " + folder;
@@ -241,6 +257,17 @@ bool RemoveEmptyFolder(const std::u16string& folder) {
     id = FileIdOf(handle.get());
   }
   return FolderGone(full, id);
+}
+
+void RemoveEmptyFolders(const std::u16string& folder) {
+  if (!WhyFolderRemovalRefused(folder).empty()) return;
+  {
+    TFolderHandle::TOpen opened;
+    const TFolderHandle root = TFolderHandle::Open(FullPath(folder), opened);
+    if (!root) return;
+    RemoveEmptyBelow(root);
+  }
+  RemoveEmptyFolder(folder);
 }
 
 }  // namespace tvr

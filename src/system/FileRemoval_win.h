@@ -57,6 +57,9 @@ void RemoveFolderTree(const TFolderHandle& folder, const std::u16string& shown, 
 
 // Removes the folder when it is empty and not refused; never anything in it, never a link.
 bool RemoveEmptyFolder(const std::u16string& folder);
+// Removes the empty folders below folder, deepest first, and folder itself when it became empty;
+// never a file, never a link.
+void RemoveEmptyFolders(const std::u16string& folder);
 
 // Whether the folder of that file id is gone from its path (another folder there does not count).
 bool FolderGone(const std::u16string& folder, uint64_t id);

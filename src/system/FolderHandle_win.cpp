@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "system/FileRemoval_win.h"
+#include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 
@@ -84,6 +85,33 @@ UniqueFileHandle OpenFolderRelative(HANDLE root, std::u16string_view name, ULONG
   return UniqueFileHandle(status >= 0 ? opened : INVALID_HANDLE_VALUE);
 }
 
+// "C:\\a\\b" as "\\?\\C:\\" and {"a", "b"}; "\\\\server\\share\\a" as "\\?\\UNC\\server\\share\\" and {"a"}.
+bool SplitRoot(const std::u16string& path, std::u16string& root, std::vector<std::u16string>& names) {
+  std::u16string plain = path;
+  if (StartsWith(plain, u"\\\\?\\UNC\\")) {
+    plain = u"\\\\" + plain.substr(8);
+  } else if (StartsWith(plain, u"\\\\?\\")) {
+    plain = plain.substr(4);
+  }
+  std::vector<std::u16string> parts = Split(plain, u'\\');
+  if (plain.size() >= 3 && plain[1] == u':' && plain[2] == u'\\') {
+    root = u"\\\\?\\" + plain.substr(0, 3);
+    parts.erase(parts.begin());
+  } else if (StartsWith(plain, u"\\\\") && parts.size() >= 4 && !parts[2].empty() && !parts[3].empty()) {
+    root = u"\\\\?\\UNC\\" + parts[2] + u"\\" + parts[3] + u"\\";
+    parts.erase(parts.begin(), parts.begin() + 4);
+  } else {
+    return false;
+  }
+  names.clear();
+  for (std::u16string& part : parts) {
+    if (part.empty()) continue;
+    if (!Valid(part)) return false;
+    names.push_back(std::move(part));
+  }
+  return true;
+}
+
 }  // namespace
 
 uint64_t FileIdOf(HANDLE handle) {
@@ -94,36 +122,50 @@ uint64_t FileIdOf(HANDLE handle) {
 
 TFolderHandle TFolderHandle::Open(const std::u16string& path, TOpen& result) {
   result = TOpen::Failed;
-  const std::u16string full = ExcludeTrailingPathDelimiter(path);
-  const std::u16string parentPath = ExtractFileDir(full);
-  const std::u16string name = ExtractFileName(full);
-  if (parentPath.empty() || parentPath == full || !Valid(name)) return {};
-  // The parent by path (links above the folder are followed, as the system resolves the path).
-  UniqueFileHandle parent(::CreateFileW(W(ExtendedPath(IncludeTrailingPathDelimiter(parentPath))),
-                                        FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!parent) {
+  std::u16string rootPath;
+  std::vector<std::u16string> names;
+  if (!SplitRoot(ExcludeTrailingPathDelimiter(path), rootPath, names) || names.empty()) return {};
+  // A process with administrator rights opens every folder on the way relative to the one above
+  // it, from the volume's root: a link anywhere above is refused, not followed. Others open the
+  // parent by path, as the system resolves it (a profile moved by a junction stays usable).
+  const bool fromRoot = IsAdministrator();
+  std::u16string start = rootPath;
+  size_t walked = 0;
+  if (!fromRoot) {
+    for (; walked + 1 < names.size(); ++walked) start += names[walked] + u"\\";
+  }
+  UniqueFileHandle first(::CreateFileW(W(start), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE, kShareAll,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!first) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) result = TOpen::Missing;
     return {};
   }
-  const TFolderHandle parentFolder{std::move(parent)};
-  const std::optional<TFolderEntry> entry = parentFolder.Find(name);
-  if (!entry) {
-    result = TOpen::Missing;
-    return {};
+  TFolderHandle folder{std::move(first)};
+  for (; walked < names.size(); ++walked) {
+    const bool last = walked + 1 == names.size();
+    const std::optional<TFolderEntry> entry = folder.Find(names[walked]);
+    if (!entry) {
+      result = TOpen::Missing;
+      return {};
+    }
+    if (entry->IsLink()) {
+      result = last ? TOpen::Link : TOpen::Redirected;
+      return {};
+    }
+    if (!entry->IsFolder()) {
+      result = last ? TOpen::NotAFolder : TOpen::Missing;
+      return {};
+    }
+    TFolderHandle next = folder.OpenFolder(*entry);
+    if (!next) {
+      // Swapped for something else between the listing and the open.
+      result = last ? TOpen::Link : TOpen::Redirected;
+      return {};
+    }
+    folder = std::move(next);
   }
-  if (entry->IsLink()) {
-    result = TOpen::Link;
-    return {};
-  }
-  if (!entry->IsFolder()) {
-    result = TOpen::NotAFolder;
-    return {};
-  }
-  TFolderHandle folder = parentFolder.OpenFolder(*entry);
-  // Swapped for something else between the listing and the open.
-  result = folder ? TOpen::Opened : TOpen::Link;
+  result = TOpen::Opened;
   return folder;
 }
 
@@ -262,6 +304,15 @@ TFolderHandle TFolderHandle::CreateFolder(std::u16string_view name, DWORD& error
   }
   error = ERROR_SUCCESS;
   return TFolderHandle(UniqueFileHandle(opened));
+}
+
+bool DeleteFileSafely(const std::u16string& path) {
+  TFolderHandle::TOpen opened;
+  const TFolderHandle folder = TFolderHandle::Open(ExtractFileDir(ExcludeTrailingPathDelimiter(path)), opened);
+  if (opened == TFolderHandle::TOpen::Missing) return true;
+  if (!folder) return false;
+  const std::optional<TFolderEntry> entry = folder.Find(ExtractFileName(path));
+  return !entry || (!entry->IsFolder() && folder.Delete(*entry));
 }
 
 }  // namespace tvr

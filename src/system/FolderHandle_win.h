@@ -33,13 +33,15 @@ struct TFolderEntry {
 
 class TFolderHandle {
  public:
-  // What opening by path found.
-  enum class TOpen : uint8_t { Opened, Missing, Link, NotAFolder, Failed };
+  // What opening by path found. Redirected: a link above the folder leads to it from elsewhere.
+  enum class TOpen : uint8_t { Opened, Missing, Link, Redirected, NotAFolder, Failed };
 
   TFolderHandle() = default;
 
-  // Opens the folder at path (a full path; its parents may be links, its own name may not).
-  // The parent is opened first and the folder relative to it, checked against the parent's listing.
+  // Opens the folder at path (a full path; its own name may not be a link). The parent is opened
+  // first and the folder relative to it, checked against the parent's listing. A process with
+  // administrator rights follows no link above it either: it opens every folder on the way so,
+  // from the volume's root, and a link among them makes the folder Redirected.
   static TFolderHandle Open(const std::u16string& path, TOpen& result);
   // The folder entry names in this one, checked as above; empty when that fails.
   TFolderHandle OpenFolder(const TFolderEntry& entry) const;
@@ -76,5 +78,9 @@ class TFolderHandle {
 
 // The file id that the system gives an opened file or folder; 0 when it gives none.
 uint64_t FileIdOf(HANDLE handle);
+
+// Deletes the file (or a link, as a link) at path through its folder's handle, opened as Open
+// does. True when it is gone or was never there.
+bool DeleteFileSafely(const std::u16string& path);
 
 }  // namespace tvr

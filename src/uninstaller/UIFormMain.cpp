@@ -71,6 +71,11 @@ void TFormMain::BuildPages() {
 
   FXLayout* p = AddPage(PageSuccess, u"Page_Success");
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
+  ctrl_text_kept = new FXTextBox(p, u"");
+  ctrl_text_kept->Name = u"ctrl_text_kept";
+  ctrl_text_kept->SetFont(UiFont(14));
+  ctrl_text_kept->WordWrap = true;
+  ctrl_text_kept->SetBounds(50, 150, 458, 110);
 
   p = AddPage(PageError, u"Page_Error");
   // Room for four lines of text (German and Japanese take them).
@@ -172,8 +177,11 @@ void TFormMain::ShowPage(uint8_t tag) {
   SetNavigation(buttons.language, false, buttons.next, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) {
     ctrl_text_error->SetText(UninstallError);
-    ctrl_text_left->SetText(LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left")));
+    const std::u16string left = LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
+    const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
+    ctrl_text_left->SetText(left.empty() || kept.empty() ? left + kept : left + u"\r\n" + kept);
   }
+  if (tag == PageSuccess) ctrl_text_kept->SetText(KeptText(UninstallOutcome.kept, Mainui(u"kept")));
   SwitchToPage(tag, old);
 }
 

@@ -39,6 +39,7 @@ class TFormMain : public installer::TWizardFrame {
   // Page 5
   vexa::FXTextBox* ctrl_text_error = nullptr;
   vexa::FXTextBox* ctrl_text_left = nullptr;  // what stayed on the computer
+  vexa::FXTextBox* ctrl_text_kept = nullptr;  // success page: what was not ours to remove
 
   static constexpr UINT_PTR kUninstallTick = kFrameTimerBase + 1;
 

@@ -13,6 +13,7 @@
 #include "system/AppRegistration_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
+#include "system/FolderHandle_win.h"
 #include "system/ShellFolders_win.h"
 #include "system/Text.h"
 #include "system/WinError_win.h"
@@ -75,10 +76,11 @@ class WindowsUninstallActions final : public TUninstallActions {
     }
     if (result.refused) return {TTreeRemoval::Refused, {}, result.reason};
     installer::Log(u"Removed " + tvr::IntToText(static_cast<long long>(result.removedFiles)) + u" files of " + folder +
-                   u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())));
+                   u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())) + u"; kept: " +
+                   tvr::IntToText(static_cast<long long>(result.kept.size())));
     for (const std::u16string& left : result.failed) installer::Log(u"Left in place: " + left);
-    if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}};
-    return {};
+    if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}, result.kept};
+    return {TTreeRemoval::Removed, {}, {}, result.kept};
   }
 
   void RemoveFolderIfEmpty(const std::u16string& folder) override {
@@ -117,9 +119,7 @@ void RemoveEmptySharedFolders() {
 
 void DeleteShortcutIn(const std::u16string& folder) {
   const std::u16string link = tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(installer::config::ProgramName) + u".lnk";
-  if (tvr::FileExists(link) && !::DeleteFileW(tvr::W(link))) {
-    tvr::ThrowLastError("Cannot delete " + tvr::Utf16ToUtf8(link));
-  }
+  if (!tvr::DeleteFileSafely(link)) tvr::ThrowLastError("Cannot delete " + tvr::Utf16ToUtf8(link));
 }
 
 void RemoveUninstallRecord() { installer::RemoveUninstallRecord(AppInfo.UserInstall); }

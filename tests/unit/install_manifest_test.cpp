@@ -102,12 +102,88 @@ TEST(InstallManifest, SealedButIncompleteTextIsRefused) {
       head + "folder\tC:\\P\\\nfile\t5\tzz\ta.txt\n",       // a file line that is no file line
       head + "folder\tC:\\P\\\nfile\t-5\t00000000\ta.txt\n",
       head + "folder\tC:\\P\\\nfile\t5\t00000000\t\n",
-      head + "folder\tC:\\P\\\ndir\t\n",                       // a folder line without its folder
-      head + "folder\tC:\\P\\\ndir\ta\tb\n",
+      head + "folder\tC:\\P\\\ndir\t\n",                          // a dir line without a path
+      head + "folder\tC:\\P\\\ndir\ta\tb\n",                      // a dir line with more
       "TavsInstallManifest\t1\nproduct\tp\nversion\t1\nkind\tall\nfolder\tC:\\P\\\n",
       "\n" + head + "folder\tC:\\P\\\n",
   };
   for (const std::string& body : cases) EXPECT_FALSE(ParseManifest(sealed(body))) << body;
+}
+
+// Every path stays below the folder: a manifest that names one outside it (forged, or from a
+// program that is not ours) is damaged, so its folder is not ours to remove anything from.
+TEST(InstallManifest, PathsThatCouldLeaveTheFolderDamageIt) {
+  const std::u16string unsafe[] = {u"..\\..\\Windows\\System32\\victim.dll", u"a\\..\\..\\b.txt",
+                                   u"C:\\Windows\\win.ini", u"\\Windows\\win.ini", u"\\\\server\\share\\x",
+                                   u"a.txt:stream", u"a\\\\b.txt", u".\\a.txt", u"a\\.\\b.txt", u"NUL",
+                                   u"docs\\con.txt", u"a/b.txt", u"a\\", u"trailing. ", u""};
+  for (const std::u16string& path : unsafe) {
+    TInstallManifest withFile = Sample();
+    withFile.files.push_back({path, 1, 0});
+    EXPECT_FALSE(ParseManifest(FormatManifest(withFile))) << tvr::Utf16ToUtf8(path);
+    TInstallManifest withFolder = Sample();
+    withFolder.folders.push_back(path);
+    EXPECT_FALSE(ParseManifest(FormatManifest(withFolder))) << tvr::Utf16ToUtf8(path);
+  }
+}
+
+// "dir" lines: folders the installation made that may hold no file; optional, so a manifest
+// written before them reads as it did.
+TEST(InstallManifest, FolderLinesReadBackAndAreOptional) {
+  TInstallManifest m = Sample(u"C:\\P\\");
+  m.files = {{u"a\\b.txt", 5, 0x0a0b0c0d}};
+  m.folders = {u"plugins", u"data\\cache"};
+  const std::string text = FormatManifest(m);
+  EXPECT_NE(text.find("\nfile\t5\t0a0b0c0d\ta\\b.txt\ndir\tplugins\ndir\tdata\\cache\nend\t"), std::string::npos) << text;
+  const auto read = ParseManifest(text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->folders, m.folders);
+  m.folders.clear();
+  const auto old = ParseManifest(FormatManifest(m));
+  ASSERT_TRUE(old);
+  EXPECT_TRUE(old->folders.empty());
+}
+
+// Which entries a removal deletes: the listed files, the folders on their way and the listed
+// folders (entered, removed once empty); nothing else, and never a link.
+TEST(ManifestRemoval, DeletesOnlyWhatTheManifestLists) {
+  TInstallManifest m = Sample();
+  m.files = {{u"PelinorDesktop.exe", 1, 0}, {u"source\\web\\index.html", 1, 0}, {u"Uninstall.exe", 1, 0}};
+  m.folders = {u"plugins\\empty"};
+  using A = TManifestRemoval::TAction;
+  struct Case {
+    const char16_t* path;
+    bool folder, link;
+    A action;
+  };
+  const Case cases[] = {
+      {u"PelinorDesktop.exe", false, false, A::Delete},
+      {u"pelinordesktop.EXE", false, false, A::Delete},  // letter case as the file system ignores it
+      {u"source\\web\\index.html", false, false, A::Delete},
+      {u"source", true, false, A::Enter},
+      {u"source\\web", true, false, A::Enter},
+      {u"plugins", true, false, A::Enter},
+      {u"plugins\\empty", true, false, A::Enter},
+      {u"settings.json", false, false, A::Keep},            // what the application wrote
+      {u"source\\web\\notes.txt", false, false, A::Keep},  // the user's file beside ours
+      {u"source\\web\\index.html", true, false, A::Keep},  // a folder where our file was
+      {u"PelinorDesktop.exe", true, false, A::Keep},
+      {u"backup", true, false, A::Keep},                   // the user's folder
+      {u"source", true, true, A::Keep},                    // a link where our folder was
+      {u"Uninstall.exe", false, true, A::Keep},            // a link where our file was
+      {u"source\\web\\index.html\\x", false, false, A::Keep},
+      {u"web\\index.html", false, false, A::Keep},
+  };
+  const TManifestRemoval removal(m);
+  for (const Case& c : cases) {
+    EXPECT_EQ(removal.ForEntry(c.path, c.folder, c.link), c.action) << tvr::Utf16ToUtf8(c.path);
+  }
+  // Before manifests: only the two files the installation is known by.
+  const TManifestRemoval legacy = TManifestRemoval::BeforeManifests();
+  EXPECT_EQ(legacy.ForEntry(u"Uninstall.exe", false, false), A::Delete);
+  EXPECT_EQ(legacy.ForEntry(u"PelinorDesktop.exe", false, false), A::Delete);
+  EXPECT_EQ(legacy.ForEntry(u"README.txt", false, false), A::Keep);
+  EXPECT_EQ(legacy.ForEntry(u"source", true, false), A::Keep);
 }
 
 // The rule for every removal, emptying or replacement: our installation of this product, made
@@ -167,6 +243,39 @@ TEST(InstallFolderRule, JudgesWhatAFolderHolds) {
     const TFolderVerdict verdict = JudgeInstallFolder(c.folder, c.look);
     EXPECT_EQ(verdict.holds, c.holds) << c.name;
     EXPECT_EQ(verdict.why.empty(), c.holds != TFolderHolds::SomethingElse) << c.name;
+  }
+}
+
+// The uninstaller asks with the kind of its record: a manifest of the other kind is not ours to
+// remove (an all-users record that names a per-user installation, or the other way round).
+TEST(InstallFolderRule, TheManifestsKindMustBeTheRecordsWhenOneIsAsked) {
+  TFolderLook perUser;
+  perUser.exists = true;
+  perUser.manifest = FormatManifest(Sample());
+  TInstallManifest machine = Sample();
+  machine.kind = TInstallSupport::AllUser;
+  TFolderLook allUsers = perUser;
+  allUsers.manifest = FormatManifest(machine);
+  TFolderLook legacy;
+  legacy.exists = true;
+  legacy.hasUninstaller = legacy.hasExecutable = true;
+  struct Case {
+    const TFolderLook* look;
+    TInstallSupport asked;
+    TFolderHolds holds;
+  };
+  const Case cases[] = {
+      {&perUser, TInstallSupport::Both, TFolderHolds::OurInstallation},
+      {&perUser, TInstallSupport::ThisUser, TFolderHolds::OurInstallation},
+      {&perUser, TInstallSupport::AllUser, TFolderHolds::SomethingElse},
+      {&allUsers, TInstallSupport::AllUser, TFolderHolds::OurInstallation},
+      {&allUsers, TInstallSupport::ThisUser, TFolderHolds::SomethingElse},
+      {&legacy, TInstallSupport::AllUser, TFolderHolds::OurInstallation},  // no kind to compare
+  };
+  for (const Case& c : cases) {
+    const TFolderVerdict verdict = JudgeInstallFolder(kFolder, *c.look, {}, c.asked);
+    EXPECT_EQ(verdict.holds, c.holds) << static_cast<int>(c.asked);
+    EXPECT_EQ(verdict.why.empty(), c.holds != TFolderHolds::SomethingElse);
   }
 }
 

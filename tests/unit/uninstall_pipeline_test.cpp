@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +33,7 @@ class FakeActions final : public TUninstallActions {
   std::set<std::string> raise;
   std::set<std::u16string> folders{kInstall, kData};
   std::set<std::u16string> refused, partly;
+  std::vector<std::u16string> kept;  // what the installation's removal leaves on purpose
   std::map<std::u16string, TFolderVerdict> holds;
   std::u16string beforeHook, afterHook;
   std::u16string userDesktop = u"user14";
@@ -57,8 +59,8 @@ class FakeActions final : public TUninstallActions {
   TTreeRemovalResult RemoveTree(const std::u16string& f, bool installation) override {
     Act(std::string(installation ? "remove-installation " : "remove ") + U8(f));
     if (refused.count(f)) return {TTreeRemoval::Refused, {}, u"a protected folder"};
-    if (partly.count(f)) return {TTreeRemoval::PartlyRemoved, f + u"in use.exe", {}};
-    return {};
+    if (partly.count(f)) return {TTreeRemoval::PartlyRemoved, f + u"in use.exe", {}, installation ? kept : std::vector<std::u16string>{}};
+    return {TTreeRemoval::Removed, {}, {}, installation ? kept : std::vector<std::u16string>{}};
   }
   void RemoveFolderIfEmpty(const std::u16string& f) override { Act("rmdir-if-empty " + U8(f)); }
   void RemoveUninstallRecord(bool perUser) override { Act(std::string("record perUser=") + (perUser ? "1" : "0")); }
@@ -242,6 +244,42 @@ TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
   EXPECT_EQ(UninstallError, u"DELETE_DATA");
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1)
       << "the data folder is not what the record describes";
+}
+
+// What the installation's manifest does not list stays: named, and no failure. The record goes
+// as after a complete removal, and the result is success.
+TEST_F(UninstallPipeline, WhatTheManifestDoesNotListIsKeptNamedAndNoFailure) {
+  actions.kept = {kInstall + u"settings.json", kInstall + u"backup"};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"");
+  EXPECT_EQ(UninstallExitCode(), 0);
+  EXPECT_EQ(UninstallOutcome.kept, actions.kept);
+  EXPECT_TRUE(UninstallOutcome.left.empty());
+  EXPECT_TRUE(Logged(u"(!) Kept, not installed by Pelinor Desktop: " + kInstall + u"settings.json"));
+  EXPECT_TRUE(Logged(u"(!) Kept, not installed by Pelinor Desktop: " + kInstall + u"backup"));
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
+  EXPECT_EQ(KeptText(UninstallOutcome.kept, u"K:"), u"K:\r\n" + kInstall + u"settings.json\r\n" + kInstall + u"backup");
+
+  // Beside a file of ours that stays, the kept ones are named too, and the record stays.
+  SetUp();
+  actions = FakeActions{};
+  actions.kept = {kInstall + u"settings.json"};
+  actions.partly = {kInstall};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  EXPECT_EQ(UninstallOutcome.kept.size(), 1u);
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
+}
+
+// An elevated run works in folders of its own and touches no name in the user's temporary folder.
+TEST_F(UninstallPipeline, AnElevatedRunLeavesTheUsersTemporaryFolderAlone) {
+  IsAdmin = true;
+  RunAll();
+  IsAdmin = false;
+  for (const std::string& call : actions.calls) EXPECT_EQ(call.find("Temp"), std::string::npos) << call;
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(),
+                       "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software"),
+            1);
 }
 
 // Which code one failure leaves, and that the rest of the run still happens.

@@ -30,12 +30,15 @@ class InstallFolderTest : public ::testing::Test {
   void TearDown() override { tvr::RemoveFolderTree(tvr::ExtendedPath(base_), {}); }
 
   // The manifest of an installation made for `madeFor`, written into folder.
-  static void WriteManifestIn(const std::u16string& folder, const std::u16string& madeFor) {
+  static void WriteManifestIn(const std::u16string& folder, const std::u16string& madeFor,
+                              std::vector<installer::TManifestFile> files = {{u"PelinorDesktop.exe", 4, 0}},
+                              std::vector<std::u16string> folders = {}) {
     installer::TInstallManifest manifest;
     manifest.product = installer::ProductIdentity();
     manifest.version = u"1.0.4.0";
     manifest.folder = installer::NormalizeInstallPath(madeFor).path;
-    manifest.files = {{u"PelinorDesktop.exe", 4, 0}};
+    manifest.files = std::move(files);
+    manifest.folders = std::move(folders);
     installer::WriteInstallManifest(folder, manifest);
   }
 
@@ -91,7 +94,7 @@ TEST_F(InstallFolderTest, JudgesWhatRealFoldersHold) {
   }
   ASSERT_GT(deep.size(), 260u);
   WriteManifestIn(deep, deep);
-  EXPECT_EQ(CheckInstallFolder(deep).holds, TFolderHolds::OurInstallation);
+  EXPECT_EQ(CheckInstallFolder(deep).holds, TFolderHolds::OurInstallation) << U8(CheckInstallFolder(deep).why);
 
   // The publisher folders are never an install folder; their product folders are.
   for (const char16_t* publisher : {u"%LOCALAPPDATA%\\Tavrin Software", u"%APPDATA%\\Tavrin Software",
@@ -102,23 +105,68 @@ TEST_F(InstallFolderTest, JudgesWhatRealFoldersHold) {
   }
 }
 
-// The manifest goes last: while a file stays, so does the manifest that makes the folder ours.
-TEST_F(InstallFolderTest, RemovingAnInstallationKeepsItsManifestUntilNothingElseIsLeft) {
+// The manifest goes last: while a file of ours stays, so does the manifest that makes the folder
+// ours. What it does not list stays, named; the folders of ours that became empty go.
+TEST_F(InstallFolderTest, RemovingAnInstallationDeletesWhatItsManifestListsAndTheManifestLast) {
   ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
   ASSERT_TRUE(::CreateDirectoryW(W(folder_ + u"\\docs"), nullptr));
   ASSERT_TRUE(WriteFileText(folder_ + u"\\docs\\a.txt", "a"));
-  WriteManifestIn(folder_, folder_);
+  ASSERT_TRUE(::CreateDirectoryW(W(folder_ + u"\\plugins"), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(W(folder_ + u"\\cache"), nullptr));
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\cache\\made-by-the-app.bin", "c"));
+  ASSERT_TRUE(::SetFileAttributesW(W(folder_ + u"\\docs\\a.txt"), FILE_ATTRIBUTE_READONLY));
+  WriteManifestIn(folder_, folder_, {{u"PelinorDesktop.exe", 1, 0}, {u"docs\\a.txt", 1, 0}, {u"gone.dll", 1, 0}},
+                  {u"plugins"});
   tvr::UniqueFileHandle held(
       ::CreateFileW(W(folder_ + u"\\PelinorDesktop.exe"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
   tvr::TRemovalResult result = installer::RemoveInstallation(folder_);
   EXPECT_FALSE(result.Succeeded());
-  EXPECT_FALSE(Exists(folder_ + u"\\docs"));
+  ASSERT_EQ(result.failed.size(), 1u);
+  EXPECT_EQ(result.failed.front(), folder_ + u"\\PelinorDesktop.exe");
+  EXPECT_FALSE(Exists(folder_ + u"\\docs")) << "ours, and empty once its file went";
+  EXPECT_FALSE(Exists(folder_ + u"\\plugins")) << "a dir line's folder, empty";
   EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::OurInstallation);
   held.reset();
   result = installer::RemoveInstallation(folder_);
   EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.kept, std::vector<std::u16string>{folder_ + u"\\cache"});
+  EXPECT_EQ(systest::ReadFileText(folder_ + u"\\cache\\made-by-the-app.bin"), "c");
+  EXPECT_FALSE(Exists(folder_ + u"\\PelinorDesktop.exe"));
+  EXPECT_FALSE(Exists(folder_ + u"\\TavsInstall.manifest")) << "no file of ours is left for it to describe";
+  ASSERT_TRUE(::DeleteFileW(W(folder_ + u"\\cache\\made-by-the-app.bin")));
+  ASSERT_TRUE(::RemoveDirectoryW(W(folder_ + u"\\cache")));
+
+  // Everything listed: the folder goes with its manifest.
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
+  WriteManifestIn(folder_, folder_);
+  EXPECT_TRUE(installer::RemoveInstallation(folder_).Succeeded());
   EXPECT_FALSE(Exists(folder_));
+}
+
+// Before manifests, an installation is known by two files: those go, the rest stays.
+TEST_F(InstallFolderTest, AnInstallationFromBeforeManifestsLosesOnlyTheTwoFilesItIsKnownBy) {
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\Uninstall.exe", "u"));
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\README.txt", "r"));
+  const tvr::TRemovalResult result = installer::RemoveInstallation(folder_);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.removedFiles, 2u);
+  EXPECT_EQ(result.kept, std::vector<std::u16string>{folder_ + u"\\README.txt"});
+  EXPECT_EQ(systest::ListNames(folder_), std::vector<std::u16string>{u"README.txt"});
+}
+
+// An installation judged for a record of the other kind is not removed: nothing is touched.
+TEST_F(InstallFolderTest, AManifestOfTheOtherKindIsNotRemoved) {
+  ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
+  WriteManifestIn(folder_, folder_);  // a per-user manifest
+  const tvr::TRemovalResult result =
+      installer::RemoveInstallation(folder_, folder_, installer::TInstallSupport::AllUser);
+  EXPECT_TRUE(result.refused);
+  EXPECT_NE(result.reason.find(u"one user"), std::u16string::npos) << U8(result.reason);
+  EXPECT_TRUE(Exists(folder_ + u"\\PelinorDesktop.exe"));
+  EXPECT_EQ(CheckInstallFolder(folder_, installer::TInstallSupport::AllUser).holds, TFolderHolds::SomethingElse);
+  EXPECT_EQ(CheckInstallFolder(folder_, installer::TInstallSupport::ThisUser).holds, TFolderHolds::OurInstallation);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "system/PathTemplates_win.h"
 #include "system/ShellFolders.h"
 #include "system/ShellFolders_win.h"
+#include "system/Shell_win.h"
 
 namespace {
 
@@ -303,6 +304,25 @@ TEST_F(RemoveFolderTreeTest, AnEntrySwappedForALinkAfterTheListingIsNotOpened) {
   EXPECT_TRUE(Exists(tree_ + u"\\a.txt"));
   EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
   RemoveLinkItself(tree_ + u"\\sub", kind);
+}
+
+// With administrator rights a link above the folder is not followed either: the data folder of a
+// user, say, whose parent another program made a link to a folder of the system's.
+TEST_F(RemoveFolderTreeTest, WithAdministratorRightsALinkAboveTheFolderIsNotFollowed) {
+  if (!tvr::IsAdministrator()) GTEST_SKIP() << "followed without administrator rights, as the system resolves it";
+  const std::u16string alias = base_ + u"\\alias";
+  const std::string kind = MakeLinkedFolder(alias, tree_);
+  if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here";
+  ASSERT_TRUE(Exists(alias + u"\\sub\\b.txt"));
+  const tvr::TRemovalResult result = tvr::RemoveFolderTree(alias + u"\\sub");
+  EXPECT_TRUE(result.refused);
+  EXPECT_NE(result.reason.find(u"through a link"), std::u16string::npos) << tvr::Utf16ToUtf8(result.reason);
+  EXPECT_TRUE(Exists(tree_ + u"\\sub\\b.txt"));
+  EXPECT_FALSE(tvr::DeleteFileSafely(alias + u"\\a.txt"));
+  EXPECT_TRUE(Exists(tree_ + u"\\a.txt"));
+  EXPECT_TRUE(tvr::DeleteFileSafely(tree_ + u"\\a.txt"));
+  EXPECT_FALSE(Exists(tree_ + u"\\a.txt"));
+  RemoveLinkItself(alias, kind);
 }
 
 // New files are written only under new names: never over an existing file, never through a link.

@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "system/Files_win.h"
 #include "system/Handle_win.h"
@@ -92,6 +94,21 @@ inline std::string ReadFileText(const std::u16string& path) {
   if (!file || !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) return {};
   text.resize(read);
   return text;
+}
+
+// The names in a folder, sorted ("." and ".." left out).
+inline std::vector<std::u16string> ListNames(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileW(W(folder + u"\\*"), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::u16string name = tvr::FromW(data.cFileName);
+    if (name != u"." && name != u"..") names.push_back(name);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline bool Exists(const std::u16string& path) { return ::GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES; }

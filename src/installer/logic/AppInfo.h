@@ -44,8 +44,6 @@ struct TAppInfo {
 // Fills AppInfo from the configuration and the switches.
 void InitAppInfo();
 
-inline constexpr std::u16string_view kUninstallExe = u"Uninstall.exe";
-
 // Process-wide state, main thread only.
 extern TAppInfo AppInfo;
 extern std::u16string InstallError;

@@ -8,6 +8,7 @@
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/Text.h"
+#include "zip/EntryName.h"
 
 namespace installer {
 namespace {
@@ -65,6 +66,18 @@ std::vector<std::string_view> Fields(std::string_view line) {
 std::optional<TInstallManifest> Damaged(std::u16string* why, std::u16string_view what) {
   if (why) *why = std::u16string(what);
   return std::nullopt;
+}
+
+// A path below the folder that stays below it: relative, "\" separated, every name one a file
+// system can hold (the payload's names pass the same check).
+bool InsideFolder(std::u16string_view path) {
+  return path.find(u'/') == std::u16string_view::npos && !tvr::EndsWith(path, u"\\") && tvr::zip::IsSafeEntryName(path);
+}
+
+std::vector<std::u16string> PathsOf(const std::vector<TManifestFile>& files) {
+  std::vector<std::u16string> paths;
+  for (const TManifestFile& file : files) paths.push_back(file.path);
+  return paths;
 }
 
 std::u16string FoldedKey(std::u16string_view normal, const TFoldCaseFn& foldCase) {
@@ -138,10 +151,13 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
     } else if (f.size() == 4 && f[0] == "file") {
       const auto size = ParseNumber(f[1], 10);
       const auto crc = ParseNumber(f[2], 16);
-      if (!size || !crc || f[2].size() != 8 || f[3].empty()) return Damaged(why, u"a file line cannot be read");
-      m.files.push_back({tvr::Utf8ToUtf16(f[3]), *size, static_cast<uint32_t>(*crc)});
-    } else if (f.size() == 2 && f[0] == "dir" && !f[1].empty()) {
-      m.folders.push_back(tvr::Utf8ToUtf16(f[1]));
+      const std::u16string path = tvr::Utf8ToUtf16(f[3]);
+      if (!size || !crc || f[2].size() != 8 || !InsideFolder(path)) return Damaged(why, u"a file line cannot be read");
+      m.files.push_back({path, *size, static_cast<uint32_t>(*crc)});
+    } else if (f.size() == 2 && f[0] == "dir") {
+      const std::u16string path = tvr::Utf8ToUtf16(f[1]);
+      if (!InsideFolder(path)) return Damaged(why, u"a dir line cannot be read");
+      m.folders.push_back(path);
     } else {
       return Damaged(why, u"a line cannot be read");
     }
@@ -150,7 +166,8 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
   return m;
 }
 
-TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase) {
+TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase,
+                                  TInstallSupport kind) {
   const TInstallPath normal = NormalizeInstallPath(folder);
   if (!normal.ok()) return {TFolderHolds::SomethingElse, u"it is not a folder path: " + std::u16string(folder)};
   if (!look.exists) return {TFolderHolds::Nothing, {}};
@@ -166,11 +183,54 @@ TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook&
     if (!SameInstallFolder(manifest->folder, normal.path, foldCase)) {
       return {TFolderHolds::SomethingElse, u"its installation was made for another folder (" + manifest->folder + u")"};
     }
+    if (kind != TInstallSupport::Both && manifest->kind != kind) {
+      return {TFolderHolds::SomethingElse, manifest->kind == TInstallSupport::AllUser
+                                               ? u"its installation was made for all users, the record is this user's"
+                                               : u"its installation was made for one user, the record is the all-users one"};
+    }
     return {TFolderHolds::OurInstallation, {}};
   }
   // Installed before manifests existed.
   if (look.hasUninstaller && look.hasExecutable) return {TFolderHolds::OurInstallation, {}};
   return {TFolderHolds::SomethingElse, u"it holds no installation of " + std::u16string(config::CompleteName)};
+}
+
+TManifestRemoval::TManifestRemoval(const TInstallManifest& manifest, TFoldCaseFn foldCase)
+    : TManifestRemoval(PathsOf(manifest.files), manifest.folders, std::move(foldCase)) {}
+
+TManifestRemoval TManifestRemoval::BeforeManifests(TFoldCaseFn foldCase) {
+  return TManifestRemoval({std::u16string(kUninstallExe), ConfiguredExecutable()}, {}, std::move(foldCase));
+}
+
+TManifestRemoval::TManifestRemoval(const std::vector<std::u16string>& files, const std::vector<std::u16string>& folders,
+                                   TFoldCaseFn foldCase)
+    : fold_(std::move(foldCase)) {
+  const auto addFoldersOf = [this](std::u16string_view path, bool itself) {
+    std::u16string key = Key(path);
+    if (!itself) key = tvr::ExtractFileDir(key);
+    for (; !key.empty(); key = tvr::ExtractFileDir(key)) folders_.push_back(key);
+  };
+  for (const std::u16string& file : files) {
+    files_.push_back(Key(file));
+    addFoldersOf(file, false);
+  }
+  for (const std::u16string& folder : folders) addFoldersOf(folder, true);
+  for (auto* list : {&files_, &folders_}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+}
+
+std::u16string TManifestRemoval::Key(std::u16string_view path) const {
+  std::u16string key = tvr::ExcludeTrailingPathDelimiter(path);
+  return fold_ ? fold_(key) : tvr::UpperAscii(key);
+}
+
+TManifestRemoval::TAction TManifestRemoval::ForEntry(std::u16string_view relativePath, bool isFolder, bool isLink) const {
+  if (isLink) return TAction::Keep;
+  const std::vector<std::u16string>& list = isFolder ? folders_ : files_;
+  if (!std::binary_search(list.begin(), list.end(), Key(relativePath))) return TAction::Keep;
+  return isFolder ? TAction::Enter : TAction::Delete;
 }
 
 bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFoldCaseFn& foldCase) {

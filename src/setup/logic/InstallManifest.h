@@ -19,11 +19,15 @@
 //   folder<TAB>C:\Users\Ann\AppData\Local\Tavrin Software\Pelinor Desktop\   (with its "\")
 //   file<TAB><size><TAB><crc32, 8 hex digits><TAB><path relative to the folder, "\" separated>
 //   ...
-//   dir<TAB><path relative to the folder, "\" separated>    (optional: a folder of the payload's own)
+//   dir<TAB><path relative to the folder>   (optional: a folder the installation made that may hold no file)
 //   ...
 //   end<TAB><crc32 of every byte before this line, 8 hex digits>
 // A manifest that does not end with a matching "end" line is damaged, and a damaged manifest
-// makes its folder not ours.
+// makes its folder not ours. A path that could leave the folder (absolute, a drive, "..", a
+// stream, an empty or dotted name, a device name) damages it too.
+//
+// A removal of the installation deletes only what the manifest lists (TManifestRemoval below):
+// what the application made at run time, or the user put there, stays.
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +54,7 @@ struct TInstallManifest {
   TInstallSupport kind = TInstallSupport::ThisUser;  // ThisUser or AllUser
   std::u16string folder;   // the install folder it was made for, in its normal form
   std::vector<TManifestFile> files;
-  std::vector<std::u16string> folders;  // relative to the install folder, "\" separated
+  std::vector<std::u16string> folders;  // "dir" lines: relative, "\" separated
 };
 
 // This build's product: its app user model id, or its program name when it has none.
@@ -92,8 +96,32 @@ struct TFolderVerdict {
 // Folds the letter case of a normal path for comparison; ASCII only when not given.
 using TFoldCaseFn = std::function<std::u16string(std::u16string_view)>;
 
-// Judges folder (any spelling; it is normalised first) from what look found in it.
-TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase = {});
+// Judges folder (any spelling; it is normalised first) from what look found in it. With kind
+// AllUser or ThisUser, a manifest of the other kind makes it not ours (Both: either kind).
+TFolderVerdict JudgeInstallFolder(std::u16string_view folder, const TFolderLook& look, const TFoldCaseFn& foldCase = {},
+                                  TInstallSupport kind = TInstallSupport::Both);
+
+// Which entries below an install folder its removal deletes: the files the manifest lists, the
+// folders on their way and those its "dir" lines name (entered, and removed once they are empty),
+// nothing else. An installation from before manifests is known by two files only: "Uninstall.exe"
+// and the configured executable. A link is never ours. The manifest itself is the caller's, last.
+class TManifestRemoval {
+ public:
+  enum class TAction : uint8_t { Delete, Enter, Keep };
+
+  explicit TManifestRemoval(const TInstallManifest& manifest, TFoldCaseFn foldCase = {});
+  static TManifestRemoval BeforeManifests(TFoldCaseFn foldCase = {});
+
+  // For the entry at relativePath ("\" separated) below the install folder.
+  TAction ForEntry(std::u16string_view relativePath, bool isFolder, bool isLink) const;
+
+ private:
+  TManifestRemoval(const std::vector<std::u16string>& files, const std::vector<std::u16string>& folders,
+                   TFoldCaseFn foldCase);
+  std::u16string Key(std::u16string_view path) const;
+  std::vector<std::u16string> files_, folders_;  // folded, sorted
+  TFoldCaseFn fold_;
+};
 
 // Whether two spellings name the same folder (both normalised, letter case folded). False when
 // either is not a valid folder path.

@@ -14,6 +14,9 @@ enum class TInstallSupport : uint8_t { Both = 0, AllUser = 1, ThisUser = 2 };
 inline const tvr::TVersion InstallerVersion = tvr::TVersion::Create(1, 14, 0, 0);
 inline constexpr std::u16string_view InstallerName = u"Tavrin Software Installer";
 inline constexpr std::u16string_view InstallerSupportLink = u"https://www.tavrinsoft.com/installer/docs";
+// The uninstaller's name in the install folder.
+inline constexpr std::u16string_view kUninstallExe = u"Uninstall.exe";
+
 // Below the temporary folder: the root of the installers' private folders (the installer's own
 // identity, the same for every product).
 inline constexpr std::u16string_view InstallerTempRoot = u"tavrinsoft\\installer\\";

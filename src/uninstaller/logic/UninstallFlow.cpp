@@ -39,17 +39,32 @@ uint8_t ResultPage(const std::u16string& uninstallError) {
   return uninstallError.empty() ? PageSuccess : PageError;
 }
 
+namespace {
+
+// label, then the first few paths one per line, "…" for the rest.
+std::u16string FirstFew(std::u16string_view label, const std::vector<std::u16string>& paths) {
+  constexpr size_t kShown = 3;
+  if (paths.empty()) return {};
+  std::u16string text(label);
+  for (size_t i = 0; i < paths.size() && i < kShown; ++i) text += u"\r\n" + paths[i];
+  if (paths.size() > kShown) text += u"\r\n\u2026";
+  return text;
+}
+
+}  // namespace
+
 std::u16string LeftoverText(const std::vector<TLeftover>& left, std::u16string_view notOursLabel,
                             std::u16string_view leftLabel) {
-  constexpr size_t kShown = 3;
+  std::vector<std::u16string> paths;
   for (const TLeftover& l : left) {
     if (l.notOurs) return std::u16string(notOursLabel) + u"\r\n" + l.path;
+    paths.push_back(l.path);
   }
-  if (left.empty()) return {};
-  std::u16string text(leftLabel);
-  for (size_t i = 0; i < left.size() && i < kShown; ++i) text += u"\r\n" + left[i].path;
-  if (left.size() > kShown) text += u"\r\n\u2026";
-  return text;
+  return FirstFew(leftLabel, paths);
+}
+
+std::u16string KeptText(const std::vector<std::u16string>& kept, std::u16string_view label) {
+  return FirstFew(label, kept);
 }
 
 }  // namespace uninstaller

@@ -51,4 +51,8 @@ uint8_t ResultPage(const std::u16string& uninstallError);
 std::u16string LeftoverText(const std::vector<TLeftover>& left, std::u16string_view notOursLabel,
                             std::u16string_view leftLabel);
 
+// What the result pages say was kept on purpose (not installed by us): under label, one per line,
+// the first few. Empty when nothing was.
+std::u16string KeptText(const std::vector<std::u16string>& kept, std::u16string_view label);
+
 }  // namespace uninstaller

@@ -98,6 +98,10 @@ bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool i
       })) {
     return false;
   }
+  for (const std::u16string& path : result.kept) {
+    UninstallOutcome.kept.push_back(path);
+    actions.Log(u"(!) Kept, not installed by " + std::u16string(config::CompleteName) + u": " + path);
+  }
   if (result.outcome == TTreeRemoval::PartlyRemoved) Left(actions, code, result.firstLeft);
   if (result.outcome == TTreeRemoval::Refused) {
     UninstallError = code;
@@ -135,6 +139,9 @@ void FinishUp(TUninstallActions& actions) {
         tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(tvr::ExpandPathVariables(templ)));
     if (!publisher.empty()) actions.RemoveFolderIfEmpty(publisher);
   }
+  // Only runs without administrator rights make that root (elevated ones work in folders of their
+  // own), and an elevated run touches no name in the user's temporary folder.
+  if (IsAdmin) return;
   const std::u16string root = tvr::ExcludeTrailingPathDelimiter(
       tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(installer::InstallerTempRoot));
   actions.RemoveFolderIfEmpty(root);

@@ -4,9 +4,12 @@
 // actions (UninstallSteps.cpp); tests pass a recording fake.
 //
 // The install folder the record names is removed only when it holds our installation made for
-// it (setup/logic/InstallManifest.h). When it does not, the run touches nothing, ends with
-// DELETE_FILES and keeps the record, so the user can repair or retry. The record goes only
-// once the install folder is gone; a shortcut or registration that stays does not keep it.
+// it (setup/logic/InstallManifest.h), and then only what its manifest lists: files the
+// application made or the user put there stay, are named, and keep nobody from success. When the
+// folder is not ours (or start-up refused the record: AppInfo.Refusal), the run touches nothing,
+// ends with DELETE_FILES and keeps the record, so the user can repair or retry. The record goes
+// only once every file of the installation is gone; a shortcut or registration that stays does
+// not keep it.
 
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ struct TTreeRemovalResult {
   TTreeRemoval outcome = TTreeRemoval::Removed;
   std::u16string firstLeft;  // PartlyRemoved: the first file or folder that stayed
   std::u16string reason;     // Refused: why
+  std::vector<std::u16string> kept;  // what the installation's manifest does not list: left on purpose
 };
 
 class TUninstallActions {
@@ -49,7 +53,8 @@ class TUninstallActions {
   virtual installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) = 0;
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
   // Removes the folder with everything below it, never following a link out of it; for an
-  // installation its manifest goes last. Raises when the text is not a folder path.
+  // installation only what its manifest lists (what it does not list is kept), the manifest
+  // last. Raises when the text is not a folder path.
   virtual TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) = 0;
   // Removes the folder when it exists and is empty; never anything in it.
   virtual void RemoveFolderIfEmpty(const std::u16string& folder) = 0;
@@ -70,8 +75,9 @@ struct TLeftover {
 
 struct TUninstallOutcome {
   bool refused = false;    // the install folder is not ours: nothing was touched, the record stays
-  bool filesGone = false;  // the install folder is gone (or was never there)
+  bool filesGone = false;  // every file of the installation is gone (or was never there)
   std::vector<TLeftover> left;
+  std::vector<std::u16string> kept;  // in the install folder, not installed by us: it stays
 };
 
 // Process-wide, main thread only; step 1 starts it afresh.
