@@ -339,6 +339,16 @@ TEST_F(ProductFixture, TextThatIsNoJsonIsRefusedWithItsPlace) {
   EXPECT_EQ(errors[0].rfind(Line("not valid JSON (line 3, column 1): syntax error"), 0), 0u) << errors[0];
 }
 
+// JSON the parser reads but cannot hold is its one line too, never an abort.
+TEST_F(ProductFixture, ANumberPastWhatADoubleHoldsIsItsOneLine) {
+  for (const char* text : {"{\"AppVersion\": 1e400}", "{\"ProgramName\": \"A\", \"X\": [-1e99999]}"}) {
+    WriteFile(file_, text);
+    const auto errors = ReadProduct(file_).errors;
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_EQ(errors[0].rfind(Line("not valid JSON: number overflow parsing '"), 0), 0u) << errors[0];
+  }
+}
+
 TEST_F(ProductFixture, AKeyGivenTwiceIsRefused) {
   WriteFile(file_, "{\"ProgramName\": \"A\", \"ProgramName\": \"B\"}");
   EXPECT_EQ(ReadProduct(file_).errors, std::vector<std::string>{Line("ProgramName: given twice")});

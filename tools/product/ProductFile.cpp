@@ -165,6 +165,13 @@ class Reader {
       if (detail != std::string::npos) what = what.substr(detail);
       errors_.push_back(file_.string() + ": not valid JSON (" + Position(*text, e.byte > 0 ? e.byte - 1 : 0) + "): " + what);
       return false;
+    } catch (const json::exception& e) {
+      // Text the parser reads but cannot hold, a number past what a double holds ("1e400").
+      std::string what = e.what();
+      const size_t detail = what.find("] ");
+      if (detail != std::string::npos) what = what.substr(detail + 2);
+      errors_.push_back(file_.string() + ": not valid JSON: " + what);
+      return false;
     }
     if (!root_.is_object()) {
       errors_.push_back(file_.string() + ": not a JSON object");

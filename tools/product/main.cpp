@@ -74,7 +74,14 @@ int main(int argc, char** argv) {
     return Usage();
   }
 
-  const TReadResult read = ReadProduct(args[1], added);
+  TReadResult read;
+  try {
+    read = ReadProduct(args[1], added);
+  } catch (const std::exception& e) {
+    // Every fault of a product file is a line of its own, never an abort.
+    std::cerr << args[1] << ": cannot be read: " << e.what() << "\n";
+    return 1;
+  }
   if (!read.ok()) {
     for (const auto& line : read.errors) std::cerr << line << "\n";
     return 1;
