@@ -48,12 +48,12 @@ void EndRunLog() {
   const int code = tvr::NotedExitCode();
   tvr::WriteLog(u"Exit code " + tvr::IntToText(code));
   const std::u16string file = tvr::LogPath();
-  tvr::CloseLog();
-  if (!g_temporary || file.empty()) return;
-  if (Succeeded(code)) {
-    ::DeleteFileW(tvr::W(file));
+  if (g_temporary && !file.empty() && Succeeded(code)) {
+    tvr::DeleteLog();
     return;
   }
+  tvr::CloseLog();
+  if (!g_temporary || file.empty()) return;
   if (!tvr::sysconsole::ConsoleCalled()) return;
   try {
     tvr::sysconsole::QuickOutput(u"(!) Log file: " + file);
@@ -79,9 +79,10 @@ void OpenRunLog(std::u16string_view programName) {
     DWORD error = 0;
     const std::u16string name = tvr::LogFileName(programName, tvr::LocalLogTime());
     // The process id keeps two runs started in the same second apart.
+    // A new file: never one another program made under that name beforehand.
     if (folder.empty() || !tvr::OpenLog(folder + name.substr(0, name.size() - 4) + u"_" +
                                             tvr::IntToText(::GetCurrentProcessId()) + u".log",
-                                        error)) {
+                                        error, true)) {
       g_temporary = false;  // no log, and nothing to name or delete at the end
     }
   }

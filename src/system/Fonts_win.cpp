@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "system/Files_win.h"
+#include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
 #include "system/PathTemplates_win.h"
 #include "system/Registry_win.h"
@@ -21,20 +23,28 @@ constexpr char16_t kFontsKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVersi
 
 void BroadcastFontChange() { ::SendMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); }
 
-std::u16string UserProfileFolder() {
+std::u16string KnownFolder(const KNOWNFOLDERID& id) {
   wchar_t* path = nullptr;
   std::u16string result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path))) result = FromW(path);
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) result = FromW(path);
   ::CoTaskMemFree(path);
-  if (result.empty()) result = ExpandEnvironmentNames(u"%USERPROFILE%", true);
   return result;
 }
 
-std::u16string TempFolder() {
-  wchar_t buffer[MAX_PATH + 2];
-  const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
-  if (length == 0 || length > MAX_PATH + 1) ThrowLastError("No temporary folder");
-  return FromW(buffer, length);
+// The machine's font folder from the system (the environment is the user's to change), or the
+// user's own, made when it is missing.
+std::u16string FontFolder(bool allUsers) {
+  if (allUsers) {
+    wchar_t windows[MAX_PATH + 1];
+    const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) ThrowLastError("No Windows folder");
+    return IncludeTrailingPathDelimiter(FromW(windows, length)) + u"Fonts";
+  }
+  std::u16string local = KnownFolder(FOLDERID_LocalAppData);
+  if (local.empty()) local = IncludeTrailingPathDelimiter(ExpandEnvironmentNames(u"%USERPROFILE%", true)) + u"AppData\\Local";
+  const std::u16string folder = IncludeTrailingPathDelimiter(local) + u"Microsoft\\Windows\\Fonts";
+  ::SHCreateDirectoryExW(nullptr, W(folder), nullptr);
+  return folder;
 }
 
 }  // namespace
@@ -50,29 +60,23 @@ bool AddResourceFont(const std::u16string& resourceName) {
   return true;
 }
 
-bool InstallFontFile(const std::u16string& sourceFile, const std::u16string& fileName,
-                     const std::u16string& fontName, bool allUsers) {
-  if (!FileExists(sourceFile)) return false;
-  std::u16string destination;
-  HKEY root;
-  if (allUsers) {
-    destination = IncludeTrailingPathDelimiter(ExpandEnvironmentNames(u"%WINDIR%", true)) + u"Fonts\\" + fileName;
-    root = HKEY_LOCAL_MACHINE;
-  } else {
-    const std::u16string folder =
-        IncludeTrailingPathDelimiter(UserProfileFolder()) + u"AppData\\Local\\Microsoft\\Windows\\Fonts";
-    ::SHCreateDirectoryExW(nullptr, W(folder), nullptr);
-    destination = IncludeTrailingPathDelimiter(folder) + fileName;
-    root = HKEY_CURRENT_USER;
-  }
-  RegistryKey key = RegistryKey::Create(root, kFontsKey, KEY_ALL_ACCESS);
+bool InstallFontBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, const std::u16string& fontName,
+                      bool allUsers) {
+  const std::u16string folderPath = FontFolder(allUsers);
+  RegistryKey key = RegistryKey::Create(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kFontsKey, KEY_ALL_ACCESS);
   // Without the key nothing can be registered, so nothing was installed.
-  if (!key) return false;
-  if (FileExists(destination) || key.ValueExists(fontName)) return false;
-  if (!::CopyFileW(W(sourceFile), W(destination), FALSE))
-    ThrowLastError("Cannot copy font to " + Utf16ToUtf8(destination));
+  if (!key || key.ValueExists(fontName)) return false;
+  TFolderHandle::TOpen opened;
+  const TFolderHandle folder = TFolderHandle::Open(folderPath, opened);
+  if (!folder) throw std::runtime_error("Cannot open the font folder " + Utf16ToUtf8(folderPath));
+  if (folder.Find(fileName)) return false;
+  DWORD error = ERROR_SUCCESS;
+  if (!folder.WriteNewFile(fileName, bytes, error)) {
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;  // made meanwhile
+    ThrowSystemError("Cannot write the font " + Utf16ToUtf8(folderPath + u"\\" + fileName), error);
+  }
   if (!key.WriteString(fontName, fileName)) {
-    ::DeleteFileW(W(destination));
+    if (const std::optional<TFolderEntry> written = folder.Find(fileName)) folder.Delete(*written);
     return false;
   }
   BroadcastFontChange();
@@ -81,11 +85,7 @@ bool InstallFontFile(const std::u16string& sourceFile, const std::u16string& fil
 
 bool InstallFont(const std::u16string& resourceName, const std::u16string& fileName, const std::u16string& fontName,
                  bool allUsers) {
-  const std::u16string temporary = IncludeTrailingPathDelimiter(TempFolder()) + resourceName + u"_install.ttf";
-  // Removed on every way out, a failed copy included.
-  ScopeExit removeTemporary([&] { ::DeleteFileW(W(temporary)); });
-  SaveResourceToFile(resourceName, temporary);
-  return InstallFontFile(temporary, fileName, fontName, allUsers);
+  return InstallFontBytes(ResourceBytes(resourceName), fileName, fontName, allUsers);
 }
 
 }  // namespace tvr

@@ -1,6 +1,8 @@
 #pragma once
 // Installing a TrueType font carried in the program's resources.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace tvr {
@@ -9,14 +11,15 @@ namespace tvr {
 // Raises when the resource is missing; false when the system refuses the font data.
 bool AddResourceFont(const std::u16string& resourceName);
 
-// Copies sourceFile into the font folder (the machine's, or the user's own) and registers it as
-// fontName = fileName under "Software\Microsoft\Windows NT\CurrentVersion\Fonts". False, with
-// nothing changed, when the source is missing or the font file or name is already there.
-// Raises when the copy fails.
-bool InstallFontFile(const std::u16string& sourceFile, const std::u16string& fileName,
-                     const std::u16string& fontName, bool allUsers);
+// Writes bytes as a new file fileName straight into the font folder (the machine's, or the user's
+// own) and registers it as fontName = fileName under "Software\Microsoft\Windows NT\CurrentVersion\Fonts".
+// Nothing goes through a temporary file, and nothing is written through an existing name or a
+// link. False, with nothing changed, when the font file or name is already there. Raises when
+// the file cannot be written.
+bool InstallFontBytes(std::span<const uint8_t> bytes, const std::u16string& fileName, const std::u16string& fontName,
+                      bool allUsers);
 
-// InstallFontFile with the RCDATA resource, through a temporary file.
+// InstallFontBytes with the RCDATA resource; raises when it is missing.
 bool InstallFont(const std::u16string& resourceName, const std::u16string& fileName, const std::u16string& fontName,
                  bool allUsers);
 

@@ -13,10 +13,15 @@
 
 namespace tvr {
 
-// Opens file (created when missing) as the process's log; false, with the system's error code,
-// when it cannot be opened for appending. Replaces an earlier log of this process.
-bool OpenLog(const std::u16string& file, DWORD& error);
+// Opens file (created when missing; with createNew only a new one) as the process's log; false,
+// with the system's error code, when it cannot be opened for appending. Never writes through a
+// link, nor into a file that has other names (ERROR_CANT_ACCESS_FILE). Replaces an earlier log
+// of this process.
+bool OpenLog(const std::u16string& file, DWORD& error, bool createNew = false);
 void CloseLog();
+// Closes the log and deletes its file through the open handle (never by its name, which another
+// program may have pointed elsewhere meanwhile). Only for a log opened with createNew.
+void DeleteLog();
 // The open log's file; empty when none is open.
 std::u16string LogPath();
 

@@ -24,7 +24,7 @@ std::span<const uint8_t> ResourceBytes(const std::u16string& name) {
 void SaveResourceToFile(const std::u16string& name, const std::u16string& file) {
   const std::span<const uint8_t> bytes = ResourceBytes(name);
   UniqueFileHandle out(
-      ::CreateFileW(W(file), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ::CreateFileW(W(file), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) ThrowLastError("Cannot create file " + Utf16ToUtf8(file));
   size_t offset = 0;
   while (offset < bytes.size()) {

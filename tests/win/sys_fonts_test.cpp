@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "sys_support.h"
 #include "system/Fonts_win.h"
 #include "system/PathTemplates_win.h"
@@ -21,9 +25,9 @@ TEST(AddResourceFont, AddsTheEmbeddedFontAndRaisesForAMissingResource) {
   EXPECT_THROW(tvr::AddResourceFont(u"no_such_font"), std::runtime_error);
 }
 
-class InstallFontFileTest : public ::testing::TestWithParam<bool> {};
+class InstallFontBytesTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(InstallFontFileTest, InstallsOnceAndLeavesAnInstalledFontAlone) {
+TEST_P(InstallFontBytesTest, InstallsOnceAndLeavesAnInstalledFontAlone) {
   const bool allUsers = GetParam();
   const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   const std::u16string folder =
@@ -31,42 +35,43 @@ TEST_P(InstallFontFileTest, InstallsOnceAndLeavesAnInstalledFontAlone) {
                : UserFontFolder();
   const std::u16string fileName = u"TavsTest" + tvr::RandomString(6, 7) + u".ttf";
   const std::u16string fontName = u"Tavs Test " + fileName + u" (TrueType)";
-  const std::u16string source = systest::NewTempFolder(u"font") + u"\\source.ttf";
-  ASSERT_TRUE(systest::WriteFileText(source, "font bytes"));
+  const std::string bytes = "font bytes";
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 
-  EXPECT_FALSE(tvr::InstallFontFile(source + u".missing", fileName, fontName, allUsers));
-  EXPECT_FALSE(systest::Exists(folder + fileName));
-
-  ASSERT_TRUE(tvr::InstallFontFile(source, fileName, fontName, allUsers))
+  ASSERT_TRUE(tvr::InstallFontBytes(data, fileName, fontName, allUsers))
       << "fonts key: " << tvr::RegistryKey::Create(root, kFontsKey, KEY_ALL_ACCESS).status()
       << ", folder exists: " << systest::Exists(folder);
-  EXPECT_TRUE(tvr::FileExists(folder + fileName));
+  EXPECT_EQ(systest::ReadFileText(folder + fileName), bytes);
   tvr::RegistryKey key = tvr::RegistryKey::Open(root, kFontsKey, KEY_READ | KEY_WRITE);
   EXPECT_EQ(key.ReadString(fontName), fileName);
 
   // Second call: false, nothing changed (the registry value is not rewritten).
   ASSERT_TRUE(key.WriteString(fontName, u"marker"));
-  EXPECT_FALSE(tvr::InstallFontFile(source, fileName, fontName, allUsers));
+  EXPECT_FALSE(tvr::InstallFontBytes(data, fileName, fontName, allUsers));
   EXPECT_EQ(key.ReadString(fontName), u"marker");
 
-  // A file already in the folder under that name, without a registry value: also false.
+  // A file already in the folder under that name, without a registry value: also false, and the
+  // file is not written over.
   ASSERT_TRUE(key.DeleteValue(fontName));
-  EXPECT_FALSE(tvr::InstallFontFile(source, fileName, fontName, allUsers));
+  ASSERT_TRUE(systest::WriteFileText(folder + fileName, "someone else's"));
+  EXPECT_FALSE(tvr::InstallFontBytes(data, fileName, fontName, allUsers));
   EXPECT_FALSE(key.ValueExists(fontName));
+  EXPECT_EQ(systest::ReadFileText(folder + fileName), "someone else's");
 
   ::DeleteFileW(W(folder + fileName));
-  ::DeleteFileW(W(source));
-  ::RemoveDirectoryW(W(tvr::ExtractFileDir(source)));
 }
 
-INSTANTIATE_TEST_SUITE_P(PerUserAndAllUsers, InstallFontFileTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(PerUserAndAllUsers, InstallFontBytesTest, ::testing::Values(false, true));
 
-TEST(InstallFont, FromTheResourceThroughATemporaryFile) {
+// Written straight from the resource into the font folder: no temporary file anywhere.
+TEST(InstallFont, FromTheResourceStraightIntoTheFontFolder) {
   const std::u16string fileName = u"TavsRes" + tvr::RandomString(6, 7) + u".ttf";
   const std::u16string fontName = u"Tavs Res " + fileName + u" (TrueType)";
+  const std::u16string temp = tvr::ExpandEnvironmentNames(u"%TEMP%\\", true);
+  const std::vector<std::u16string> before = systest::ListNames(temp);
   ASSERT_TRUE(tvr::InstallFont(kFontResource, fileName, fontName, false));
   EXPECT_TRUE(tvr::FileExists(UserFontFolder() + fileName));
-  EXPECT_FALSE(systest::Exists(tvr::ExpandEnvironmentNames(u"%TEMP%\\", true) + kFontResource + u"_install.ttf"));
+  EXPECT_EQ(systest::ListNames(temp), before) << "nothing was written to the temporary folder";
   EXPECT_FALSE(tvr::InstallFont(kFontResource, fileName, fontName, false));
   EXPECT_THROW(tvr::InstallFont(u"no_such_font", fileName, fontName, false), std::runtime_error);
   tvr::RegistryKey::Open(HKEY_CURRENT_USER, kFontsKey, KEY_READ | KEY_WRITE).DeleteValue(fontName);
