@@ -165,6 +165,25 @@ std::vector<std::u16string> ProtectedFolders() {
   return folders;
 }
 
+std::vector<std::u16string> UserFolders() {
+  std::vector<std::u16string> folders;
+  for (const KNOWNFOLDERID* id :
+       {&FOLDERID_UserProfiles, &FOLDERID_Profile, &FOLDERID_LocalAppData, &FOLDERID_RoamingAppData,
+        &FOLDERID_LocalAppDataLow, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+        &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_UserProgramFiles, &FOLDERID_SavedGames, &FOLDERID_SkyDrive}) {
+    const std::u16string folder = KnownFolder(*id);
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD tempLength = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (tempLength > 0 && tempLength <= MAX_PATH) folders.push_back(FromW(temp, tempLength));
+  for (const wchar_t* name : {L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"TEMP", L"TMP", L"OneDrive"}) {
+    const std::u16string folder = EnvironmentValue(name);
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  return folders;
+}
+
 std::u16string WhyFolderRemovalRefused(const std::u16string& folder) {
   return WhyFolderRemovalRefused(folder, ProtectedFolders());
 }
@@ -268,6 +287,29 @@ void RemoveEmptyFolders(const std::u16string& folder) {
     RemoveEmptyBelow(root);
   }
   RemoveEmptyFolder(folder);
+}
+
+std::vector<std::u16string> RemoveChosenFolders(
+    const std::u16string& root, const std::function<bool(const TFolderEntry&, const TFolderHandle&)>& chosen) {
+  std::vector<std::u16string> left;
+  if (!WhyFolderRemovalRefused(root).empty()) return left;
+  TFolderHandle::TOpen opened;
+  const TFolderHandle folder = TFolderHandle::Open(FullPath(root), opened);
+  if (!folder) return left;
+  const std::u16string shown = Plain(ExcludeTrailingPathDelimiter(FullPath(root)));
+  for (const TFolderEntry& entry : folder.List()) {
+    if (!entry.IsFolder()) continue;
+    TRemovalResult result;
+    bool marked = false;
+    if (const TFolderHandle child = folder.OpenFolder(entry); child && chosen(entry, child)) {
+      RemoveFolderTree(child, shown + u"\\" + entry.name, result);
+      marked = result.failed.empty();
+    } else {
+      continue;
+    }
+    if (!marked || !folder.Gone(entry)) left.push_back(shown + u"\\" + entry.name);
+  }
+  return left;
 }
 
 }  // namespace tvr

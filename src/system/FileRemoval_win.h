@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace tvr {
 
 class TFolderHandle;
+struct TFolderEntry;
 
 struct TRemovalResult {
   bool refused = false;                 // nothing was touched
@@ -30,6 +32,10 @@ struct TRemovalResult {
 // The folders whose removal (or that of a folder above them) is refused, as the system resolves
 // them (known folders, the temporary folder, and the environment's names for them).
 std::vector<std::u16string> ProtectedFolders();
+
+// The folders whose contents any program of the user can change: the profiles' folder, the
+// user's profile and its known folders (wherever they were moved), the temporary folder.
+std::vector<std::u16string> UserFolders();
 
 // The "\\?\" form of a full path (a UNC path as "\\?\UNC\..."), which opens paths past MAX_PATH.
 std::u16string ExtendedPath(const std::u16string& path);
@@ -60,6 +66,12 @@ bool RemoveEmptyFolder(const std::u16string& folder);
 // Removes the empty folders below folder, deepest first, and folder itself when it became empty;
 // never a file, never a link.
 void RemoveEmptyFolders(const std::u16string& folder);
+
+// Removes the folders in root that chosen picks (each given its listing entry and its opened
+// handle), each as RemoveFolderTree would. Nothing when root is a link or is reached through one
+// (as TFolderHandle::Open says), or is refused. The paths that stayed.
+std::vector<std::u16string> RemoveChosenFolders(
+    const std::u16string& root, const std::function<bool(const TFolderEntry&, const TFolderHandle&)>& chosen);
 
 // Whether the folder of that file id is gone from its path (another folder there does not count).
 bool FolderGone(const std::u16string& folder, uint64_t id);

@@ -18,12 +18,13 @@ constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043L);
 // Opens name relative to the folder root without following a link at name: the NT call, which
 // alone takes a folder handle to open relative to. No creation unless disposition says so.
 NTSTATUS OpenRelative(HANDLE root, std::u16string_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
-                      ULONG options, HANDLE& opened, ULONG attributes = FILE_ATTRIBUTE_NORMAL) {
+                      ULONG options, HANDLE& opened, ULONG attributes = FILE_ATTRIBUTE_NORMAL,
+                      PSECURITY_DESCRIPTOR descriptor = nullptr) {
   UNICODE_STRING unicode;
   unicode.Buffer = const_cast<PWSTR>(W(name.data()));
   unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   OBJECT_ATTRIBUTES object;
-  InitializeObjectAttributes(&object, &unicode, OBJ_CASE_INSENSITIVE, root, nullptr);
+  InitializeObjectAttributes(&object, &unicode, OBJ_CASE_INSENSITIVE, root, descriptor);
   IO_STATUS_BLOCK status{};
   opened = nullptr;
   const NTSTATUS result =
@@ -291,13 +292,13 @@ bool TFolderHandle::WriteNewFile(std::u16string_view name, std::span<const uint8
   return true;
 }
 
-TFolderHandle TFolderHandle::CreateFolder(std::u16string_view name, DWORD& error) const {
+TFolderHandle TFolderHandle::CreateFolder(std::u16string_view name, DWORD& error, PSECURITY_DESCRIPTOR descriptor) const {
   error = ERROR_INVALID_NAME;
   if (!handle_ || !Valid(name)) return {};
   HANDLE opened = nullptr;
-  const NTSTATUS status =
-      OpenRelative(handle_.get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE | DELETE, kShareAll,
-                   FILE_CREATE, FILE_DIRECTORY_FILE, opened, FILE_ATTRIBUTE_DIRECTORY);
+  const NTSTATUS status = OpenRelative(
+      handle_.get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE | DELETE | READ_CONTROL,
+      kShareAll, FILE_CREATE, FILE_DIRECTORY_FILE, opened, FILE_ATTRIBUTE_DIRECTORY, descriptor);
   if (status < 0) {
     error = ::RtlNtStatusToDosError(status);
     return {};

@@ -68,8 +68,9 @@ class TFolderHandle {
   // Creates a new file of that name here (never an existing one, nor through a link) and writes
   // bytes into it; false, with the system's error code in error, when it cannot.
   bool WriteNewFile(std::u16string_view name, std::span<const uint8_t> bytes, DWORD& error) const;
-  // Creates a new folder of that name here (never an existing one), opened.
-  TFolderHandle CreateFolder(std::u16string_view name, DWORD& error) const;
+  // Creates a new folder of that name here (never an existing one), opened; with a descriptor,
+  // that is its security (else what it inherits).
+  TFolderHandle CreateFolder(std::u16string_view name, DWORD& error, PSECURITY_DESCRIPTOR descriptor = nullptr) const;
 
  private:
   explicit TFolderHandle(UniqueFileHandle handle) : handle_(std::move(handle)) {}

@@ -251,6 +251,30 @@ TEST_F(RemoveFolderTreeTest, ALinkGivenAsTheFolderIsRefused) {
   RemoveLinkItself(link, kind);
 }
 
+// The clean-up of dead runs' folders: only the folders chosen go, and a root that is a link (the
+// temporary root planted as a link to another program's folder) is never entered.
+TEST_F(RemoveFolderTreeTest, ChosenFoldersGoAndALinkedRootIsNotEntered) {
+  const std::u16string guid = u"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+  for (const std::u16string& folder : {tree_, sentinel_}) {
+    ASSERT_TRUE(::CreateDirectoryW(W(folder + u"\\" + guid), nullptr));
+    ASSERT_TRUE(WriteFileText(folder + u"\\" + guid + u"\\x.txt", "x"));
+  }
+  const std::u16string link = base_ + u"\\root-link";
+  const std::string kind = MakeLinkedFolder(link, sentinel_);
+  const auto dead = [&](const tvr::TFolderEntry& entry, const tvr::TFolderHandle&) { return entry.name == guid; };
+  if (!kind.empty()) {
+    EXPECT_TRUE(tvr::RemoveChosenFolders(link, dead).empty());
+    EXPECT_TRUE(Exists(sentinel_ + u"\\" + guid + u"\\x.txt")) << kind << ": the link's target was entered";
+    EXPECT_TRUE(Exists(sentinel_ + u"\\keep.txt"));
+    RemoveLinkItself(link, kind);
+  }
+  EXPECT_TRUE(tvr::RemoveChosenFolders(tree_, dead).empty());
+  EXPECT_FALSE(Exists(tree_ + u"\\" + guid));
+  EXPECT_TRUE(Exists(tree_ + u"\\sub\\b.txt")) << "a folder not chosen stays";
+  EXPECT_TRUE(Exists(tree_ + u"\\a.txt"));
+  if (kind.empty()) GTEST_SKIP() << "no linked folder can be made here: only the real root was shown";
+}
+
 // Moves folder aside and puts a link to target in its place, as another program racing a removal
 // would; empty text when no link can be made here. Returns where the real folder went.
 std::u16string SwapForLink(const std::u16string& folder, const std::u16string& target, std::string& kind) {
@@ -364,6 +388,11 @@ TEST(RemoveFolderTree, SystemFoldersAreRefused) {
     EXPECT_FALSE(tvr::WhyFolderRemovalRefused(folder).empty()) << tvr::Utf16ToUtf8(folder);
   }
   EXPECT_TRUE(tvr::WhyFolderRemovalRefused(windows + u"\\Temp\\tavs-not-there").empty());
+  // A bare drive is refused as written, never first turned into the drive's current folder or root.
+  const std::u16string drive = windows.substr(0, 2);
+  for (const std::u16string& bare : {drive, u" " + drive, u"\\\\.\\" + drive}) {
+    EXPECT_FALSE(tvr::WhyFolderRemovalRefused(bare).empty()) << tvr::Utf16ToUtf8(bare);
+  }
 }
 
 // The known folders of the user and of the system, as the environment and the shell name them:
