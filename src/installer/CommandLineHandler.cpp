@@ -16,6 +16,7 @@
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
+#include "setup/TemporaryCopy.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
@@ -45,15 +46,20 @@ namespace {
     ConsoleLog(u"(!) Invalid configuration.");
     tvr::Halt(12);
   }
-  const std::u16string tmp = tvr::ExpandPathVariables(u"%TEMP%\\");
-  const std::u16string file = tmp + u"uninstaller_temp_i_" +
-                              tvr::RandomString(8, tvr::RandomUpper | tvr::RandomLower | tvr::RandomDigits) + u".exe";
+  TTemporaryCopy copy;
   try {
-    uninstaller->WriteTo(file);
+    copy = WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
   } catch (const std::exception& e) {
     FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
-  HandOverToTemporaryCopy(file, tmp, silent ? THandOver::WaitForEnd : THandOver::Detached);
+  // The copy has no installed folder to go by: it uses the record of the hive the installation
+  // was found in, and that alone.
+  std::u16string record;
+  if (PreviousInstall.Exists) {
+    record = u"--" + std::u16string(kRecordSwitch) +
+             (PreviousInstall.Kind == TInstallSupport::AllUser ? u" allusers" : u" user");
+  }
+  HandOverToTemporaryCopy(copy.file, copy.folder, silent ? THandOver::WaitForEnd : THandOver::Detached, record);
 }
 
 std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcesses; }

@@ -11,9 +11,12 @@
 #include "installer/logic/AppInfo.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
+#include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
+#include "system/PrivateFolder_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
+#include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 
@@ -43,6 +46,9 @@ void CreateFolders(const std::u16string& folder) {
   }
 }
 
+// The private folders of elevated runs: this, then the run's GUID.
+constexpr std::u16string_view kPrivatePrefix = u"tavs-installer-";
+
 std::u16string TempRoot() {
   return tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(InstallerTempRoot);
 }
@@ -65,37 +71,50 @@ void CreateTempFolder() {
   const std::u16string guid = NewGuidText();
   // Marked before it exists: another run must never take a folder in the making for a dead one.
   HoldRunMarker(guid);
-  TempFolder = TempRoot() + guid + u"\\";
-  CreateFolders(TempFolder);
+  if (tvr::IsAdministrator()) {
+    // A folder only administrators can change, not one in the user's temporary folder.
+    std::u16string path;
+    tvr::CreatePrivateFolder(kPrivatePrefix, path, guid);
+    TempFolder = path + u"\\";
+  } else {
+    TempFolder = TempRoot() + guid + u"\\";
+    CreateFolders(TempFolder);
+  }
   SetInstallDirectoryRef(&AppInfo.InstallPath);
   tvr::AddFinaliser([] {
     AdditionalOptions.clear();
-    if (!TempFolder.empty() && tvr::DirectoryExists(TempFolder)) {
+    if (!TempFolder.empty()) {
       tvr::RemoveFolderTree(TempFolder);
-      // The installers' shared root goes too once no other run uses it (a removal of an empty
-      // folder only).
+      // The installers' shared root goes too once no other run uses it (empty folders only).
       const std::u16string root = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(TempFolder));
-      if (::RemoveDirectoryW(tvr::W(root))) ::RemoveDirectoryW(tvr::W(tvr::ExtractFileDir(root)));
+      if (root + u"\\" == TempRoot() && tvr::RemoveEmptyFolder(root)) tvr::RemoveEmptyFolder(tvr::ExtractFileDir(root));
     }
     TempFolder.clear();
   });
 }
 
 void RemoveDeadTempFolders() {
-  const std::u16string root = TempRoot();
-  WIN32_FIND_DATAW data;
-  tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(root + u"*"), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                                nullptr, 0));
-  if (!find) return;
-  std::vector<std::u16string> dead;
-  do {
-    const std::u16string name = tvr::FromW(data.cFileName);
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      continue;
-    }
-    if (IsGuidText(name) && root + name + u"\\" != TempFolder && !RunMarkerHeld(name)) dead.push_back(root + name);
-  } while (::FindNextFileW(find.get(), &data));
-  for (const std::u16string& folder : dead) tvr::RemoveFolderTree(folder);
+  const auto dead = [](std::u16string_view name) {
+    return IsGuidText(std::u16string(name)) && !RunMarkerHeld(std::u16string(name));
+  };
+  if (!tvr::IsAdministrator()) {
+    tvr::RemoveChosenFolders(TempRoot(), [&](const tvr::TFolderEntry& entry, const tvr::TFolderHandle&) {
+      return tvr::IncludeTrailingPathDelimiter(TempRoot() + entry.name) != TempFolder && dead(entry.name);
+    });
+    return;
+  }
+  // Among the system's temporary folders another user's may bear our names: only a folder whose
+  // owner and access list are those this run's own private folder got is one of ours.
+  tvr::TFolderHandle::TOpen opened;
+  const tvr::TFolderHandle own = tvr::TFolderHandle::Open(TempFolder, opened);
+  const std::u16string ours = own ? tvr::DescriptorText(own.get()) : std::u16string();
+  if (ours.empty()) return;
+  const std::u16string prefix(kPrivatePrefix);
+  tvr::RemoveChosenFolders(tvr::PrivateFolderRoot(), [&](const tvr::TFolderEntry& entry, const tvr::TFolderHandle& folder) {
+    return tvr::StartsWith(entry.name, prefix) && entry.name.size() > prefix.size() &&
+           tvr::IncludeTrailingPathDelimiter(tvr::PrivateFolderRoot() + u"\\" + entry.name) != TempFolder &&
+           dead(std::u16string_view(entry.name).substr(prefix.size())) && tvr::DescriptorText(folder.get()) == ours;
+  });
 }
 
 }  // namespace installer

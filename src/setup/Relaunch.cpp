@@ -5,6 +5,7 @@
 #include "setup/Console.h"
 #include "setup/HandOverReport.h"
 #include "setup/RunLog.h"
+#include "setup/TemporaryCopy.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/SelfDelete.h"
 #include "system/CommandLine.h"
@@ -61,17 +62,26 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
   tvr::Halt(elevated ? 3 : 4);
 }
 
-void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how) {
+void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
+                             const std::u16string& switches) {
   THandOverWait report;
   std::u16string parameters = u"--auto-delete ";
   if (how == THandOver::WaitForReport && report.Create()) {
     parameters += u"--" + std::u16string(kReportToSwitch) + u" " + tvr::IntToText(::GetCurrentProcessId()) + u" ";
   }
+  if (!switches.empty()) parameters += switches + u" ";
   parameters += LogSwitch(how != THandOver::Detached) + tvr::GetRelaunchLine();
-  const tvr::UniqueHandle process = tvr::StartProgramProcess(copy, true, parameters, folder);
+  tvr::UniqueHandle process;
+  {
+    // Nobody writes to, renames or deletes the file between its check and its start.
+    const tvr::UniqueFileHandle held(
+        ::CreateFileW(tvr::W(copy), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (held) process = tvr::StartProgramProcess(copy, true, parameters, folder);
+  }
   if (!process) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
+    if (IsTemporaryCopyFolder(folder)) ::RemoveDirectoryW(tvr::W(folder));
     FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
   }
   Log(u"Handed over to " + copy);
@@ -84,11 +94,11 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
   tvr::Halt(code);
 }
 
-void StartSelfDelete(const std::u16string& file) {
+void StartSelfDelete(const std::u16string& file, const std::u16string& folder) {
   wchar_t system[MAX_PATH] = {};
   const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  const auto command = SelfDeleteFor(PathTheInterpreterCanTake(file), tvr::FromW(system, length));
+  const auto command = SelfDeleteFor(PathTheInterpreterCanTake(file), tvr::FromW(system, length), folder);
   if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory, true);
 }
 

@@ -22,14 +22,23 @@ enum class THandOver {
 // The switch that tells a copy which waiting program to report to ("--report-to <id>").
 inline constexpr std::u16string_view kReportToSwitch = u"report-to";
 
-// Starts the temporary uninstaller copy with "--auto-delete" and this process's own arguments
-// (and the run's log; see LogSwitch), then ends as how says; when the copy cannot be started,
-// deletes it and ends through FatalError with exit code 12.
-[[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how);
+// What tells a copy where its original was installed ("--installed-in <folder>"), and what tells
+// the installer's copy which hive the installation was found in ("--record allusers|user"): a
+// copy uses only the uninstall record these name (uninstaller/logic/RecordChoice.h).
+inline constexpr std::u16string_view kInstalledInSwitch = u"installed-in";
+inline constexpr std::u16string_view kRecordSwitch = u"record";
+
+// Starts the temporary uninstaller copy (setup/TemporaryCopy.h) with "--auto-delete", the
+// switches given, and this process's own arguments (and the run's log; see LogSwitch), then ends
+// as how says; when the copy cannot be started, deletes it and ends through FatalError with exit
+// code 12. The copy's file is held against changes until the copy runs.
+[[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
+                                          const std::u16string& switches = {});
 
 // Starts the hidden command that deletes file about three seconds after this process has ended
-// (see SelfDeleteFor); the interpreter ends once the file is gone and holds no folder of the
-// user's open. A file the interpreter cannot be given is moved first.
-void StartSelfDelete(const std::u16string& file);
+// (see SelfDeleteFor), and then folder when one is given and is empty by then; the interpreter
+// ends once the file is gone and holds no folder of the user's open. A file the interpreter
+// cannot be given is moved first.
+void StartSelfDelete(const std::u16string& file, const std::u16string& folder = {});
 
 }  // namespace installer

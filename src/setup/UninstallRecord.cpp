@@ -25,10 +25,10 @@ TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSuppor
     read.kind = TInstallSupport::AllUser;
   }
   if (read.found) {
-    // Full access on purpose: without administrator rights the all-users record does not open,
-    // and the run learns only that such an installation exists (it restarts elevated).
+    // Read access: the uninstaller without administrator rights compares the all-users record's
+    // folder with its own before it restarts elevated (uninstaller/logic/RecordChoice.h).
     const tvr::RegistryKey key = tvr::RegistryKey::Open(UninstallRootKey(read.kind == TInstallSupport::ThisUser),
-                                                        path, KEY_ALL_ACCESS, tvr::RegistryView::Force64);
+                                                        path, KEY_READ, tvr::RegistryView::Force64);
     if (key) {
       read.installLocation = key.ReadString(u"InstallLocation");
       read.displayVersion = key.ReadString(u"DisplayVersion");

@@ -4,15 +4,18 @@
 
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "setup/Console.h"
 #include "setup/HandOverReport.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
+#include "setup/TemporaryCopy.h"
 #include "setup/logic/InstallManifest.h"
 #include "system/CommandLine.h"
 #include "system/FileRemoval_win.h"
+#include "system/Handle_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
@@ -47,24 +50,43 @@ std::u16string NewCopyPath(const std::u16string& temp) {
          u".exe";
 }
 
+// This program's file, read whole (from the installed place: only administrators change it for
+// an all-users installation).
+std::vector<uint8_t> OwnBytes() {
+  const std::u16string exe = tvr::OwnExecutablePath();
+  const tvr::UniqueFileHandle file(::CreateFileW(tvr::W(exe), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1ll << 30)) {
+    tvr::ThrowLastError("Cannot read " + tvr::Utf16ToUtf8(exe));
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
+    tvr::ThrowLastError("Cannot read " + tvr::Utf16ToUtf8(exe));
+  }
+  return bytes;
+}
+
+// Where this program runs from, with a trailing separator: the temporary copy's folder.
+std::u16string OwnFolder() { return tvr::IncludeTrailingPathDelimiter(tvr::ExtractFileDir(tvr::OwnExecutablePath())); }
+
 }  // namespace
 
 void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
 
 void RelocateToTemp() {
-  const std::u16string exe = tvr::OwnExecutablePath();
-  // Any spelling of the folder, letter case ignored as the file system does.
-  if (!installer::SameInstallFolder(tvr::ExtractFileDir(exe), AppInfo.InstallPath, tvr::FoldPathCase)) return;
-  const std::u16string temp = tvr::ExpandPathVariables(u"%TEMP%\\");
-  const std::u16string copy = NewCopyPath(temp);
-  if (!::CopyFileW(tvr::W(exe), tvr::W(copy), TRUE)) {
-    const DWORD error = ::GetLastError();
-    installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " +
-                         tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
-                     12);
+  // Elevate first: an all-users uninstall restarts from its installed place before any copy is made.
+  if (!AppInfo.RunsFromInstallFolder || AppInfo.RestartElevated) return;
+  installer::TTemporaryCopy copy;
+  try {
+    copy = installer::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
+  } catch (const std::exception& e) {
+    installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
   installer::HandOverToTemporaryCopy(
-      copy, temp, tvr::HasParameter(u"silent") ? installer::THandOver::WaitForReport : installer::THandOver::Detached);
+      copy.file, copy.folder, tvr::HasParameter(u"silent") ? installer::THandOver::WaitForReport : installer::THandOver::Detached,
+      u"--" + std::u16string(installer::kInstalledInSwitch) + u" " + tvr::QuoteArgument(AppInfo.InstalledIn));
 }
 
 void NoteWaitingProgram() {
@@ -87,9 +109,10 @@ void MoveWaitingProgramOutOf(const std::u16string& folder) {
   // Only a folder that is going to be removed: never out of one that is not ours.
   if (!installer::WhyFolderRefused(folder).empty() || !installer::HoldsOurInstallation(folder)) return;
   g_waiting.folder = folder;
-  // A running program's file can be renamed only on its own volume: where %TEMP% lies on another
-  // one, it goes beside the folder instead, hidden, until the program has ended.
-  const std::u16string inTemp = NewCopyPath(tvr::ExpandPathVariables(u"%TEMP%\\"));
+  // Beside this copy (in its private folder when it has one); a running program's file can be
+  // renamed only on its own volume: where that lies on another one, it goes beside the folder
+  // instead, hidden, until the program has ended.
+  const std::u16string inTemp = NewCopyPath(OwnFolder());
   const std::u16string beside = tvr::ExcludeTrailingPathDelimiter(folder) + u".uninstall-" +
                                 tvr::RandomString(8, tvr::RandomLower | tvr::RandomDigits) + u".exe";
   DWORD error = ERROR_SUCCESS;
@@ -151,7 +174,9 @@ void ExitUninstaller() {
   ExitStarted = true;
   FinishHandOver(UninstallExitCode());
   if (AutoDelete) {
-    installer::StartSelfDelete(tvr::OwnExecutablePath());
+    // A private folder of its own goes with it.
+    installer::StartSelfDelete(tvr::OwnExecutablePath(),
+                               installer::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
   }
   const int code = UninstallExitCode();
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {

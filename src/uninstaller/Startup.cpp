@@ -9,12 +9,15 @@
 #include "localization/LanguageStartup_win.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
+#include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
 #include "setup/UninstallRecord.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
+#include "system/FileRemoval_win.h"
+#include "system/Files_win.h"
 #include "system/Fonts_win.h"
 #include "system/PathTemplates.h"
 #include "system/ProcessExit.h"
@@ -27,6 +30,7 @@
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/HelpText.h"
+#include "uninstaller/logic/RecordChoice.h"
 #include "uninstaller/logic/Switches.h"
 
 namespace uninstaller {
@@ -52,6 +56,41 @@ bool ApplicationClosed() {
   if (running.empty()) return true;
   ConsoleLog(u"(!) The application is running: " + running);
   return false;
+}
+
+installer::TPreviousInstall Record(installer::TInstallSupport hive) {
+  return installer::ReadPreviousInstall(config::ProgramName, hive);
+}
+
+TRecordSeen Seen(const installer::TPreviousInstall& record) { return {record.Exists, record.InstallPath}; }
+
+// Where this run came from (the switches a hand-over gives first), both records, the rights and
+// the folders of the user's.
+TRecordQuestion RecordQuestion() {
+  TRecordQuestion q;
+  q.allUsers = Seen(Record(installer::TInstallSupport::AllUser));
+  q.perUser = Seen(Record(installer::TInstallSupport::ThisUser));
+  q.isAdmin = IsAdmin;
+  q.userFolders = tvr::UserFolders();
+  q.foldCase = tvr::FoldPathCase;
+  const std::u16string ownFolder = tvr::ExtractFileDir(tvr::OwnExecutablePath());
+  if (tvr::HasParameter(installer::kRecordSwitch)) {
+    const std::u16string hive = tvr::GetParameter(installer::kRecordSwitch);
+    q.origin = TOrigin::HandOver;
+    q.hive = hive == u"allusers" ? installer::TInstallSupport::AllUser
+             : hive == u"user"   ? installer::TInstallSupport::ThisUser
+                                 : installer::TInstallSupport::Both;
+  } else if (tvr::HasParameter(installer::kInstalledInSwitch)) {
+    q.origin = TOrigin::Copy;
+    q.installedIn = tvr::GetParameter(installer::kInstalledInSwitch);
+  } else if (installer::HoldsOurInstallation(ownFolder)) {
+    q.origin = TOrigin::Installed;
+    q.installedIn = ownFolder;
+  }
+  AppInfo.InstalledIn = q.installedIn;
+  AppInfo.RunsFromInstallFolder =
+      !q.installedIn.empty() && installer::SameInstallFolder(ownFolder, q.installedIn, tvr::FoldPathCase);
+  return q;
 }
 
 [[noreturn]] void RunSilent() {
@@ -92,18 +131,20 @@ int RunUninstaller() {
 }
 
 void LoadAppInfo() {
-  const installer::TPreviousInstall record =
-      installer::ReadPreviousInstall(config::ProgramName, installer::TInstallSupport::Both);
-  if (!record.Exists) installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
+  const TRecordChoice choice = ChooseRecord(RecordQuestion());
+  if (!choice.found) installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
   // In the one spelling the installer records ("C:/x" and "\\?\C:\x" are "C:\x\"); a location
   // that names no folder stays as it is, and the steps refuse it.
-  const installer::TInstallPath normal = installer::NormalizeInstallPath(record.InstallPath);
-  AppInfo.InstallPath = normal.ok() ? normal.path : record.InstallPath;
+  const installer::TInstallPath normal = installer::NormalizeInstallPath(choice.location);
+  AppInfo.InstallPath = normal.ok() ? normal.path : choice.location;
   AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
-  AppInfo.UserInstall = record.UserInstall();
+  AppInfo.UserInstall = choice.hive == installer::TInstallSupport::ThisUser;
   AppInfo.RemoveProgramData = true;
+  AppInfo.RestartElevated = choice.restartElevated;
+  AppInfo.Refusal = choice.refusal;
   installer::Log(std::u16string(AppInfo.UserInstall ? u"Installation for this user" : u"Installation for all users") +
                  u" in \"" + AppInfo.InstallPath + u"\", data folder \"" + AppInfo.AppDataPath + u"\"");
+  if (!AppInfo.Refusal.empty()) installer::Log(u"The uninstall record is not used: " + AppInfo.Refusal);
 }
 
 void HandleCommandLine() {
@@ -123,7 +164,9 @@ void HandleCommandLine() {
 }
 
 void RestartElevatedIfNeeded() {
-  if (!NeedsElevatedRestart(AppInfo.UserInstall, IsAdmin)) return;
+  if (!AppInfo.RestartElevated) return;
+  // From its installed place, which only administrators can change (the record says so): the
+  // elevated process makes the temporary copy itself.
   ConsoleLog(u"(!) Restarting as administrator");
   installer::RestartInstaller(u"--alluser", true);
 }

@@ -56,14 +56,14 @@ class WindowsUninstallActions final : public TUninstallActions {
     if (const std::u16string why = installer::WhyFolderRefused(folder); !why.empty()) {
       return {installer::TFolderHolds::SomethingElse, u"it is " + why};
     }
-    return installer::CheckInstallFolder(folder);
+    return installer::CheckInstallFolder(folder, RecordKind());
   }
 
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
 
   TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
     const auto remove = [&] {
-      return installation ? installer::RemoveInstallation(folder)
+      return installation ? installer::RemoveInstallation(folder, folder, RecordKind())
                           : tvr::RemoveFolderTree(folder, installer::RefusedFolders());
     };
     if (installation) MoveWaitingProgramOutOf(folder);
@@ -88,13 +88,19 @@ class WindowsUninstallActions final : public TUninstallActions {
     // A product whose install root lies straight in a known folder ("...\Programs\App") has
     // no publisher folder of its own: that known folder stays, empty or not.
     if (!normal.ok() || !tvr::WhyFolderRemovalRefused(normal.path).empty()) return;
-    ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(normal.path))));
+    tvr::RemoveEmptyFolder(normal.path);
   }
 
   void Log(const std::u16string& line) override { installer::ConsoleLog(line); }
 
   void RemoveUninstallRecord(bool perUser) override {
     installer::LogFailure([&] { installer::RemoveUninstallRecord(perUser); });
+  }
+
+ private:
+  // The installation's manifest must be of the record's kind.
+  static installer::TInstallSupport RecordKind() {
+    return AppInfo.UserInstall ? installer::TInstallSupport::ThisUser : installer::TInstallSupport::AllUser;
   }
 };
 

@@ -207,6 +207,20 @@ std::wstring TempFolder() {
   return t;
 }
 
+std::wstring SystemTempFolder() {
+  wchar_t windows[MAX_PATH + 1] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+  return std::wstring(windows, length) + L"\\Temp";
+}
+
+std::vector<std::wstring> PrivateFolders(const std::wstring& prefix) {
+  std::vector<std::wstring> names;
+  for (const auto& name : ListFolder(SystemTempFolder())) {
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 bool FileExists(const std::wstring& path) {
   const DWORD a = ::GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -358,6 +372,9 @@ void ResetSystemState() {
     }
   }
   RemoveTree(temp + L"\\tavrinsoft");
+  for (const wchar_t* prefix : {L"tavs-uninstall-", L"tavs-installer-"}) {
+    for (const auto& name : PrivateFolders(prefix)) RemoveTree(SystemTempFolder() + L"\\" + name);
+  }
 }
 
 }  // namespace e2e

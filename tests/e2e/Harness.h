@@ -74,6 +74,10 @@ bool WaitFor(Predicate predicate, std::chrono::milliseconds timeout = std::chron
 
 std::wstring Env(const std::wstring& name);
 std::wstring TempFolder();  // %TEMP% without trailing separator
+// "<Windows>\Temp", where runs with administrator rights (every run under Wine) make their
+// private folders; and the names there that start with prefix.
+std::wstring SystemTempFolder();
+std::vector<std::wstring> PrivateFolders(const std::wstring& prefix);
 bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 std::vector<std::wstring> ListFolder(const std::wstring& folder);  // names, "." and ".." excluded

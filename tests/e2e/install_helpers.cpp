@@ -206,6 +206,8 @@ HWND FindDialogButton(const std::wstring& caption) {
 
 std::vector<std::wstring> InstallerTempEntries() {
   std::vector<std::wstring> entries = ListFolder(TempFolder() + L"\\tavrinsoft\\installer");
+  // Those of runs with administrator rights (every run under Wine).
+  for (const auto& name : PrivateFolders(L"tavs-installer-")) entries.push_back(name);
   std::sort(entries.begin(), entries.end());
   return entries;
 }

@@ -63,7 +63,8 @@ inline void EndAppProcesses() { EndProcessesNamed(L"PelinorDesktop.exe"); }
 // The button with that caption in an open message dialog ("FXDialogForm"), or null.
 HWND FindDialogButton(const std::wstring& caption);
 
-// Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer).
+// Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer), and the private
+// folders "<Windows>\Temp\tavs-installer-<guid>" of runs with administrator rights.
 std::vector<std::wstring> InstallerTempEntries();
 
 // Every file below dir (relative paths) with its bytes.

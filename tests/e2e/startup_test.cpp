@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "Harness.h"
+#include "install_helpers.h"
+#include "PrivateDescriptor.h"
 #include "uninstall_helpers.h"
 
 using namespace e2e;
@@ -15,7 +17,8 @@ class InstallerStartup : public ::testing::Test {
   void SetUp() override { ResetSystemState(); }
   void TearDown() override { ResetSystemState(); }
 
-  static std::wstring InstallerTemp() { return TempFolder() + L"\\tavrinsoft\\installer"; }
+  // The runs' temporary folders: under Wine every run has administrator rights and makes a private one.
+  static std::vector<std::wstring> RunFolders() { return install::InstallerTempEntries(); }
 };
 
 const std::vector<std::wstring> kHelpLines = {
@@ -72,7 +75,7 @@ TEST_F(InstallerStartup, UninstallRefusedWhenTheUninstallerIsBypassed) {
   EXPECT_EQ(r.exitCode, 0u);
   const std::vector<std::wstring> expected = {L"", L"(!) Uninstaller is not configured correctly."};
   EXPECT_EQ(r.lines, expected);
-  for (const auto& name : ListFolder(TempFolder())) EXPECT_NE(name.rfind(L"uninstaller_temp_", 0), 0u) << name;
+  EXPECT_TRUE(uninstall::TemporaryCopies().empty());
 }
 
 TEST_F(InstallerStartup, UninstallWritesAndStartsATemporaryUninstallerCopy) {
@@ -80,11 +83,15 @@ TEST_F(InstallerStartup, UninstallWritesAndStartsATemporaryUninstallerCopy) {
   EXPECT_EQ(r.exitCode, 0u);
   std::vector<std::wstring> copies;
   const std::wregex pattern(L"uninstaller_temp_i_[A-Za-z0-9]{8}\\.exe");
-  for (const auto& name : ListFolder(TempFolder())) {
-    if (std::regex_match(name, pattern)) copies.push_back(name);
+  // In a private folder of its own (every run under Wine has administrator rights).
+  for (const auto& folder : PrivateFolders(L"tavs-uninstall-")) {
+    for (const auto& name : ListFolder(SystemTempFolder() + L"\\" + folder)) {
+      if (std::regex_match(name, pattern)) copies.push_back(SystemTempFolder() + L"\\" + folder + L"\\" + name);
+    }
+    EXPECT_EQ(testsupport::WhyNotPrivate(SystemTempFolder() + L"\\" + folder), "") << folder;
   }
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(ReadFileBytes(TempFolder() + L"\\" + copies[0]), ReadFileBytes(UninstallerExe()));
+  EXPECT_EQ(ReadFileBytes(copies[0]), ReadFileBytes(UninstallerExe()));
   // With nothing installed the copy waits on its "no version installed" message: end it.
   e2e::uninstall::EndTemporaryCopies();
 }
@@ -96,10 +103,13 @@ TEST_F(InstallerStartup, EachRunHasItsOwnTemporaryFolderRemovedAtExit) {
   ::CreateDirectoryW(base.c_str(), nullptr);
   Process first(InstallerExe(), L"--silent --force --installpath \"" + base + L"\\one\"");
   Process second(InstallerExe(), L"--silent --force --installpath \"" + base + L"\\two\"");
-  ASSERT_TRUE(WaitFor([&] { return ListFolder(InstallerTemp()).size() == 2; }, std::chrono::seconds(20)));
-  const auto folders = ListFolder(InstallerTemp());
-  const std::wregex guid(L"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  for (const auto& f : folders) EXPECT_TRUE(std::regex_match(f, guid)) << f;
+  ASSERT_TRUE(WaitFor([&] { return RunFolders().size() == 2; }, std::chrono::seconds(20)));
+  const auto folders = RunFolders();
+  const std::wregex guid(L"tavs-installer-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  for (const auto& f : folders) {
+    EXPECT_TRUE(std::regex_match(f, guid)) << f;
+    EXPECT_EQ(testsupport::WhyNotPrivate(SystemTempFolder() + L"\\" + f), "") << f;
+  }
   EXPECT_NE(folders[0], folders[1]);
 
   ASSERT_TRUE(app.Close());
@@ -107,7 +117,7 @@ TEST_F(InstallerStartup, EachRunHasItsOwnTemporaryFolderRemovedAtExit) {
   second.Wait();
   EXPECT_FALSE(first.Running());
   EXPECT_FALSE(second.Running());
-  EXPECT_TRUE(ListFolder(InstallerTemp()).empty());
+  EXPECT_TRUE(RunFolders().empty());
   RemoveTree(base);
 }
 
@@ -116,7 +126,7 @@ TEST_F(InstallerStartup, SecondInstanceEndsWithFiveUnlessForced) {
   const std::wstring base = TempFolder() + L"\\peli-guard";
   ::CreateDirectoryW(base.c_str(), nullptr);
   Process first(InstallerExe(), L"--silent --installpath \"" + base + L"\\one\"");
-  ASSERT_TRUE(WaitFor([&] { return ListFolder(InstallerTemp()).size() == 1; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(WaitFor([&] { return RunFolders().size() == 1; }, std::chrono::seconds(20)));
 
   const RunResult refused = RunThroughCmd(InstallerExe(), L"--help");
   EXPECT_EQ(refused.exitCode, 5u);
@@ -126,7 +136,7 @@ TEST_F(InstallerStartup, SecondInstanceEndsWithFiveUnlessForced) {
   EXPECT_EQ(second.exitCode, 5u) << second.output;
   EXPECT_FALSE(DirectoryExists(base + L"\\two"));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pelinor"));
-  EXPECT_EQ(ListFolder(InstallerTemp()).size(), 1u);
+  EXPECT_EQ(RunFolders().size(), 1u);
 
   const RunResult forced = RunThroughCmd(InstallerExe(), L"--help --force");
   EXPECT_EQ(forced.exitCode, 0u);

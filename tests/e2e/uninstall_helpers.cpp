@@ -145,6 +145,8 @@ std::vector<std::wstring> TemporaryCopies() {
   for (const auto& name : ListFolder(TempFolder())) {
     if (StartsWithNoCase(name, L"uninstaller_temp_")) copies.push_back(name);
   }
+  // An elevated run's copies, each in a private folder of its own (the folder counts too).
+  for (const auto& folder : PrivateFolders(L"tavs-uninstall-")) copies.push_back(folder);
   return copies;
 }
 
@@ -184,6 +186,16 @@ bool MakeHostLink(const std::wstring& link, const std::wstring& target) {
   if (folder.empty() || to.empty() || !FileExists(HostTool(L"ln"))) return false;
   StartHostProgram(HostTool(L"ln"), L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(folder) + L"/" + name + L"\"");
   return WaitFor([&] { return IsLink(link); }, std::chrono::seconds(5));
+}
+
+bool MakeHostFileLink(const std::wstring& link, const std::wstring& target) {
+  const size_t cut = link.find_last_of(L'\\');
+  const std::string folder = UnixName(link.substr(0, cut)), to = UnixName(target);
+  if (folder.empty() || to.empty() || !FileExists(HostTool(L"ln"))) return false;
+  StartHostProgram(HostTool(L"ln"),
+                   L"-s \"" + WideAscii(to) + L"\" \"" + WideAscii(folder) + L"/" + link.substr(cut + 1) + L"\"");
+  // Wine shows a link to a file as the file it leads to.
+  return WaitFor([&] { return FileExists(link); }, std::chrono::seconds(5));
 }
 
 void RemoveHostLink(const std::wstring& link) {

@@ -56,7 +56,8 @@ CopyArguments SplitCopyArguments(const std::wstring& commandLine);
 // The command line of a running process, read from its own memory; empty when it cannot be read.
 std::wstring ProcessCommandLine(HANDLE process);
 
-// Files named uninstaller_temp_* in the temporary folder.
+// Files named uninstaller_temp_* in the temporary folder, and the private folders
+// "<Windows>\Temp\tavs-uninstall-*" that elevated runs write their copies into.
 std::vector<std::wstring> TemporaryCopies();
 
 // The data folder of the application (without trailing separator).
@@ -73,6 +74,8 @@ std::string UnixName(const std::wstring& path);
 // A folder link at link to target made as a symbolic link of the host's file system: Wine 8
 // makes no links through Win32 but shows host links as linked folders. False when not under Wine.
 bool MakeHostLink(const std::wstring& link, const std::wstring& target);
+// The same for a link to a file.
+bool MakeHostFileLink(const std::wstring& link, const std::wstring& target);
 // Wine 8 cannot remove a host link through Win32 either.
 void RemoveHostLink(const std::wstring& link);
 

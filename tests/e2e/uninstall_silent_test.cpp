@@ -80,7 +80,11 @@ class SilentUninstall : public ::testing::Test {
     if (copy.path.empty()) return result;
     const std::wstring name = copy.path.substr(copy.path.find_last_of(L'\\') + 1);
     EXPECT_TRUE(std::regex_match(name, std::wregex(L"uninstaller_temp_[A-Za-z0-9]{8}\\.exe"))) << name;
-    EXPECT_EQ(copy.path.substr(0, copy.path.size() - name.size() - 1), TempFolder());
+    // Under Wine every run has administrator rights: the copy lies in a private folder of its own.
+    const std::wstring folder = copy.path.substr(0, copy.path.size() - name.size() - 1);
+    EXPECT_TRUE(std::regex_match(folder, std::wregex(L"(.*)\\\\tavs-uninstall-[a-z0-9]{16}", std::regex::icase)))
+        << folder;
+    EXPECT_EQ(_wcsicmp(folder.substr(0, folder.find_last_of(L'\\')).c_str(), SystemTempFolder().c_str()), 0) << folder;
     std::string copyBytes;
     try {
       copyBytes = ReadFileBytes(copy.path);
@@ -91,7 +95,8 @@ class SilentUninstall : public ::testing::Test {
     const CopyArguments given = SplitCopyArguments(copy.commandLine);
     EXPECT_FALSE(given.reportTo.empty()) << "the copy reports to the waiting Uninstall.exe";
     EXPECT_EQ(given.log.rfind(TempFolder() + L"\\TavsUninstaller_", 0), 0u) << "the run's one log";
-    std::vector<std::wstring> expected = {L"--auto-delete", L"--silent"};
+    // It is told where its original was installed, and uses only the record naming that folder.
+    std::vector<std::wstring> expected = {L"--auto-delete", L"--installed-in", dir.substr(0, dir.size() - 1), L"--silent"};
     if (!arguments.empty()) expected.push_back(arguments);
     EXPECT_EQ(given.rest, expected);
     EXPECT_EQ(copy.exitCode, exitCode);
@@ -237,7 +242,8 @@ TEST_F(SilentUninstall, InstallerHandOverUninstalls) {
   const CopyArguments given = SplitCopyArguments(copy.commandLine);
   EXPECT_TRUE(given.reportTo.empty()) << "the installer waits for the copy's end";
   EXPECT_EQ(given.log.rfind(TempFolder() + L"\\TavsInstaller_", 0), 0u) << "the installer's log, shared";
-  EXPECT_EQ(given.rest, (std::vector<std::wstring>{L"--auto-delete", L"--uninstall", L"--silent"}));
+  // The installer names the hive it found the installation in: the copy uses that record alone.
+  EXPECT_EQ(given.rest, (std::vector<std::wstring>{L"--auto-delete", L"--record", L"user", L"--uninstall", L"--silent"}));
   EXPECT_EQ(copy.exitCode, 0u);
   ASSERT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s));
   ExpectNothingLeft();
@@ -275,17 +281,19 @@ TEST_P(RefusedFolder, RemovesNothingThereAndEndsWithTwo) {
   ::DeleteFileW(sentinel.c_str());
 }
 
-// An uninstall record that names a folder never removed, with an "Uninstall.exe" there: the
-// silent hand-overs end with the uninstall's exit code 2, and that Uninstall.exe, in a folder
-// that is not removed, stays.
+// An uninstall record that names a folder never removed, with an "Uninstall.exe" there: that
+// Uninstall.exe, in a folder that holds no installation, makes no copy of itself and ends with 2,
+// and the installer's silent hand-over ends with the uninstall's exit code 2; it stays.
 TEST_F(SilentUninstall, HandOverOfARefusedFolderEndsWithTwo) {
   const std::wstring desktop = install::UserDesktop();
   const std::wstring uninstaller = desktop + L"\\Uninstall.exe";
   ASSERT_TRUE(::CopyFileW(UninstallerExe().c_str(), uninstaller.c_str(), FALSE));
   WriteFileBytes(desktop + L"\\peli-sentinel.txt", "keep");
   install::WriteRecord(HKEY_CURRENT_USER, desktop + L"\\", L"1.0.4.0");
-  const Returned returned = UninstallFrom(desktop + L"\\", L"", 2);
-  EXPECT_TRUE(returned.folderLeft);
+  const RunResult direct = RunThroughCmd(uninstaller, L"--silent");
+  EXPECT_EQ(direct.exitCode, 2u) << direct.output;
+  EXPECT_TRUE(install::Contains(direct.lines, L"ERROR: DELETE_FILES")) << direct.output;
+  EXPECT_TRUE(TemporaryCopies().empty());
   EXPECT_TRUE(FileExists(uninstaller)) << "not ours to delete";
 
   install::WriteRecord(HKEY_CURRENT_USER, desktop + L"\\", L"1.0.4.0");

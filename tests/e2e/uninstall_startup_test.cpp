@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "Harness.h"
+#include "PrivateDescriptor.h"
 #include "install_helpers.h"
 #include "uninstall_helpers.h"
 #include "wizard_gui.h"
@@ -98,7 +99,13 @@ TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser)
   const RunResult r = RunThroughCmd(upper + L"UNINSTALL.EXE", L"--keep-app-data \"two words\"");
   EXPECT_EQ(r.exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
-  EXPECT_EQ(copy.commandLine, L"\"" + copy.path + L"\" --auto-delete --keep-app-data \"two words\"");
+  // Letter case aside: the paths are spelt as the system spells them.
+  const std::wstring expected = L"\"" + copy.path + L"\" --auto-delete --installed-in \"" + upper.substr(0, upper.size() - 1) +
+                                L"\" --keep-app-data \"two words\"";
+  EXPECT_EQ(_wcsicmp(copy.commandLine.c_str(), expected.c_str()), 0) << copy.commandLine;
+  // Under Wine every run has administrator rights: the copy's folder is a private one.
+  const std::wstring folder = copy.path.substr(0, copy.path.find_last_of(L'\\'));
+  EXPECT_EQ(testsupport::WhyNotPrivate(folder), "") << folder;
   // The copy opens its window: nothing is removed until the user says so.
   HWND form = gui::WaitForTopWindow(copy.id, L"FXForm");
   ASSERT_NE(form, nullptr);

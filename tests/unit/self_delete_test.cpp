@@ -44,6 +44,18 @@ TEST(SelfDelete, ASystemFolderWithASpaceIsQuoted) {
   EXPECT_EQ(command->parameters, u"/v:off /c \"\"D:\\Win OS\\system32\\timeout.exe\" /t 3 && del \"C:\\d\\s.exe\"\"");
 }
 
+// A copy in a folder of its own removes that folder after itself, with "rd", which removes only
+// an empty folder.
+TEST(SelfDelete, AFolderOfItsOwnGoesAfterTheFile) {
+  const auto command = installer::SelfDeleteFor(u"C:\\Windows\\Temp\\tavs-uninstall-x\\u.exe", kSystem,
+                                                u"C:\\Windows\\Temp\\tavs-uninstall-x\\");
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(command->parameters,
+            u"/v:off /c \"C:\\Windows\\system32\\timeout.exe /t 3 && del \"C:\\Windows\\Temp\\tavs-uninstall-x\\u.exe\" && "
+            u"rd \"C:\\Windows\\Temp\\tavs-uninstall-x\"\"");
+  EXPECT_FALSE(installer::SelfDeleteFor(u"C:\\d\\u.exe", kSystem, u"C:\\d%x%\\").has_value());
+}
+
 // A file the interpreter cannot be given is first moved: into its own folder under another name,
 // or up into the nearest folder it can take; never above a drive's or a share's root.
 TEST(SelfDelete, FoldersToMoveTheFileToAreTheNearestTheInterpreterCanTake) {

@@ -1,6 +1,10 @@
 #include "installer/logic/EmbeddedUninstaller.h"
 
 #include "installer/logic/AppInfo.h"
+
+#include <memory>
+#include <vector>
+
 #include "zip/ZipError.h"
 #include "zip/ZipExtract.h"
 
@@ -15,6 +19,42 @@ TEmbeddedUninstaller::TEmbeddedUninstaller(std::span<const uint8_t> resource)
 
 void TEmbeddedUninstaller::WriteTo(const std::u16string& file, tvr::zip::FileSink& sink) const {
   tvr::zip::ExtractEntry(archive_, Entry(), file, sink);
+}
+
+namespace {
+
+// Collects what the extraction writes (one file) in memory.
+class MemorySink final : public tvr::zip::FileSink {
+ public:
+  explicit MemorySink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  void CreateFolders(const std::u16string&) override {}
+  std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string&) override {
+    bytes_.clear();
+    return std::make_unique<Output>(bytes_);
+  }
+  void RemoveFile(const std::u16string&) noexcept override { bytes_.clear(); }
+
+ private:
+  class Output final : public tvr::zip::OutputFile {
+   public:
+    explicit Output(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    void Write(std::span<const uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    void Close() override {}
+
+   private:
+    std::vector<uint8_t>& bytes_;
+  };
+  std::vector<uint8_t>& bytes_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> TEmbeddedUninstaller::Bytes() const {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(Size()));
+  MemorySink sink(bytes);
+  WriteTo(std::u16string(kUninstallExe), sink);
+  return bytes;
 }
 
 }  // namespace installer

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zip/FileSink.h"
 #include "zip/ZipArchive.h"
@@ -26,6 +27,8 @@ class TEmbeddedUninstaller {
   // Writes the uninstaller to file, replacing it. Raises ZipError when its data is damaged (the
   // file is removed then) or the file cannot be written: never leaves a bad file.
   void WriteTo(const std::u16string& file, tvr::zip::FileSink& sink = tvr::zip::PlatformFileSink()) const;
+  // The uninstaller's bytes, inflated and CRC-checked in memory; raises ZipError as WriteTo does.
+  std::vector<uint8_t> Bytes() const;
 
  private:
   const tvr::zip::ZipEntry& Entry() const { return archive_.Entries()[entry_]; }

@@ -24,14 +24,17 @@ bool InterpreterCanTake(std::u16string_view path) {
   return !path.empty() && path.find(u'%') == std::u16string_view::npos && path.size() <= kMaxPlainPath;
 }
 
-std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder) {
-  if (!InterpreterCanTake(file)) return std::nullopt;
+std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder,
+                                               std::u16string_view folder) {
+  if (!InterpreterCanTake(file) || (!folder.empty() && !InterpreterCanTake(folder))) return std::nullopt;
   const std::u16string system = tvr::ExcludeTrailingPathDelimiter(systemFolder);
   SelfDeleteCommand command;
   command.program = system + u"\\cmd.exe";
   command.directory = system;
+  const std::u16string removeFolder =
+      folder.empty() ? std::u16string() : u" && rd \"" + tvr::ExcludeTrailingPathDelimiter(folder) + u"\"";
   command.parameters = u"/v:off /c \"" + QuotedIfSpaced(system + u"\\timeout.exe") + u" /t 3 && del \"" +
-                       std::u16string(file) + u"\"\"";
+                       std::u16string(file) + u"\"" + removeFolder + u"\"";
   return command;
 }
 

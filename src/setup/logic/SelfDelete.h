@@ -20,7 +20,10 @@ struct SelfDeleteCommand {
 // off), and names the waiting program by full path (it would look in its working folder first).
 // It expands %NAME% even inside quotes and cannot take a path past MAX_PATH: for such a path
 // there is no command, and the caller first moves the file to a path it can take.
-std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder);
+// With folder, the command then removes that folder too when it is empty by then ("rd", which
+// removes nothing else); no command when the interpreter cannot take it either.
+std::optional<SelfDeleteCommand> SelfDeleteFor(std::u16string_view file, std::u16string_view systemFolder,
+                                               std::u16string_view folder = {});
 
 // The interpreter can be given this path: no "%" and within MAX_PATH.
 bool InterpreterCanTake(std::u16string_view path);

@@ -15,6 +15,4 @@ UninstallMode ApplyUninstallSwitches() {
   return mode;
 }
 
-bool NeedsElevatedRestart(bool userInstall, bool isAdmin) { return !userInstall && !isAdmin; }
-
 }  // namespace uninstaller

@@ -13,7 +13,4 @@ enum class UninstallMode {
 // AppInfo.RemoveProgramData to whether --keep-app-data is absent; returns the mode.
 UninstallMode ApplyUninstallSwitches();
 
-// An all-users installation can only be removed with administrator rights.
-bool NeedsElevatedRestart(bool userInstall, bool isAdmin);
-
 }  // namespace uninstaller

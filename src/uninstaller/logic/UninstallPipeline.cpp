@@ -61,7 +61,9 @@ void DeleteShortcut(TUninstallActions& actions, int userFolder, int commonFolder
 // Hands off a folder that is not ours: nothing is touched and the record stays.
 bool InstallFolderIsOurs(TUninstallActions& actions) {
   installer::TFolderVerdict verdict{installer::TFolderHolds::SomethingElse, u"the uninstall record names none"};
-  if (!AppInfo.InstallPath.empty()) {
+  if (!AppInfo.Refusal.empty()) {
+    verdict.why = AppInfo.Refusal;
+  } else if (!AppInfo.InstallPath.empty()) {
     if (!Recording(u"DELETE_FILES", [&] { verdict = actions.JudgeInstallFolder(AppInfo.InstallPath); })) {
       verdict = {installer::TFolderHolds::SomethingElse, u"it cannot be read"};
     }
