@@ -63,6 +63,12 @@ void CarryOver(const std::u16string& aside, const std::u16string& installFolder,
   for (const std::u16string& path : kept) {
     if (!tvr::StartsWith(tvr::FoldPathCase(path), tvr::FoldPathCase(prefix))) continue;
     const std::u16string relative = path.substr(prefix.size());
+    // A link stays where it is: a move by name could move what it leads to instead (Wine does).
+    const DWORD attributes = ::GetFileAttributesW(tvr::W(tvr::ExtendedPath(path)));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (a link is not moved)");
+      continue;
+    }
     const std::u16string target = installFolder + u"\\" + relative;
     // Folders of the previous version that the new one lacks are made again for what they held.
     std::u16string parent = installFolder;
@@ -319,9 +325,10 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
         break;
       case TRecoveryAction::Remove: {
         // A staging folder is this program's own to the last file; a previous installation holds
-        // what its manifest lists and perhaps more.
-        const std::u16string left =
-            kindOf(step.path) == TLeftoverKind::Aside ? ops.Remove(step.path) : DiscardWhole(step.path);
+        // what its manifest lists and perhaps more (an empty one, whose manifest went, just goes).
+        const std::u16string left = tvr::RemoveEmptyFolder(step.path)               ? std::u16string()
+                                    : kindOf(step.path) == TLeftoverKind::Aside ? ops.Remove(step.path)
+                                                                                 : DiscardWhole(step.path);
         if (!left.empty()) ConsoleLog(u"(!) Cannot remove " + step.path + u", left by an earlier run: " + left);
         break;
       }

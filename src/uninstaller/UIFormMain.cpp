@@ -181,7 +181,12 @@ void TFormMain::ShowPage(uint8_t tag) {
     const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
     ctrl_text_left->SetText(left.empty() || kept.empty() ? left + kept : left + u"\r\n" + kept);
   }
-  if (tag == PageSuccess) ctrl_text_kept->SetText(KeptText(UninstallOutcome.kept, Mainui(u"kept")));
+  if (tag == PageSuccess) {
+    // Shown only when something stayed: an empty text would still be read out.
+    const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
+    ctrl_text_kept->SetText(kept);
+    ctrl_text_kept->SetVisible(!kept.empty());
+  }
   SwitchToPage(tag, old);
 }
 

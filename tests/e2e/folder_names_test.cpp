@@ -84,11 +84,10 @@ TEST_P(FolderNames, InstallAndUninstallLeaveNothingAndLoseNothing) {
   EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"InstallLocation", location));
   EXPECT_EQ(location, dir + L"\\");
 
-  // What the application or the user may leave: read-only and hidden files, a read-only folder.
-  WriteFileBytes(extended + L"readonly.txt", "r");
-  WriteFileBytes(extended + L"hidden.txt", "h");
-  ASSERT_TRUE(::SetFileAttributesW((extended + L"readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(::SetFileAttributesW((extended + L"hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  // Installed files and a folder made read-only, hidden and system (as a user or a tool may):
+  // they go all the same. (Files the manifest does not list stay: AdministratorRights.*.)
+  ASSERT_TRUE(::SetFileAttributesW((extended + L"README.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW((extended + L"icon.ico").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(::SetFileAttributesW((extended + L"source\\web\\style.css").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(::SetFileAttributesW((extended + L"docs").c_str(), FILE_ATTRIBUTE_READONLY));
 

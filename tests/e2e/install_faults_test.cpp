@@ -146,21 +146,20 @@ TEST_F(InstallFaults, UpdateNeverEmptiesWhatALinkedFolderLeadsTo) {
   ASSERT_EQ(ReadFileBytes(link + L"\\precious.txt"), "keep");
 
   const RunResult r = RunThroughCmd(InstallerExe(), L"--silent");
-  EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
+  EXPECT_TRUE(FileExists(outside + L"\\precious.txt") && ReadFileBytes(outside + L"\\precious.txt") == "keep");
   EXPECT_EQ(ListFolder(outside), std::vector<std::wstring>{L"precious.txt"});
   EXPECT_EQ(r.exitCode, 0u) << r.output;
   EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
-  EXPECT_FALSE(FileExists(UserInstallDir() + L"notes.txt")) << "the install folder was replaced";
+  // What the previous manifest does not list moves on into the new installation; a link does not.
+  EXPECT_EQ(ReadFileBytes(UserInstallDir() + L"notes.txt"), "mine");
+  EXPECT_EQ(::GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES) << "a link in the new installation";
   const std::vector<std::wstring> left = StagedLeftovers(UserInstallDir());
-  if (!left.empty()) {
-    // Wine cannot remove a host link through Win32: the old copy stays with it, and the console
-    // says so (Windows removes the link).
-    ASSERT_EQ(left.size(), 1u);
-    const std::wstring aside = Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\" + left[0];
-    EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) The previous version's folder is left at " + aside)) << r.output;
-    uninstall::RemoveHostLink(aside + L"\\linked");
-    RemoveTree(aside);
-  }
+  ASSERT_EQ(left.size(), 1u) << "the folder set aside stays with the link";
+  const std::wstring aside = Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\" + left[0];
+  EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) Kept in " + aside + L": linked (a link is not moved)")) << r.output;
+  EXPECT_EQ(ListFolder(aside), std::vector<std::wstring>{L"linked"});
+  uninstall::RemoveHostLink(aside + L"\\linked");
+  RemoveTree(aside);
   RemoveTree(outside);
 }
 

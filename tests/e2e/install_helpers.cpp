@@ -86,7 +86,7 @@ std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir)
   return installer::ParseManifest(ReadFileBytes(file));
 }
 
-void ExpectManifestDescribes(const std::wstring& dir, bool allUsers) {
+void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::vector<std::wstring>& unlisted) {
   const auto manifest = ReadManifest(dir);
   ASSERT_TRUE(manifest) << "no readable manifest in " << tvr::Utf16ToUtf8(tvr::FromW(dir));
   EXPECT_EQ(manifest->product, u"com.tavrinsoft.pelinordesktop");
@@ -103,7 +103,7 @@ void ExpectManifestDescribes(const std::wstring& dir, bool allUsers) {
   }
   std::set<std::wstring> onDisk;
   for (const std::wstring& name : ListFilesRecursive(dir))
-    if (name != L"TavsInstall.manifest") onDisk.insert(name);
+    if (name != L"TavsInstall.manifest" && std::find(unlisted.begin(), unlisted.end(), name) == unlisted.end()) onDisk.insert(name);
   EXPECT_EQ(listed, onDisk);
   // Its folders are folders, and each folder that holds nothing is among them.
   std::set<std::wstring> folders;

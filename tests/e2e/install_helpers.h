@@ -40,8 +40,8 @@ uint64_t FolderSize(const std::wstring& folder);
 // missing or damaged.
 std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir);
 // Checks that the manifest in dir was made for dir and lists exactly the files on disk below it
-// (itself excepted), each with its real size and CRC-32.
-void ExpectManifestDescribes(const std::wstring& dir, bool allUsers);
+// (itself and the unlisted ones excepted), each with its real size and CRC-32.
+void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::vector<std::wstring>& unlisted = {});
 
 struct LinkInfo {
   bool loaded = false;

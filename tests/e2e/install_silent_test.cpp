@@ -36,8 +36,9 @@ class SilentInstall : public ::testing::Test {
 
   RunResult Install(const std::wstring& arguments) { return RunThroughCmd(InstallerExe(), arguments); }
 
-  // Exactly the payload's files plus the uninstaller, each of the payload's size.
-  void ExpectPayloadIn(const std::wstring& dir, bool withUninstaller = true) {
+  // Exactly the payload's files plus the uninstaller, each of the payload's size, and what was
+  // carried over from the previous installation.
+  void ExpectPayloadIn(const std::wstring& dir, bool withUninstaller = true, const std::set<std::wstring>& carried = {}) {
     const auto payload = PayloadEntries(InstallerExe());
     ASSERT_FALSE(payload.empty());
     std::set<std::wstring> expected;
@@ -47,6 +48,7 @@ class SilentInstall : public ::testing::Test {
     }
     if (withUninstaller) expected.insert(L"Uninstall.exe");
     expected.insert(L"TavsInstall.manifest");
+    expected.insert(carried.begin(), carried.end());
     const auto found = ListFilesRecursive(dir);
     EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), expected);
     EXPECT_EQ(ReadFileBytes(dir + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
@@ -201,8 +203,10 @@ TEST_F(SilentInstall, UpdateReplacesTheFilesInThePreviousPlace) {
   std::vector<std::wstring> lines = kSuccessLines;
   lines.insert(lines.begin() + 1, NotUsedLine(elsewhere, dir));
   EXPECT_EQ(r.lines, lines);
-  ExpectPayloadIn(dir);
-  ExpectManifestDescribes(dir, false);
+  // What the previous manifest does not list moves on into the new installation, unlisted.
+  const std::vector<std::wstring> carried = {L"old-folder\\old.dat", L"only-in-first.txt"};
+  ExpectPayloadIn(dir, true, {carried.begin(), carried.end()});
+  ExpectManifestDescribes(dir, false, carried);
   EXPECT_FALSE(FileExists(UserDesktopLink())) << "an update does not create the desktop shortcut again";
   EXPECT_FALSE(FileExists(CommonDesktopLink()));
   EXPECT_FALSE(DirectoryExists(elsewhere));
@@ -393,8 +397,9 @@ TEST_F(SilentInstall, NonEmptyInstallPathIsRefusedUnlessItHoldsOursAndForced) {
   EXPECT_NE(LinesBeforeLog(unforced).back().find(L"--force"), std::wstring::npos) << unforced.output;
   EXPECT_TRUE(FileExists(dir + L"\\left by the app.txt"));
   ASSERT_EQ(Install(L"--silent --user --force --installpath \"" + dir + L"\"").exitCode, 0u);
-  EXPECT_FALSE(FileExists(dir + L"\\left by the app.txt"));
-  ExpectPayloadIn(dir + L"\\");
+  // Ours, replaced: what the application left there is not the previous version's and moves on.
+  EXPECT_EQ(ReadFileBytes(dir + L"\\left by the app.txt"), "x");
+  ExpectPayloadIn(dir + L"\\", true, {L"left by the app.txt"});
   RemoveTree(dir);
 }
 

@@ -344,19 +344,14 @@ TEST_F(LinkedFolder, InsideTheInstallFolderIsNotFollowed) {
   WriteFileBytes(outside + L"\\precious.txt", "keep");
   if (!MakeHostLink(dir + L"linked", outside)) GTEST_SKIP() << "no linked folder can be made here";
   ASSERT_TRUE(FileExists(dir + L"linked\\precious.txt"));
-  // Wine cannot remove a host link: it stays, with the manifest that keeps the folder ours and
-  // the uninstaller that the kept record names; the run fails and the record stays. On Windows
-  // the link goes with the folder.
+  // The manifest lists no link: it is not ours and stays (named as kept) with the folder that
+  // holds it; everything the manifest lists goes, and the uninstall succeeds.
   const RunResult r = RunThroughCmd(dir + L"Uninstall.exe", L"--silent");
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(ReadFileBytes(outside + L"\\precious.txt"), "keep");
-  if (DirectoryExists(dir)) {
-    EXPECT_EQ(ListFolder(dir), (std::vector<std::wstring>{L"TavsInstall.manifest", L"Uninstall.exe", L"linked"}));
-    EXPECT_EQ(r.exitCode, 2u) << r.output;
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
-  } else {
-    EXPECT_EQ(r.exitCode, 0u) << r.output;
-  }
+  EXPECT_EQ(ListFolder(dir), (std::vector<std::wstring>{L"linked"}));
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   RemoveHostLink(dir + L"linked");
   RemoveTree(outside);
 }
