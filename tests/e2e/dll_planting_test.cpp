@@ -183,18 +183,29 @@ TEST_F(DllPlanting, InstallerLoadsNothingFromItsFolder) {
   EXPECT_EQ(Markers(downloads_), std::vector<std::wstring>{}) << "silent install";
 }
 
-TEST_F(DllPlanting, UninstallerCopyLoadsNothingFromTheTemporaryFolder) {
-  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
-  const std::wstring dir = install::UserInstallDir();
+// The uninstaller loads nothing from the folder it runs in: a copy of it in the planted
+// temporary folder uninstalls and loads none. The installed Uninstall.exe's own copy, made with
+// administrator rights (every run under Wine), runs in a private folder, not beside them.
+TEST_F(DllPlanting, UninstallerLoadsNothingFromTheTemporaryFolder) {
   const std::wstring temp = TempFolder();
   Plant(temp);
   ::SetCurrentDirectoryW(temp.c_str());
+  const std::wstring there = temp + L"\\uninstaller_temp_planted.exe";
+  ASSERT_TRUE(::CopyFileW(UninstallerExe().c_str(), there.c_str(), FALSE));
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  EXPECT_EQ(RunThroughCmd(there, L"--silent").exitCode, 0u);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey)) << "the uninstall ran";
+  EXPECT_EQ(Markers(temp), std::vector<std::wstring>{}) << "the uninstaller beside the planted DLLs";
+  ::DeleteFileW(there.c_str());
 
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
   uninstall::CopyWatcher copy(L"uninstaller_temp_");
-  EXPECT_EQ(RunThroughCmd(dir + L"Uninstall.exe", L"--silent").exitCode, 0u);
+  EXPECT_EQ(RunThroughCmd(install::UserInstallDir() + L"Uninstall.exe", L"--silent").exitCode, 0u);
   ASSERT_TRUE(copy.WaitForEnd(60s));
   EXPECT_EQ(copy.exitCode, 0u);
-  EXPECT_EQ(copy.path.rfind(temp + L"\\", 0), 0u) << "the copy runs beside the planted DLLs";
+  EXPECT_EQ(_wcsnicmp(copy.path.c_str(), (SystemTempFolder() + L"\\tavs-uninstall-").c_str(),
+                      SystemTempFolder().size() + 16), 0)
+      << copy.path;
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey)) << "the uninstall ran";
   EXPECT_EQ(Markers(temp), std::vector<std::wstring>{});
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <atomic>
 #include <iostream>
@@ -22,10 +23,13 @@ namespace {
 
 using install::kRecordKey;
 
-// Everything below a folder, with each file's content, to tell that nothing changed.
+// Everything below a folder, each file with its size and CRC-32, to tell that nothing changed.
 std::vector<std::pair<std::wstring, std::string>> Snapshot(const std::wstring& folder) {
   std::vector<std::pair<std::wstring, std::string>> files;
-  for (const std::wstring& name : ListFilesRecursive(folder)) files.emplace_back(name, ReadFileBytes(folder + L"\\" + name));
+  for (const std::wstring& name : ListFilesRecursive(folder)) {
+    const std::string bytes = ReadFileBytes(folder + L"\\" + name);
+    files.emplace_back(name, std::to_string(bytes.size()) + " bytes, CRC " + std::to_string(installer::Crc32Of(bytes)));
+  }
   return files;
 }
 
@@ -95,7 +99,7 @@ TEST_F(AdministratorRights, PlantedTemporaryNamesAndALinkedTemporaryRootAreNotFo
   const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --alluser");
   EXPECT_EQ(r.exitCode, 0u) << r.output;
   EXPECT_TRUE(FileExists(install::AllUsersInstallDir() + L"PelinorDesktop.exe"));
-  EXPECT_EQ(ReadFileBytes(victim), "victim") << "written or deleted through the planted link";
+  EXPECT_TRUE(FileExists(victim) && ReadFileBytes(victim) == "victim") << "written or deleted through the planted link";
   EXPECT_EQ(Snapshot(vendor), vendorBefore) << "the dead-run clean-up went through the linked root";
   EXPECT_TRUE(DirectoryExists(dead));
 }
@@ -195,15 +199,17 @@ TEST_F(AdministratorRights, ARecordOfABareDriveIsRefusedAsWritten) {
 }
 
 // The install folder swapped for a link to another folder while the uninstall runs, again and
-// again: what the link leads to stays whole in every round.
+// again: what the link leads to stays whole in every round. (Renaming a host link under Wine
+// moved the folder it leads to, so each swap makes a new link with the host's ln.)
 TEST_F(AdministratorRights, AnInstallFolderSwappedForALinkDuringTheUninstallReachesNothingOutside) {
   const std::wstring victim = Env(L"ProgramData") + L"\\PeliVictim";
   cleanUp_.push_back(victim);
   ::CreateDirectoryW(victim.c_str(), nullptr);
-  for (int i = 0; i < 60; ++i) WriteFileBytes(victim + L"\\file" + std::to_wstring(i) + L".txt", "victim");
+  for (int i = 0; i < 200; ++i) WriteFileBytes(victim + L"\\file" + std::to_wstring(i) + L".txt", "victim");
   const auto victimBefore = Snapshot(victim);
   const std::wstring dir = install::UserInstallDir();
   const std::wstring folder = dir.substr(0, dir.size() - 1), away = folder + L".away";
+  links_.push_back(folder);
   cleanUp_.push_back(away);
   int swaps = 0;
   constexpr int kRounds = 8;

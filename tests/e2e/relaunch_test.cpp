@@ -98,7 +98,9 @@ TEST_F(Relaunch, UninstallerCopyReceivesTheArgumentsIntact) {
                 .exitCode,
             0u);
   ASSERT_TRUE(copy.WaitForStart());
-  std::vector<std::u16string> expected = OddArgumentsAfter({u"--auto-delete", u"--silent"});
+  const std::wstring dir = install::UserInstallDir();
+  std::vector<std::u16string> expected = OddArgumentsAfter(
+      {u"--auto-delete", u"--installed-in", tvr::FromW(dir.substr(0, dir.size() - 1)), u"--silent"});
   expected.push_back(u"--keep-app-data");
   EXPECT_EQ(GivenArguments(copy.commandLine), expected) << Narrow(copy.commandLine);
   ASSERT_TRUE(copy.WaitForEnd(60s));
@@ -114,7 +116,8 @@ TEST_F(Relaunch, InstallerHandOverPassesTheArgumentsIntact) {
   uninstall::CopyWatcher copy(L"uninstaller_temp_i_");
   EXPECT_EQ(RunDirect(InstallerExe(), L"--uninstall --silent " + kOddArguments).exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
-  EXPECT_EQ(GivenArguments(copy.commandLine), OddArgumentsAfter({u"--auto-delete", u"--uninstall", u"--silent"}))
+  EXPECT_EQ(GivenArguments(copy.commandLine),
+            OddArgumentsAfter({u"--auto-delete", u"--record", u"user", u"--uninstall", u"--silent"}))
       << Narrow(copy.commandLine);
   ASSERT_TRUE(copy.WaitForEnd(60s));
   EXPECT_EQ(copy.exitCode, 0u);
@@ -179,11 +182,11 @@ TEST_F(Relaunch, LanguageRestartFromAnOddFolderKeepsTheArguments) {
   ::CloseHandle(restarted);
 }
 
-// The uninstaller's copy lies where TEMP says. In a folder named "x & y ^ (z) ! %TAVS_ODD% 100%"
-// a command that let the interpreter see the path would delete "x" beside that folder (split at
-// "&"), or the same name in "x & y ^ (z) ! victim 100%" (TAVS_ODD expanded), or run a "y" or
-// "timeout" it found in its working folder.
-TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
+// TEMP names a folder "x & y ^ (z) ! %TAVS_ODD% 100%": a command that let the interpreter see it
+// would delete "x" beside that folder (split at "&") or run a "y" or "timeout" it found there. A
+// run with administrator rights (every run under Wine) makes its copy in a private folder instead
+// and never touches TEMP; a copy in an odd folder without them is the installer's case below.
+TEST_F(Relaunch, WithAnOddTemporaryFolderTheCopyDeletesOnlyItselfAndItsPrivateFolder) {
   ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
   const std::wstring base = TempFolder() + L"\\odd temp";
   cleanUp_.push_back(base);
@@ -203,16 +206,19 @@ TEST_F(Relaunch, SelfDeleteInAnOddTemporaryFolderDeletesOnlyTheCopy) {
   uninstall::CopyWatcher copy(L"uninstaller_temp_");
   EXPECT_EQ(RunThroughCmd(install::UserInstallDir() + L"Uninstall.exe", L"--silent").exitCode, 0u);
   ASSERT_TRUE(copy.WaitForStart());
-  ASSERT_EQ(copy.path.rfind(odd + L"\\uninstaller_temp_", 0), 0u) << Narrow(copy.path);
-  const std::wstring expanded = ExpandedOdd(copy.path);
-  WriteFileBytes(expanded, "sentinel");
+  // With administrator rights (every run under Wine) the copy never goes into the user's
+  // temporary folder: it runs in a private folder, which goes with it.
+  const std::wstring privateFolder = copy.path.substr(0, copy.path.find_last_of(L'\\'));
+  EXPECT_EQ(_wcsnicmp(privateFolder.c_str(), (SystemTempFolder() + L"\\tavs-uninstall-").c_str(),
+                      SystemTempFolder().size() + 16), 0)
+      << Narrow(copy.path);
   ASSERT_TRUE(copy.WaitForEnd(60s));
   EXPECT_EQ(copy.exitCode, 0u);
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
 
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the copy did not delete itself";
+  EXPECT_TRUE(WaitFor([&] { return !DirectoryExists(privateFolder); }, 5s)) << "its private folder stayed";
   EXPECT_EQ(ReadFileBytes(base + L"\\x"), "sentinel");
-  EXPECT_EQ(ReadFileBytes(expanded), "sentinel");
   std::vector<std::wstring> left = ListFolder(odd);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::wstring>{L"timeout.exe", L"y.exe"})) << "no stray program ran";
