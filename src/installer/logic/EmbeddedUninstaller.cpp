@@ -33,13 +33,14 @@ class MemorySink final : public tvr::zip::FileSink {
     return std::make_unique<Output>(bytes_);
   }
   void RemoveFile(const std::u16string&) noexcept override { bytes_.clear(); }
+  void StampFolder(const std::u16string&, const tvr::zip::FileStamp&) override {}
 
  private:
   class Output final : public tvr::zip::OutputFile {
    public:
     explicit Output(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
     void Write(std::span<const uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-    void Close() override {}
+    void Close(const tvr::zip::FileStamp&) override {}
 
    private:
     std::vector<uint8_t>& bytes_;
