@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/InstallRecord.h"
+#include "installer/InstallSteps.h"
 #include "installer/RunMarker.h"
 #include "installer/TempFolder.h"
 #include "installer/logic/InstallPipeline.h"
@@ -272,6 +273,13 @@ void ShowFolder(const std::u16string& folder, bool hidden) {
 }  // namespace
 
 bool InstallFolderReplaceable(const std::u16string& installFolder) {
+  // The default folder and an update's recorded folder meet the 260-character rule as a folder
+  // given on the command line or in the wizard does.
+  const TInstallPath fits = NormalizeInstallPath(installFolder, LongestInstalledFile());
+  if (fits.problem == TPathProblem::TooLong) {
+    ConsoleLog(u"(!) The install path \"" + installFolder + u"\" " + std::u16string(PathProblemText(fits.problem)) + u".");
+    return false;
+  }
   const std::u16string folder = FolderOf(installFolder);
   const ScopedFolderLock lock(folder);
   WindowsSwitchOps ops;

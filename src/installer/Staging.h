@@ -11,8 +11,9 @@
 
 namespace installer {
 
-// Whether a new installation may replace installFolder (new, empty or ours, not a refused folder,
-// nothing in it held open); a console line says why not. Writes nothing. Like the repair below,
+// Whether a new installation may replace installFolder (its files fit below the 260-character
+// limit there; new, empty or ours, not a refused folder, nothing in it held open); a console
+// line says why not. Writes nothing. Like the repair below,
 // it looks under the install folder's lock, so never during another run's switch.
 bool InstallFolderReplaceable(const std::u16string& installFolder);
 

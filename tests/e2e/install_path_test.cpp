@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Harness.h"
@@ -118,6 +119,25 @@ TEST_F(InstallPaths, RefusedBeforeAnythingIsWrittenOrInstalledInTheNormalSpellin
   EXPECT_EQ(ReadFileBytes(base_ + L"\\beside.txt"), "keep");
   EXPECT_TRUE(DirectoryExists(temp));
   ::DeleteFileW((documents + L"\\letter.txt").c_str());
+}
+
+// An update goes into the recorded folder, which meets the 260-character rule as a folder given
+// on the command line does: a record naming a folder too long for the application's files is
+// refused before anything is written, by the dry run and by the real run.
+TEST_F(InstallPaths, AnUpdateIntoARecordedFolderTooLongForItsFilesIsRefused) {
+  const std::wstring folder = base_ + L"\\" + std::wstring(250 - base_.size() - 1, L'x');
+  WriteRecord(HKEY_CURRENT_USER, folder + L"\\", L"1.0.4.0");
+  const std::wstring refusal = L"(!) The install path \"" + folder;
+  for (const wchar_t* switches : {L"--dry-run", L"--silent"}) {
+    SCOPED_TRACE(switches);
+    const RunResult r = RunThroughCmd(InstallerExe(), switches);
+    EXPECT_EQ(r.exitCode, 2u) << r.output;
+    EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(), [&](const std::wstring& line) {
+      return line.rfind(refusal, 0) == 0 && line.ends_with(L"is too long: the application's files would pass the 260-character limit.");
+    })) << r.output;
+    EXPECT_TRUE(Contains(r.lines, L"ERROR: CREATE_DIR")) << r.output;
+    EXPECT_EQ(ListFolder(base_), std::vector<std::wstring>{L"beside.txt"}) << "nothing is written";
+  }
 }
 
 }  // namespace

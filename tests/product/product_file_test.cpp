@@ -426,4 +426,40 @@ TEST_F(ProductFixture, TheSampleProductIsSound) {
   EXPECT_EQ(InstallerFileName(r.product), u"Pelinor-1.0.4.0-setup.exe");
 }
 
+// A payload whose longest path leaves no room under a default folder is packaged, with one
+// warning per such folder that names the path, the room and the folder; the installer would
+// refuse that folder. Expanded as the longest ordinary machine has it (a 20-character user name).
+TEST_F(ProductFixture, DefaultFoldersTooShortForTheLongestPathAreNamed) {
+  struct Case {
+    const char* name;
+    size_t longestName;  // characters of the payload's longest path
+    const char* user;    // InstallRootUser
+    std::vector<std::string> warned;  // keys
+  };
+  // "C:\Users\<20 characters>\AppData\Local\Orvane" has 50 characters, "C:\Program
+  // Files\Maelstrom\Orvane" 33: a path of 259 - 50 - 1 = 208 characters still fits under both.
+  const Case cases[] = {
+      {"ShortNames", 40, "%LOCALAPPDATA%\\Orvane", {}},
+      {"FitsExactly", 208, "%LOCALAPPDATA%\\Orvane", {}},
+      {"OneTooMany", 209, "%LOCALAPPDATA%\\Orvane", {"InstallRootUser"}},
+      {"ShellName", 209, "shell:Local AppData\\Orvane", {"InstallRootUser"}},
+      {"BothFolders", 240, "%LOCALAPPDATA%\\Orvane", {"InstallRootUser", "InstallRootAll"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    product_["InstallRootUser"] = c.user;
+    const std::u16string longest = u"deep\\" + std::u16string(c.longestName - 5, u'n');
+    const TReadResult r = Read({{longest, dir_ / "licence.txt"}});
+    ASSERT_EQ(r.errors, std::vector<std::string>{});
+    ASSERT_EQ(r.warnings.size(), c.warned.size());
+    for (size_t i = 0; i < c.warned.size(); ++i) {
+      EXPECT_EQ(r.warnings[i].rfind(Line(c.warned[i] + ": warning: the payload's longest path, \"deep\\"), 0), 0u) << r.warnings[i];
+      EXPECT_NE(r.warnings[i].find("(" + std::to_string(c.longestName) + " characters), fits only under an install folder of at most " +
+                                   std::to_string(259 - c.longestName - 1) + " characters"),
+                std::string::npos)
+          << r.warnings[i];
+    }
+  }
+}
+
 }  // namespace

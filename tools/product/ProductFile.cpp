@@ -15,6 +15,7 @@
 #include "system/Files.h"
 #include "system/PathTemplates.h"
 #include "system/ShellFolders.h"
+#include "PathRoom.h"
 #include "PayloadFolder.h"
 #include "system/Text.h"
 #include "zip/EntryName.h"
@@ -130,11 +131,14 @@ class Reader {
     for (const auto& [key, value] : root_.items()) {
       if (!KnownKeys().count(key)) Error(key, "unknown key");
     }
+    if (errors_.empty()) {
+      for (const std::string& line : PathRoomWarnings(product_)) warnings_.push_back(file_.string() + ": " + line);
+    }
     return Result();
   }
 
  private:
-  TReadResult Result() { return TReadResult{std::move(product_), std::move(errors_)}; }
+  TReadResult Result() { return TReadResult{std::move(product_), std::move(errors_), std::move(warnings_)}; }
 
   void Error(const std::string& key, const std::string& message) {
     errors_.push_back(file_.string() + ": " + key + ": " + message);
@@ -533,6 +537,7 @@ class Reader {
   json root_;
   TProduct product_;
   std::vector<std::string> errors_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace

@@ -64,7 +64,8 @@ struct TProduct {
 
 struct TReadResult {
   TProduct product;
-  std::vector<std::string> errors;  // one line each: "<file>: <key>: <what is wrong>"
+  std::vector<std::string> errors;    // one line each: "<file>: <key>: <what is wrong>"
+  std::vector<std::string> warnings;  // one line each: "<file>: <key>: warning: <what>"; not faults
   bool ok() const { return errors.empty(); }
 };
 

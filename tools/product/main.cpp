@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     for (const auto& line : read.errors) std::cerr << line << "\n";
     return 1;
   }
+  for (const auto& line : read.warnings) std::cerr << line << "\n";
   try {
     if (command == "names") {
       std::cout << tvr::Utf16ToUtf8(InstallerFileName(read.product)) << "\n";
