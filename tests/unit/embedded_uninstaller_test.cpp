@@ -1,6 +1,7 @@
 // The uninstaller the installer carries as a one-entry ZIP: read as the build writes it, and
 // never written out when the archive or its data is damaged.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 class EmbeddedUninstaller : public ::testing::Test {
  protected:
-  fs::path dir_ = fs::temp_directory_path() / ("embedded-uninstaller-" + std::string(::testing::UnitTest::GetInstance()
+  fs::path dir_ = fs::temp_directory_path() / ("embedded-uninstaller-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()
                                                                                         ->current_test_info()
                                                                                         ->name()));
   // Like a program: parts that compress and parts that do not, over several deflate blocks.

@@ -1,6 +1,7 @@
 // Extraction into a folder: untrusted names, round trip with our writer, failures leave no half file,
 // worker threads that end as one thread would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,7 +54,7 @@ std::vector<fs::path> FilesBelow(const fs::path& dir) {
 
 class ZipExtract : public ::testing::Test {
  protected:
-  fs::path dir_ = fs::temp_directory_path() / ("zipextract-" + std::string(::testing::UnitTest::GetInstance()
+  fs::path dir_ = fs::temp_directory_path() / ("zipextract-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()
                                                                                 ->current_test_info()
                                                                                 ->name()));
   fs::path out_ = dir_ / "out";
