@@ -376,7 +376,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   const uint8_t old = CurrentPage;
   CurrentPage = tag;
   const TPageButtons buttons = ButtonsForPage(tag);
-  SetNavigation(buttons.language, buttons.previous, buttons.next, Mainui(buttons.nextCaptionKey));
+  SetNavigation(buttons.language, buttons.previous, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) ctrl_text_error->SetText(InstallError);
   SwitchToPage(tag, old);
 }
@@ -397,6 +397,16 @@ void TFormMain::InstallType_AllUserCheck(FXControl* sender) {
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (ExitStarted) return;
+  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No, the safe
+  // answer, is the default and leaves the wizard as it was.
+  if (ButtonsForPage(CurrentPage).cancel) {
+    if (ShowMessageDialog(Dialogs(u"quit_title"), FormatOne(Dialogs(u"quit_text"), config::CompleteName),
+                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                          {FXDialogKind::Question, {TMsgDlgBtn::mbNo}}) != kMessageYes) {
+      canClose = false;
+      return;
+    }
+  }
   // Closing while the steps run asks first, with the steps paused; the close happens between
   // two steps.
   if (CurrentPage == PageInstalling && !installFinished_) {

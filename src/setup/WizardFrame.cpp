@@ -144,10 +144,20 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
     PickLangBeforePopup(sender, canPopup, point);
   };
 
+  // Right-most, as in the installers users know. Escape presses it; the close box and it both
+  // end in the owner's close question.
+  Navigation_Cancel = new FXButton(Buttons_Container, u"[[mainui@btn_cancel]]");
+  Navigation_Cancel->Name = u"Navigation_Cancel";
+  Navigation_Cancel->SetWidth(120);
+  Navigation_Cancel->SetAlign(TAlign::Right);
+  Navigation_Cancel->SetCancel(true);
+  Navigation_Cancel->OnClick = [this](FXControl*) { Close(); };
+
   Navigation_Next = new FXButton(Buttons_Container, u"", FXButtonKind::Accent);
   Navigation_Next->Name = u"Navigation_Next";
   Navigation_Next->Tag = 2;
   Navigation_Next->SetWidth(140);
+  Navigation_Next->Margins.Right = 5;
   Navigation_Next->SetAlign(TAlign::Right);
   Navigation_Next->SetDefault(true);
 
@@ -181,11 +191,12 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   LoadPictures();
   Realign();
 
-  // Tab order is window order: the page first, then Previous, Next, the info and the language
-  // button (the strip's layout keeps its own order).
+  // Tab order is window order: the page first, then Previous, Next, Cancel, the info and the
+  // language button (the strip's layout keeps its own order).
   Panels_Container->BringToFront();
   for (FXControl* b : {static_cast<FXControl*>(Navigation_Previous), static_cast<FXControl*>(Navigation_Next),
-                       static_cast<FXControl*>(Navigation_Info), static_cast<FXControl*>(FXButton2)}) {
+                       static_cast<FXControl*>(Navigation_Cancel), static_cast<FXControl*>(Navigation_Info),
+                       static_cast<FXControl*>(FXButton2)}) {
     if (b) ::SetWindowPos(b->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
@@ -368,10 +379,14 @@ void TWizardFrame::FocusPage(FXControl* page) {
   FocusControl(target);
 }
 
-void TWizardFrame::SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption) {
+void TWizardFrame::SetNavigation(bool language, bool previous, bool next, bool cancel,
+                                 const std::u16string& nextCaption) {
   FXButton2->SetVisible(language);
   if (Navigation_Previous) Navigation_Previous->SetVisible(previous);
   Navigation_Next->SetVisible(next);
+  Navigation_Cancel->SetVisible(cancel);
+  // Next moves up to the edge where Cancel is gone.
+  Navigation_Next->Margins.Right = cancel ? 5 : 0;
   Navigation_Next->SetText(nextCaption);
   Buttons_Container->Realign();
 }

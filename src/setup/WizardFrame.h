@@ -53,6 +53,7 @@ class TWizardFrame : public vexa::FXForm {
   vexa::FXButton* FXButton2 = nullptr;            // language
   vexa::FXButton* Navigation_Previous = nullptr;  // Tag 1; null without TFrameButtons::previous
   vexa::FXButton* Navigation_Next = nullptr;      // Tag 2
+  vexa::FXButton* Navigation_Cancel = nullptr;    // right of Next; asks the owner's close question
   vexa::FXPopupMenu PickLang;
   vexa::FXIntAnim PanelAnimate;
 
@@ -92,7 +93,7 @@ class TWizardFrame : public vexa::FXForm {
   void FocusPage(vexa::FXControl* page);
   // Whether a step timer's step is running now (a close waits for it).
   bool StepRunning() const { return ticking_; }
-  void SetNavigation(bool language, bool previous, bool next, const std::u16string& nextCaption);
+  void SetNavigation(bool language, bool previous, bool next, bool cancel, const std::u16string& nextCaption);
 
   // Resolves every "[[page@key]]" text and hint of the window's controls.
   void TranslateForm();

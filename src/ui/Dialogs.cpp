@@ -153,6 +153,7 @@ void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content
     b->SetBounds(x, ButtonSpacing, widths[static_cast<size_t>(i)], ButtonHeight);
     if (i == ButtonDefault) b->SetDefault(true);
     if (i == ButtonCancel) b->SetCancel(true);
+    if (const int id = ButtonControlId(info)) ::SetWindowLongPtrW(b->Handle(), GWLP_ID, id);
     b->OnClick = [this, form, i, tag = info.Tag](FXControl*) {
       clicked_ = i;
       clickedTag_ = tag;
@@ -201,6 +202,10 @@ DialogSize FXHeaderedDialog::ContentSize() {
 
 void FXHeaderedDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
   const int extent = IconExtent();
+  if (extent > 0) {
+    auto* icon = new FXDialogIcon(form, Kind);
+    icon->SetBounds(content.left, content.top, IconSize, IconSize);
+  }
   const int left = content.left + (extent > 0 ? extent + 10 : 0);
   const int width = content.right - left;
   int top = content.top;
@@ -252,21 +257,16 @@ int FXIconDialog::Execute() {
   return ClickedButton();
 }
 
-void FXIconDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
-  if (Kind != FXDialogKind::None) {
-    auto* icon = new FXDialogIcon(form, Kind);
-    icon->SetBounds(content.left, content.top, IconSize, IconSize);
-  }
-  FXHeaderedDialog::Populate(form, content, size);
-}
-
 // ---- The programs' routines ----
 
-int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons) {
+int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons,
+                      const FXMessageStyle& style) {
   FXModalDialog dialog;
   dialog.Title = title;
   dialog.Text = text;
   dialog.Buttons = buttons;
+  dialog.Kind = style.Icon;
+  dialog.ButtonsHighlighted = style.Default;
   FXCustomForm* main = ApplicationMainForm();
   if (main && ::IsWindowVisible(main->Handle())) dialog.Parent = main;
   return dialog.Execute();

@@ -40,6 +40,8 @@ struct FXDialogButtonInfo {
 
 enum class FXDialogButtonAlignment : uint8_t { Beginning, Center, Ending };
 
+enum class FXDialogKind : uint8_t { None, Information, Error, Question, Success, Warning, Star };
+
 class FXDialogComponentForm;
 
 class FXBaseDialog {
@@ -95,6 +97,8 @@ class FXButtonedDialog : public FXBaseDialog {
   DialogSizeInput SizeInput();
   void Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) override;
   std::vector<int> ButtonWidths();
+  // The control id of a button's window (0: the toolkit's own numbering).
+  virtual int ButtonControlId(const FXDialogButtonInfo&) const { return 0; }
   void ResetClick() {
     clicked_ = -1;
     clickedTag_ = 0;
@@ -113,13 +117,16 @@ class FXHeaderedDialog : public FXButtonedDialog {
   std::u16string Text;
   FXFont TitleFont;  // the form font, 14 pt, bold
   FXFont TextFont;   // the form font, 11 pt
+  // The kind icon left of the header; None: no icon.
+  FXDialogKind Kind = FXDialogKind::None;
+  int IconSize = 50;
 
  protected:
   std::u16string SpokenTitle() const override { return Title; }
   std::u16string SpokenText() const override { return Text; }
   DialogSize ContentSize() override;
   void Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) override;
-  virtual int IconExtent() const { return 0; }
+  int IconExtent() const { return Kind == FXDialogKind::None ? 0 : IconSize; }
   DialogTextMeasure Measure() const;
 };
 
@@ -130,20 +137,18 @@ class FXModalDialog : public FXHeaderedDialog {
   TButtonLabelsArray ButtonLabels;  // copied from DialogButtonLabels on creation
   TMsgDlgButtons ButtonsHighlighted;
   TModalResult Execute();
-};
 
-enum class FXDialogKind : uint8_t { None, Information, Error, Question, Success, Warning, Star };
+ protected:
+  // A button's window has the id of the system's message box button (IDYES, IDNO, IDOK, ...),
+  // which is its result, so a test or a screen reader tells the answers apart in any language.
+  int ButtonControlId(const FXDialogButtonInfo& info) const override { return ModalResultForTag(info.Tag); }
+};
 
 class FXIconDialog : public FXHeaderedDialog {
  public:
-  FXDialogKind Kind = FXDialogKind::Information;
-  int IconSize = 50;
+  FXIconDialog() { Kind = FXDialogKind::Information; }
   // Index of the clicked button in the list (-1 when none).
   int Execute();
-
- protected:
-  int IconExtent() const override { return Kind == FXDialogKind::None ? 0 : IconSize; }
-  void Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) override;
 };
 
 // The window an Execute builds (class "FXDialogForm").
@@ -157,8 +162,17 @@ FXCustomForm* ApplicationMainForm();
 // The active, visible toolkit form (the screen's active form).
 FXCustomForm* ActiveToolkitForm();
 
+// How a message dialog looks beyond its texts and buttons.
+struct FXMessageStyle {
+  FXDialogKind Icon = FXDialogKind::None;
+  // The button Enter presses and the focus starts on, drawn highlighted; empty: the usual one
+  // (Yes, else OK, ...). A question whose Yes may lose data gives No here.
+  TMsgDlgButtons Default;
+};
+
 // Shows title, text and buttons; returns the clicked button's result.
-int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons);
+int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons,
+                      const FXMessageStyle& style = {});
 
 // Console line when started from a command shell, else a dialog; then the process ends with
 // exitCode through the registered finalisers.

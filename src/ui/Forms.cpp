@@ -389,7 +389,7 @@ LRESULT FXCustomForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == IDCANCEL) {
         if (Usable(CancelButton)) {
           ::SendMessageW(CancelButton->Handle(), BM_CLICK, 0, 0);
-        } else if (!CancelButton && TitleBarClose) {
+        } else if ((!CancelButton || !CancelButton->Visible()) && TitleBarClose) {
           ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
         }
         return 0;

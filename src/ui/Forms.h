@@ -70,7 +70,8 @@ class FXCustomForm : public FXControl {
   void ApplyTheme(FXThemeType type);
   FXColor BackgroundColor() const override;
   // Buttons that Enter and Escape press (set by the buttons' Default and Cancel). Without a
-  // cancel button, Escape closes the window (through OnCloseQuery) where it has a close box.
+  // cancel button, or while it is hidden, Escape closes the window (through OnCloseQuery) where
+  // it has a close box.
   FXControl* DefaultButton = nullptr;
   FXControl* CancelButton = nullptr;
 

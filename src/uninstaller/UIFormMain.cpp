@@ -174,7 +174,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   const uint8_t old = CurrentPage;
   CurrentPage = tag;
   const TUninstallButtons buttons = ButtonsForPage(tag);
-  SetNavigation(buttons.language, false, buttons.next, Mainui(buttons.nextCaptionKey));
+  SetNavigation(buttons.language, false, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) {
     ctrl_text_error->SetText(UninstallError);
     const std::u16string left = LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
@@ -220,6 +220,16 @@ void TFormMain::FinishUninstall() {
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (ExitStarted) return;
+  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No, the safe
+  // answer, is the default and leaves the window as it was.
+  if (ButtonsForPage(CurrentPage).cancel) {
+    if (vexa::ShowMessageDialog(Dialogs(u"quit_title"), installer::FormatOne(Dialogs(u"quit_text"), config::ProgramName),
+                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                                {FXDialogKind::Question, {TMsgDlgBtn::mbNo}}) != mrYes) {
+      canClose = false;
+      return;
+    }
+  }
   // Closing while the steps run asks first, with the steps paused; the close happens between
   // two steps.
   if (CurrentPage == PageUninstall && !uninstallFinished_) {

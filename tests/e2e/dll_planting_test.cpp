@@ -21,6 +21,7 @@
 #include "Harness.h"
 #include "install_helpers.h"
 #include "uninstall_helpers.h"
+#include "wizard_gui.h"
 
 namespace e2e {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(DllPlanting, InstallerLoadsNothingFromItsFolder) {
     Process wizard(installer, L"");
     ASSERT_TRUE(WaitFor([&] { return HasVisibleWindow(wizard.Id()); }, 30s));
     ::Sleep(2000);
-    EXPECT_TRUE(wizard.Close());
+    EXPECT_TRUE(gui::QuitWindow(wizard.Id()));
   }
   EXPECT_EQ(Markers(downloads_), std::vector<std::wstring>{}) << "wizard";
 

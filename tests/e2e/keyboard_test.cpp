@@ -114,8 +114,8 @@ TEST_F(Keyboard, TextAreasOfLicenceAndSheetKeepTheirPlace) {
   ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
   HWND licence = Descendants(form, L"FXTextArea", true).at(0);
 
-  // Tab order after the page: Previous, Next, the info button. Enter there opens the sheet.
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB));
+  // Tab order after the page: Previous, Next, Cancel, the info button. Enter there opens the sheet.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(PressKey(form, VK_TAB));
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
   ASSERT_TRUE(PressKey(form, VK_RETURN));
   HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");
@@ -135,12 +135,95 @@ TEST_F(Keyboard, TextAreasOfLicenceAndSheetKeepTheirPlace) {
   // The focus is back where it was before the sheet opened.
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
 
-  // Escape in the licence text closes the window (nothing is being installed: no question).
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB, true));
+  // Escape in the licence text is the window's Escape: the question before quitting.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(PressKey(form, VK_TAB, true));
   ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
   EXPECT_TRUE(::IsWindow(licence));
   ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  Dialog d = WaitForDialog(p_->Id());
+  ASSERT_TRUE(AnswerDialogWith(d, IDYES));
   EXPECT_EQ(p_->Wait(), 0u);
+}
+
+// How each way out of a page before the steps is taken.
+enum class QuitBy { Escape, CancelButton, CloseBox };
+
+// Asks to quit and expects the question, its safe default No, and after No the same page with
+// the focus where it was.
+void AskToQuitAndStay(HWND form, DWORD processId, const std::wstring& page, QuitBy how,
+                      const std::wstring& title, const std::wstring& text) {
+  SCOPED_TRACE(Narrow(page));
+  ASSERT_TRUE(WaitForFocus(form, [](HWND) { return true; }));
+  HWND focus = FocusOf(form);
+  if (how == QuitBy::Escape) {
+    ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  } else if (how == QuitBy::CancelButton) {
+    ASSERT_TRUE(ClickButton(form, L"Cancel"));
+  } else {
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  }
+  Dialog d = WaitForDialog(processId);
+  ASSERT_NE(d.hwnd, nullptr) << "no question";
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{title, text}));
+  EXPECT_FALSE(Descendants(d.hwnd, L"FXDialogIcon", true).empty()) << "the question's icon";
+  // No is the default: it has the focus and Enter presses it.
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == DialogButton(d, IDNO); })) << Focused(d.hwnd);
+  ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(d.hwnd); }));
+  EXPECT_TRUE(WaitForPage(form, page));
+  EXPECT_TRUE(WaitForFocus(form, [&](HWND f) { return f == focus; })) << "focus moved to " << Focused(form);
+}
+
+TEST_F(Keyboard, QuittingBeforeTheStepsAsksAndNoStaysOnThePage) {
+  const std::wstring title = L"Quit the installer";
+  const std::wstring text = L"Are you sure you want to quit the Pelinor Desktop installer? Nothing will be installed.";
+  HWND form = Start(InstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_InstallPick", QuitBy::Escape, title, text));
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(PressKey(form, VK_SPACE));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Welcome", QuitBy::CloseBox, title, text));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_License", QuitBy::Escape, title, text));
+  Click(FindControl(form, L"FXRadioButton", L"Agree"));
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(FindControl(form, L"FXRadioButton", L"Agree")); }));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Settings", QuitBy::CancelButton, title, text));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Ready", QuitBy::Escape, title, text));
+
+  // Yes ends the run with the code of a window closed without error, and nothing installed.
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  ASSERT_TRUE(AnswerDialogWith(WaitForDialog(p_->Id()), IDYES));
+  EXPECT_EQ(p_->Wait(), 0u);
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+}
+
+TEST_F(Keyboard, UninstallerAsksBeforeQuittingOnWelcomeAndProcesses) {
+  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
+  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
+  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  const std::wstring title = L"Quit the uninstaller";
+  const std::wstring text = L"Are you sure you want to quit the Pelinor uninstaller? Nothing will be removed.";
+  HWND form = Start(UninstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Welcome", QuitBy::Escape, title, text));
+  ASSERT_TRUE(ClickButton(form, L"Uninstall"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Processes", QuitBy::CancelButton, title, text));
+  ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Processes", QuitBy::CloseBox, title, text));
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  ASSERT_TRUE(AnswerDialogWith(WaitForDialog(p_->Id()), IDYES));
+  EXPECT_EQ(p_->Wait(), 0u);
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }
 
 // Closing while the steps run asks first: No goes on installing, and the dialog's keys answer.

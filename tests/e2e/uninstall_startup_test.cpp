@@ -113,6 +113,7 @@ TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser)
   EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
   ::PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(gui::AnswerDialogWith(gui::WaitForDialog(copy.id), IDYES)) << "the question before quitting";
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 0u);
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";

@@ -125,6 +125,7 @@ TEST_F(UninstallWindow, ClosingOnWelcomeRemovesNothingAndTheCopyStillDeletesItse
   HWND form = WaitForTopWindow(copy.id, L"FXForm");
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
   ::PostMessageW(form, WM_CLOSE, 0, 0);  // the title bar's close button
+  ASSERT_TRUE(AnswerDialogWith(WaitForDialog(copy.id), IDYES)) << "the question before quitting";
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 0u);
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s));
@@ -265,6 +266,7 @@ TEST_F(UninstallWindow, LanguageChangeInTheCopyRestartsItAndTheRestartedOneDelet
   ::Sleep(3500);
   EXPECT_TRUE(FileExists(copy.path)) << "the process that changed the language deleted the file";
   ::PostMessageW(german, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(AnswerDialogWith(WaitForDialog(restarted[0]), IDYES)) << "the question before quitting";
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the restarted copy did not delete itself";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }

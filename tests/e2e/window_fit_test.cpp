@@ -253,8 +253,13 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
     CheckFit(form, L"Page_Installing");
     ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
     Page(form, L"installer_Page_Success");
+    p_->Close();
+    return;
   }
-  p_->Close();
+  // The question before quitting, answered Yes.
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  DialogPage(L"installer_dialog_quit", 0);
+  EXPECT_EQ(p_->Wait(), 0u);
 }
 
 // Welcome, the running programs with Terminate All's question, the uninstall and its result.
@@ -281,7 +286,9 @@ void WindowFit::UninstallerWalk(const TRun& run, bool toTheEnd) {
   DialogPage(L"uninstaller_dialog_terminate", 0);
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   if (!toTheEnd) {
-    p_->Close();
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+    DialogPage(L"uninstaller_dialog_quit", 0);
+    EXPECT_EQ(p_->Wait(), 0u);
     return;
   }
   Next(form, L"Page_Uninstall");

@@ -125,17 +125,13 @@ bool ClickButton(HWND root, const std::wstring& caption, std::chrono::millisecon
 }
 
 HWND NextButton(HWND form) {
-  HWND best = nullptr;
-  RECT bestRect{};
+  // Asked as the dialog manager asks for it.
+  const LRESULT def = ::SendMessageW(form, DM_GETDEFID, 0, 0);
+  if (HIWORD(def) != DC_HASDEFID) return nullptr;
   for (HWND b : Descendants(form, L"FXButton", true)) {
-    RECT r;
-    ::GetWindowRect(b, &r);
-    if (!best || r.bottom > bestRect.bottom || (r.bottom == bestRect.bottom && r.left > bestRect.left)) {
-      best = b;
-      bestRect = r;
-    }
+    if (::GetDlgCtrlID(b) == static_cast<int>(LOWORD(def))) return b;
   }
-  return best;
+  return nullptr;
 }
 
 bool IsChecked(HWND control) { return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -160,6 +156,38 @@ bool AnswerDialog(const Dialog& dialog, const std::wstring& caption) {
   if (!button) return false;
   Click(button);
   return WaitFor([&] { return !::IsWindow(dialog.hwnd) || !::IsWindowVisible(dialog.hwnd); });
+}
+
+HWND DialogButton(const Dialog& dialog, int id) {
+  if (!dialog.hwnd) return nullptr;
+  for (HWND b : Descendants(dialog.hwnd, L"FXButton", true)) {
+    if (::GetDlgCtrlID(b) == id) return b;
+  }
+  return nullptr;
+}
+
+bool AnswerDialogWith(const Dialog& dialog, int id) {
+  HWND button = DialogButton(dialog, id);
+  if (!button) return false;
+  Click(button);
+  return WaitFor([&] { return !::IsWindow(dialog.hwnd) || !::IsWindowVisible(dialog.hwnd); });
+}
+
+bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (!process) return true;  // already gone
+  if (HWND form = FindTopWindow(processId, L"FXForm")) ::PostMessageW(form, WM_CLOSE, 0, 0);
+  const bool ended = WaitFor(
+      [&] {
+        if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return true;
+        if (HWND question = FindTopWindow(processId, L"FXDialogForm")) {
+          if (HWND yes = DialogButton(Dialog{question, {}}, IDYES)) ::PostMessageW(yes, BM_CLICK, 0, 0);
+        }
+        return false;
+      },
+      timeout);
+  ::CloseHandle(process);
+  return ended;
 }
 
 bool SaveScreenshot(HWND hwnd, const std::wstring& path) { return screenshot::SaveWindowPng(hwnd, path); }
@@ -214,7 +242,8 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
-bool PressKey(HWND window, WORD key, bool shift) {
+namespace {
+bool PressWith(HWND window, WORD key, WORD modifier) {
   HWND focus = FocusOf(window);
   if (!focus) return false;
   // Input goes to the foreground window; make sure it is the program's.
@@ -229,15 +258,19 @@ bool PressKey(HWND window, WORD key, bool shift) {
     in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
     inputs.push_back(in);
   };
-  if (shift) add(VK_SHIFT, false);
+  if (modifier) add(modifier, false);
   add(key, false);
   add(key, true);
-  if (shift) add(VK_SHIFT, true);
+  if (modifier) add(modifier, true);
   const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   // Let the program take the keys before the next look at its state.
   ::Sleep(150);
   return sent == inputs.size();
 }
+}  // namespace
+
+bool PressKey(HWND window, WORD key, bool shift) { return PressWith(window, key, shift ? VK_SHIFT : 0); }
+bool PressAltKey(HWND window, WORD key) { return PressWith(window, key, VK_MENU); }
 
 bool TypeKeys(HWND window, const std::wstring& letters) {
   for (wchar_t c : letters) {

@@ -35,7 +35,8 @@ void Click(HWND control);
 // Clicks the visible button with that caption below root; false when there is none.
 bool ClickButton(HWND root, const std::wstring& caption, std::chrono::milliseconds timeout = 10s);
 bool IsChecked(HWND control);
-// The right-most button of the bottom strip (Next, Install, Uninstall or Close in every language).
+// The window's default button, which Enter presses (Next, Install, Uninstall or Close in every
+// language); null when it has none.
 HWND NextButton(HWND form);
 void SetText(HWND control, const std::wstring& text);
 
@@ -47,6 +48,13 @@ struct Dialog {
 Dialog WaitForDialog(DWORD processId, std::chrono::milliseconds timeout = 10s);
 // Presses the dialog's button with that caption; false when the dialog or the button is missing.
 bool AnswerDialog(const Dialog& dialog, const std::wstring& caption);
+// The dialog's button with the system's id (IDYES, IDNO, IDOK, ...), in any language; null: none.
+HWND DialogButton(const Dialog& dialog, int id);
+// Presses it and waits for the dialog to go.
+bool AnswerDialogWith(const Dialog& dialog, int id);
+// Ends a program's window as a user does: the close box, and Yes to the question before quitting
+// when one comes. True when the process ended within the timeout.
+bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout = 20s);
 
 // What the window shows on the screen, as a PNG file.
 bool SaveScreenshot(HWND hwnd, const std::wstring& path);
@@ -68,6 +76,8 @@ HWND FocusOf(HWND window);
 // Presses and releases the key as real keyboard input (SendInput), with Shift held when asked;
 // false when nothing of the window's program has the focus to receive it.
 bool PressKey(HWND window, WORD key, bool shift = false);
+// The same with Alt held (an access key).
+bool PressAltKey(HWND window, WORD key);
 // Types the letters (A to Z) as key presses.
 bool TypeKeys(HWND window, const std::wstring& letters);
 // Waits until the focus rests on a window that satisfies the test.

@@ -158,7 +158,7 @@ TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
   }
   EXPECT_EQ(ListFolder(letters), std::vector<std::wstring>{L"dear.txt"});
   EXPECT_FALSE(DirectoryExists(L"C:\\bad"));
-  EXPECT_TRUE(p->Close());
+  EXPECT_TRUE(QuitWindow(p->Id()));
   RemoveTree(letters);
 }
 
@@ -184,7 +184,7 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   NextTo(form, L"Next", L"Page_License");
   // Previous on the licence page goes to Welcome, never back to the processes page.
   NextTo(form, L"Previous", L"Page_Welcome");
-  p->Close();
+  EXPECT_TRUE(QuitWindow(p->Id()));
 }
 
 TEST_F(Wizard, StartSwitchInstallsStraightAway) {
@@ -264,7 +264,7 @@ TEST_F(Wizard, PackageSheetOpensAndCopiesItsText) {
   EXPECT_TRUE(WaitFor([&] { return ClipboardText() == shown; }));
   ASSERT_TRUE(ClickButton(sheet, L"Close"));
   EXPECT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
-  p->Close();
+  EXPECT_TRUE(QuitWindow(p->Id()));
 }
 
 // Another installer's main window than the one given (the restarted process).
@@ -322,6 +322,7 @@ TEST_F(Wizard, ChoosingDeutschRestartsInGermanWithExitCodeFourKeepingTypeAndFold
   NextTo(restarted, L"Weiter", L"Page_Settings");
   EXPECT_EQ(WindowText(Descendants(restarted, L"FXEdit", true).at(0)), chosen) << "the folder is kept";
   ::PostMessageW(restarted, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(AnswerDialogWith(WaitForDialog(german), IDYES)) << "the question before quitting";
   HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, german);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(::WaitForSingleObject(h, 20000), WAIT_OBJECT_0);

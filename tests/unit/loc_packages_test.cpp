@@ -60,8 +60,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 32}, {u"mainui", 42}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 18}, {u"mainui", 24}}},
+      {"installer", {{u"DIALOGS", 34}, {u"mainui", 43}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 24}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -51,18 +51,19 @@ TEST(UninstallFlow, UninstallPageGivesWayWhileTheApplicationRuns) {
 TEST(UninstallFlow, ButtonsOfEachPage) {
   struct Case {
     uint8_t page;
-    bool language, next;
+    bool language, next, cancel;
     std::u16string_view caption;
   };
   const Case cases[] = {
-      {PageWelcome, true, true, u"btn_uninstall"},  {PageProcesses, false, true, u"btn_next"},
-      {PageUninstall, false, false, u"btn_next"},   {PageSuccess, false, true, u"btn_close"},
-      {PageError, false, true, u"btn_close"},
+      {PageWelcome, true, true, true, u"btn_uninstall"},  {PageProcesses, false, true, true, u"btn_next"},
+      {PageUninstall, false, false, false, u"btn_next"},  {PageSuccess, false, true, false, u"btn_close"},
+      {PageError, false, true, false, u"btn_close"},
   };
   for (const Case& c : cases) {
     const TUninstallButtons b = ButtonsForPage(c.page);
     EXPECT_EQ(b.language, c.language) << int(c.page);
     EXPECT_EQ(b.next, c.next) << int(c.page);
+    EXPECT_EQ(b.cancel, c.cancel) << int(c.page);
     EXPECT_EQ(b.nextCaptionKey, c.caption) << int(c.page);
   }
 }

@@ -380,21 +380,22 @@ TEST_F(WizardFlow, SettingsSavesBoxesAndPathWithSeparator) {
 TEST_F(WizardFlow, ButtonStripPerPage) {
   struct Row {
     uint8_t page;
-    bool language, previous, next;
+    bool language, previous, next, cancel;
     std::u16string_view caption;
   };
   const Row rows[] = {
-      {1, true, false, true, u"btn_next"},   {2, true, false, true, u"btn_next"},
-      {3, false, true, true, u"btn_next"},   {4, false, true, true, u"btn_next"},
-      {5, false, true, true, u"btn_next"},   {6, false, true, true, u"btn_install"},
-      {7, false, false, false, u"btn_next"}, {8, false, false, true, u"btn_close"},
-      {9, false, false, true, u"btn_close"},
+      {1, true, false, true, true, u"btn_next"},    {2, true, false, true, true, u"btn_next"},
+      {3, false, true, true, true, u"btn_next"},    {4, false, true, true, true, u"btn_next"},
+      {5, false, true, true, true, u"btn_next"},    {6, false, true, true, true, u"btn_install"},
+      {7, false, false, false, false, u"btn_next"}, {8, false, false, true, false, u"btn_close"},
+      {9, false, false, true, false, u"btn_close"},
   };
   for (const Row& r : rows) {
     const TPageButtons b = ButtonsForPage(r.page);
     EXPECT_EQ(b.language, r.language) << int(r.page);
     EXPECT_EQ(b.previous, r.previous) << int(r.page);
     EXPECT_EQ(b.next, r.next) << int(r.page);
+    EXPECT_EQ(b.cancel, r.cancel) << int(r.page);
     EXPECT_EQ(b.nextCaptionKey, r.caption) << int(r.page);
   }
   EXPECT_EQ(ResultPage(u""), PageSuccess);

@@ -25,7 +25,7 @@ TEST(UiWizardFrame, PageChangesKeepTheFocusInTheWindowAndAHiddenWindowHidden) {
   frame.AddHeading(second, u"Second", 58, 8);
   auto* option = new FXCheckBox(second, u"Option");
   option->SetBounds(10, 60, 200, 30);
-  frame.SetNavigation(true, true, true, u"Next");
+  frame.SetNavigation(true, true, true, true, u"Next");
 
   // Freezing the drawing of a hidden window used to show it, at its first place.
   frame.SwitchToPage(1, 0);
@@ -43,9 +43,10 @@ TEST(UiWizardFrame, PageChangesKeepTheFocusInTheWindowAndAHiddenWindowHidden) {
   ASSERT_TRUE(uitest::PumpUntil(2000, [&] { return ::GetFocus() == option->Handle(); }))
       << uitest::ClassOf(::GetFocus());
 
-  // Tab order: the page, then Previous, Next, the info and the language button.
+  // Tab order: the page, then Previous, Next, Cancel, the info and the language button.
   const HWND order[] = {frame.Navigation_Previous->Handle(), frame.Navigation_Next->Handle(),
-                        frame.Navigation_Info->Handle(), frame.FXButton2->Handle(), option->Handle()};
+                        frame.Navigation_Cancel->Handle(), frame.Navigation_Info->Handle(),
+                        frame.FXButton2->Handle(), option->Handle()};
   for (HWND expected : order) {
     Press(VK_TAB);
     EXPECT_EQ(::GetFocus(), expected) << uitest::WindowText(::GetFocus());

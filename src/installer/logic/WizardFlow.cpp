@@ -145,6 +145,7 @@ TPageButtons ButtonsForPage(uint8_t page) {
   b.language = page == PageInstallPick || page == PageWelcome;
   b.previous = page >= PageProcesses && page <= PageReady;
   b.next = page != PageInstalling;
+  b.cancel = page >= PageInstallPick && page <= PageReady;
   if (page == PageSuccess || page == PageError) {
     b.nextCaptionKey = u"btn_close";
   } else if (page == PageReady) {

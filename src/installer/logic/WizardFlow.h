@@ -105,6 +105,8 @@ struct TPageButtons {
   bool language = false;
   bool previous = false;
   bool next = false;
+  // Cancel, and the question before quitting: the pages before the install steps.
+  bool cancel = false;
   std::u16string_view nextCaptionKey;
 };
 TPageButtons ButtonsForPage(uint8_t page);

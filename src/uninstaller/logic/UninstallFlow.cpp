@@ -25,6 +25,7 @@ TUninstallButtons ButtonsForPage(uint8_t page) {
   TUninstallButtons b;
   b.language = page == PageWelcome;
   b.next = page != PageUninstall;
+  b.cancel = page == PageWelcome || page == PageProcesses;
   if (page == PageSuccess || page == PageError) {
     b.nextCaptionKey = u"btn_close";
   } else if (page == PageWelcome) {

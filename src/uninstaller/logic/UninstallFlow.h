@@ -38,6 +38,8 @@ uint8_t PageToShow(uint8_t page, const std::vector<std::u16string>& runningNames
 struct TUninstallButtons {
   bool language = false;
   bool next = false;
+  // Cancel, and the question before quitting: the pages before the uninstall steps.
+  bool cancel = false;
   std::u16string_view nextCaptionKey;  // key on the page "mainui"
 };
 TUninstallButtons ButtonsForPage(uint8_t page);
