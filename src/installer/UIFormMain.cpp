@@ -106,6 +106,7 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
     if (id == kInstallTick) InstallTickTimer();
   };
   OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
+  NextAllowed = [this] { return installer::NextAllowed(CurrentPage, License_Agree->Checked(), AppInfo.HasEULA); };
   Navigation_Info->OnClick = [this](FXControl*) { Navigation_InfoClick(); };
   SetExtractProgress([this](double done) { ShowStepProgress(done); });
 }
@@ -138,6 +139,8 @@ void TFormMain::BuildPages() {
   for (FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
     b->Image.SelectSegoe(u"\uE977");
     b->OnCheck = [this](FXControl* sender) { InstallType_AllUserCheck(sender); };
+    // Enter on a card picks it and goes on; the arrows go from card to card.
+    b->PickOnEnter = true;
   }
   // One choice of two, like a pair of radio buttons.
   InstallType_AllUser->AccessibleRole = InstallType_ThisUser->AccessibleRole = ROLE_SYSTEM_RADIOBUTTON;
@@ -183,6 +186,8 @@ void TFormMain::BuildPages() {
   License_Disagree = new FXRadioButton(p, u"[[mainui@license_disagree]]");
   License_Disagree->Name = u"License_Disagree";
   License_Disagree->SetBounds(220, 310, 240, 30);
+  // Next waits for the choice.
+  for (FXRadioButton* choice : {License_Agree, License_Disagree}) choice->OnCheck = [this](FXControl*) { UpdateNext(); };
 
   // 5: settings
   p = AddPage(PageSettings, u"Page_Settings");

@@ -151,6 +151,9 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   Navigation_Cancel->SetWidth(120);
   Navigation_Cancel->SetAlign(TAlign::Right);
   Navigation_Cancel->SetCancel(true);
+  // The system's ids of a dialog's OK and Cancel buttons (Next has IDOK), so tests and tools
+  // find them in any language.
+  ::SetWindowLongPtrW(Navigation_Cancel->Handle(), GWLP_ID, IDCANCEL);
   Navigation_Cancel->OnClick = [this](FXControl*) { Close(); };
 
   Navigation_Next = new FXButton(Buttons_Container, u"", FXButtonKind::Accent);
@@ -160,6 +163,7 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   Navigation_Next->Margins.Right = 5;
   Navigation_Next->SetAlign(TAlign::Right);
   Navigation_Next->SetDefault(true);
+  ::SetWindowLongPtrW(Navigation_Next->Handle(), GWLP_ID, IDOK);
 
   if (buttons.previous) {
     Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
@@ -353,11 +357,15 @@ void TWizardFrame::PanelAnimateStart() {
   if (focus && ::IsChild(Handle(), focus)) ::SetFocus(Handle());
   Navigation_Next->SetEnabled(false);
   if (Navigation_Previous) Navigation_Previous->SetEnabled(false);
+  Navigation_Cancel->SetEnabled(false);
 }
 
+void TWizardFrame::UpdateNext() { Navigation_Next->SetEnabled(!NextAllowed || NextAllowed()); }
+
 void TWizardFrame::PanelAnimateFinish() {
-  Navigation_Next->SetEnabled(true);
+  UpdateNext();
   if (Navigation_Previous) Navigation_Previous->SetEnabled(true);
+  Navigation_Cancel->SetEnabled(true);
   auto* page = PanelAnimate.Component;
   if (page) page->SetAlign(TAlign::Client);
   if (auto* old = static_cast<FXControl*>(PanelAnimate.TagObject); old && old != page) {

@@ -57,6 +57,10 @@ class TWizardFrame : public vexa::FXForm {
   vexa::FXPopupMenu PickLang;
   vexa::FXIntAnim PanelAnimate;
 
+  // Whether the page on screen lets Next be pressed now (asked after each slide and by
+  // UpdateNext); unset: always.
+  std::function<bool()> NextAllowed;
+  void UpdateNext();
   // The Next and Previous buttons: sender's Tag 1 goes back, 2 goes forward.
   std::function<void(vexa::FXControl* sender)> OnNavigate;
   // A language was chosen in the menu: its two-letter code. The owner restarts the program.

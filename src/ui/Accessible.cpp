@@ -135,7 +135,9 @@ class FXAccessibleObject final : public IAccessible, public IOleWindow {
     if (topic) *topic = 0;
     return S_FALSE;
   }
-  STDMETHODIMP get_accKeyboardShortcut(VARIANT, BSTR* out) override { return TextAnswer({}, out); }
+  STDMETHODIMP get_accKeyboardShortcut(VARIANT child, BSTR* out) override {
+    return Describe(child, out, [](const FXAccessibleDescription& d) { return d.KeyboardShortcut; });
+  }
 
   STDMETHODIMP get_accRole(VARIANT child, VARIANT* out) override {
     return DescribeNumber(child, out, [](const FXAccessibleDescription& d) { return d.Role; });

@@ -21,6 +21,7 @@ struct FXAccessibleDescription {
   std::u16string Value;
   std::u16string Description;
   std::u16string DefaultAction;
+  std::u16string KeyboardShortcut;  // "Alt+N"
 };
 
 // The answer to WM_GETOBJECT(OBJID_CLIENT) for a window whose control (or whose owning

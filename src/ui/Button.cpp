@@ -21,7 +21,7 @@ FXButton::CaptionLayout FXButton::LayoutCaption(const std::u16string& text, bool
   out.iconSize = icon ? px(static_cast<int>(Font.Height * ImageScale + 0.5)) : 0;
   const int gap = icon && !text.empty() ? px(8) : 0;
   const int chevron = kind_ == FXButtonKind::Dropdown ? px(18) : 0;
-  const int textPx = text.empty() ? 0 : MeasureTextAt(text, Font, dpi).cx;
+  const int textPx = text.empty() ? 0 : MeasureCaptionAt(text, Font, dpi).cx;
   int x = std::max((w - chevron - (out.iconSize + gap + textPx)) / 2, px(8));
   out.iconLeft = x;
   x += out.iconSize + gap;
@@ -30,7 +30,7 @@ FXButton::CaptionLayout FXButton::LayoutCaption(const std::u16string& text, bool
   const int room = out.text.right - out.text.left;
   if (textPx <= room) return out;
   // Too long for one line: two or more lines where the button is tall enough, else the ellipsis.
-  const SIZE wrapped = MeasureTextAt(text, Font, dpi, std::max(room, 1));
+  const SIZE wrapped = MeasureCaptionAt(text, Font, dpi, std::max(room, 1));
   if (wrapped.cx <= room && wrapped.cy <= h - px(6)) {
     out.text.top = (h - wrapped.cy) / 2;
     out.text.bottom = out.text.top + wrapped.cy;
@@ -83,7 +83,30 @@ bool FXButton::IsDefault() {
 }
 
 LRESULT FXButton::DialogCode(const MSG* message) {
-  return FXControl::DialogCode(message) | DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+  // A button takes no typed characters: the dialog manager reads them as access keys (Y and N
+  // in a question), as it does for the system's buttons.
+  LRESULT code = (FXControl::DialogCode(message) & ~DLGC_WANTCHARS) | DLGC_BUTTON |
+                 (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+  if (ArrowsMoveFocus || PickOnEnter) code |= DLGC_WANTARROWS;
+  if (PickOnEnter && message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN) {
+    code |= DLGC_WANTMESSAGE;
+  }
+  return code;
+}
+
+void FXButton::MoveAmongSiblings(int step) {
+  std::vector<HWND> row;
+  for (FXControl* sibling : Parent()->Children()) {
+    auto* b = dynamic_cast<FXButton*>(sibling);
+    if (b && b->Handle() && ::IsWindowVisible(b->Handle()) && ::IsWindowEnabled(b->Handle()) &&
+        (b->ArrowsMoveFocus || b->PickOnEnter)) {
+      row.push_back(b->Handle());
+    }
+  }
+  const auto it = std::find(row.begin(), row.end(), Handle());
+  if (row.size() < 2 || it == row.end()) return;
+  const auto n = static_cast<ptrdiff_t>(row.size());
+  ::SetFocus(row[static_cast<size_t>(((it - row.begin()) + step + n) % n)]);
 }
 
 void FXButton::DescribeAccessible(FXAccessibleDescription& d) {
@@ -181,6 +204,18 @@ LRESULT FXButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case BM_SETCHECK:
       SetChecked(wp == BST_CHECKED);
       return 0;
+    case WM_KEYDOWN:
+      if ((ArrowsMoveFocus || PickOnEnter) && (wp == VK_LEFT || wp == VK_UP || wp == VK_RIGHT || wp == VK_DOWN)) {
+        MoveAmongSiblings(wp == VK_RIGHT || wp == VK_DOWN ? 1 : -1);
+        return 0;
+      }
+      if (PickOnEnter && wp == VK_RETURN) {
+        if (!checked_) Click();
+        // Then on, as Enter goes on in the window: its default button.
+        if (FXCustomForm* f = Form()) ::PostMessageW(f->Handle(), WM_COMMAND, IDOK, 0);
+        return 0;
+      }
+      break;
   }
   return FXControl::HandleMessage(msg, wp, lp);
 }
@@ -255,11 +290,11 @@ void FXButton::Paint(FXCanvas& c) {
     DrawGlyphs(c, image.Glyphs, ir, ink);
   }
   if (!text.empty()) {
-    c.Text(text, layout.text, Font, ink, layout.flags);
+    c.Caption(text, layout.text, Font, ink, layout.flags, ShowsAccessKeys());
     if (kind_ == FXButtonKind::Link && hot) {
       const float y = c.Height() / 2.0f + c.Sf(static_cast<float>(Font.Height) / 2.0f + 1);
       const float x = static_cast<float>(layout.text.left);
-      c.Line(x, y, x + static_cast<float>(c.MeasureText(text, Font).cx), y, ink, c.Sf(1));
+      c.Line(x, y, x + static_cast<float>(MeasureCaptionAt(text, Font, c.Dpi()).cx), y, ink, c.Sf(1));
     }
   }
   const int chevron = kind_ == FXButtonKind::Dropdown ? c.S(18) : 0;

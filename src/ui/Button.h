@@ -42,6 +42,13 @@ class FXButton : public FXControl {
   int StateDuration = 1000;  // ms
   void SetStateVisible(bool visible);
 
+  // The arrow keys move the focus to the previous or next visible button of the same parent
+  // that has this set too (a dialog's answers, a row of choices).
+  bool ArrowsMoveFocus = false;
+  // A toggle that Enter checks (when it is not yet) before the window's default button takes
+  // the key; its arrows move as with ArrowsMoveFocus.
+  bool PickOnEnter = false;
+
   TModalResult ModalResult = mrNone;
   void SetDefault(bool value);  // Enter presses it
   void SetCancel(bool value);   // Escape presses it
@@ -78,6 +85,7 @@ class FXButton : public FXControl {
     bool fits = true;
   };
   CaptionLayout LayoutCaption(const std::u16string& text, bool icon, int w, int h, UINT dpi) const;
+  void MoveAmongSiblings(int step);
   FXButtonKind kind_;
   bool checked_ = false;
   bool stateShown_ = false;

@@ -33,7 +33,7 @@ bool FXCheckBox::TextFits() {
   RECT rc{};
   if (Handle()) ::GetClientRect(Handle(), &rc);
   const RECT label = LabelRect(rc.right, rc.bottom);
-  const SIZE s = MeasureTextAt(Text(), Font, Dpi());
+  const SIZE s = MeasureCaptionAt(Text(), Font, Dpi());
   return s.cx <= label.right - label.left && s.cy <= label.bottom - label.top;
 }
 
@@ -96,7 +96,12 @@ void FXCheckBox::Paint(FXCanvas& c) {
   const RECT tr = LabelRect(c.Width(), c.Height());
   FXColor ink = Enabled() ? colors.foreground : BlendColor(colors.foreground, BackgroundColor(), 0.55);
   if (colors.highContrast && !Enabled()) ink = colors.grayText;
-  c.Text(Text(), tr, Font, ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  c.Caption(Text(), tr, Font, ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, ShowsAccessKeys());
+}
+
+LRESULT FXCheckBox::DialogCode(const MSG* message) {
+  // Typed characters are the dialog manager's access keys, as for the system's check boxes.
+  return (FXControl::DialogCode(message) & ~DLGC_WANTCHARS) | DLGC_BUTTON;
 }
 
 }  // namespace vexa

@@ -22,6 +22,7 @@ class FXCheckBox : public FXControl {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void Paint(FXCanvas& canvas) override;
   bool Focusable() const override { return true; }
+  LRESULT DialogCode(const MSG* message) override;
   void DescribeAccessible(FXAccessibleDescription& d) override;
   // The part of the control right of the mark, where the label goes (device pixels).
   RECT LabelRect(int width, int height) const;

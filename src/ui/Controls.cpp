@@ -9,6 +9,7 @@
 #include "ui/Forms.h"
 #include "ui/Hint.h"
 #include "ui/ThemeManager.h"
+#include "ui/logic/AccessKeys.h"
 
 namespace vexa {
 
@@ -251,6 +252,10 @@ LRESULT FXControl::DialogCode(const MSG* m) {
   return code;
 }
 
+bool FXControl::ShowsAccessKeys() const {
+  return hwnd_ && !(::SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL);
+}
+
 FXAccessibleDescription FXControl::AccessibleDescription() {
   FXAccessibleDescription d;
   DescribeAccessible(d);
@@ -267,6 +272,11 @@ FXAccessibleDescription FXControl::AccessibleDescription() {
 void FXControl::DescribeAccessible(FXAccessibleDescription& d) {
   d.Role = ROLE_SYSTEM_CLIENT;
   if (TextIsName()) d.Name = LabelText(Text());
+  // A control the user presses or chooses: its caption's access key is Alt and the letter.
+  if (TextIsName() && Focusable()) {
+    d.Name = WithoutAccessKey(d.Name);
+    if (const char16_t key = AccessKeyOf(Text())) d.KeyboardShortcut = std::u16string(u"Alt+") + key;
+  }
   if (!hwnd_ || !::IsWindowVisible(hwnd_)) d.State |= STATE_SYSTEM_INVISIBLE;
   if (!enabled_ || (hwnd_ && !::IsWindowEnabled(hwnd_))) d.State |= STATE_SYSTEM_UNAVAILABLE;
   if (Focusable()) d.State |= STATE_SYSTEM_FOCUSABLE;

@@ -136,6 +136,8 @@ class FXControl : public tvr::languages::ITranslatableComponent {
   virtual bool ClicksOnEnter() const { return false; }
   // The answer to WM_GETDLGCODE of a focusable control (keys the dialog manager leaves to it).
   virtual LRESULT DialogCode(const MSG* message);
+  // Whether access keys are underlined now: the window shows keyboard cues.
+  bool ShowsAccessKeys() const;
   virtual void MouseDown(int x, int y) {}
   virtual void Resized() { Realign(); }
   virtual void TextChanged() { Invalidate(); }

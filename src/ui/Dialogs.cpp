@@ -149,6 +149,8 @@ void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content
     const FXDialogButtonInfo& info = buttons_[static_cast<size_t>(i)];
     auto* b = new FXButton(strip, info.Text, info.Highlight ? FXButtonKind::Accent : FXButtonKind::Normal);
     b->Tag = info.Tag;
+    // Left and Right (Up and Down) go from answer to answer, as in the system's message box.
+    b->ArrowsMoveFocus = true;
     if (!info.FontIcon.empty()) b->Image.SelectSegoe(info.FontIcon);
     b->SetBounds(x, ButtonSpacing, widths[static_cast<size_t>(i)], ButtonHeight);
     if (i == ButtonDefault) b->SetDefault(true);

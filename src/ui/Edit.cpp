@@ -52,6 +52,9 @@ LRESULT CALLBACK FXEditBase::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     // Asked without the message, so the edit never enters its dialog mode (in which a
     // multi-line edit answers Escape by closing its parent window).
     LRESULT code = ::CallWindowProcW(original, hwnd, msg, wp, 0) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    // A text area keeps its selection and its place when Tab brings the focus back: the dialog
+    // manager would select all of it (and scroll to its end).
+    if (self->Multiline()) code &= ~DLGC_HASSETSEL;
     const MSG* m = reinterpret_cast<const MSG*>(lp);
     if (self->Multiline() && !self->IsReadOnly() && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) {
       code |= DLGC_WANTMESSAGE;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "system/WinText_win.h"
+#include "ui/logic/AccessKeys.h"
 
 namespace vexa {
 
@@ -144,6 +145,21 @@ void FXCanvas::Text(const std::u16string& text, RECT r, const FXFont& font, FXCo
   ::SetTextColor(memDC_, color & 0xFFFFFF);
   ::DrawTextW(memDC_, tvr::W(text), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
   ::SelectObject(memDC_, old);
+}
+
+void FXCanvas::Caption(const std::u16string& caption, RECT r, const FXFont& font, FXColor color, UINT flags,
+                       bool underline) {
+  if (caption.empty()) return;
+  graphics_->Flush(Gdiplus::FlushIntentionSync);
+  HGDIOBJ old = ::SelectObject(memDC_, GetFont(font, dpi_));
+  ::SetTextColor(memDC_, color & 0xFFFFFF);
+  // DrawText reads the "&" itself, as the system's controls do.
+  ::DrawTextW(memDC_, tvr::W(caption), static_cast<int>(caption.size()), &r, flags | (underline ? 0 : DT_HIDEPREFIX));
+  ::SelectObject(memDC_, old);
+}
+
+SIZE MeasureCaptionAt(const std::u16string& caption, const FXFont& font, UINT dpi, int wrapWidth) {
+  return MeasureTextAt(WithoutAccessKey(caption), font, dpi, wrapWidth);
 }
 
 SIZE FXCanvas::MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth) {

@@ -58,6 +58,9 @@ class FXCanvas {
   // GDI text; flags are DrawText's.
   void Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags);
   SIZE MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth = 0);
+  // A control's caption: "&" marks its access key (ui/logic/AccessKeys.h), drawn underlined
+  // unless the window hides keyboard cues.
+  void Caption(const std::u16string& caption, RECT r, const FXFont& font, FXColor color, UINT flags, bool underline);
 
  private:
   void ReleaseGraphics();
@@ -73,6 +76,8 @@ class FXCanvas {
 
 // Text measuring outside painting (dialog sizing, auto-sized buttons), in device pixels.
 SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth = 0);
+// A caption as Caption draws it: the access key's marker takes no room.
+SIZE MeasureCaptionAt(const std::u16string& caption, const FXFont& font, UINT dpi, int wrapWidth = 0);
 
 Gdiplus::RectF RectFOf(const RECT& r);
 Gdiplus::RectF Inflate(Gdiplus::RectF r, float dx, float dy);

@@ -134,7 +134,7 @@ TEST_F(Accessibility, EveryPageOfTheInstallerTellsNameRoleAndState) {
   EXPECT_EQ(dialog.description, L"Please choose an installation type");
   EXPECT_EQ(WindowText(d.hwnd), L"Installation type");
   CheckControls(d.hwnd, "install type message", controls_);
-  ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+  ASSERT_TRUE(AnswerDialog(d, L"OK"));
 
   Click(FindControl(form, L"FXButton", L"Only for this user"));
   NextAndCheck(form, L"Page_Welcome");

@@ -27,13 +27,13 @@ using Keyboard = ProgramWindowTest;
 // The focused window's class and text, for messages.
 std::string Focused(HWND form) {
   HWND f = FocusOf(form);
-  return f ? Narrow(ClassOf(f) + L" \"" + WindowText(f) + L"\"") : "nothing";
+  return f ? Narrow(ClassOf(f) + L" \"" + ShownText(f) + L"\"") : "nothing";
 }
 
 // The focus rests on a control of that class whose text is text (any text when empty).
 bool FocusOn(HWND form, const wchar_t* windowClass, const std::wstring& text = {}) {
   return WaitForFocus(form, [&](HWND f) {
-    return ClassOf(f) == windowClass && (text.empty() || WindowText(f) == text);
+    return ClassOf(f) == windowClass && (text.empty() || ShownText(f) == text);
   });
 }
 
@@ -114,8 +114,9 @@ TEST_F(Keyboard, TextAreasOfLicenceAndSheetKeepTheirPlace) {
   ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
   HWND licence = Descendants(form, L"FXTextArea", true).at(0);
 
-  // Tab order after the page: Previous, Next, Cancel, the info button. Enter there opens the sheet.
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(PressKey(form, VK_TAB));
+  // Tab order after the page: Previous, Cancel (Next is off until Agree), the info button. Enter
+  // there opens the sheet.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB));
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
   ASSERT_TRUE(PressKey(form, VK_RETURN));
   HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");
@@ -136,7 +137,7 @@ TEST_F(Keyboard, TextAreasOfLicenceAndSheetKeepTheirPlace) {
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"")) << Focused(form);
 
   // Escape in the licence text is the window's Escape: the question before quitting.
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(PressKey(form, VK_TAB, true));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(PressKey(form, VK_TAB, true));
   ASSERT_TRUE(FocusInside(form, L"FXTextArea")) << Focused(form);
   EXPECT_TRUE(::IsWindow(licence));
   ASSERT_TRUE(PressKey(form, VK_ESCAPE));
@@ -294,6 +295,162 @@ TEST_F(Keyboard, UninstallerWithRunningApplicationAsksBeforeTerminating) {
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"Close")) << Focused(form);
   ASSERT_TRUE(PressKey(form, VK_RETURN));
   EXPECT_EQ(p_->Wait(), 0u);
+}
+
+using AccessKeys = ProgramWindowTest;
+
+// The whole install with Alt and the underlined letters, nothing else.
+TEST_F(AccessKeys, InstallerWithAccessKeysAlone) {
+  HWND form = Start(InstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(form) != nullptr; }));
+  ASSERT_TRUE(PressAltKey(form, 'T'));  // Only for &this user
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(FindControl(form, L"FXButton", L"Only for this user")); }));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  ASSERT_TRUE(PressAltKey(form, 'A'));  // &Agree
+  ASSERT_TRUE(WaitFor([&] { return IsChecked(FindControl(form, L"FXRadioButton", L"Agree")); }));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+  ASSERT_TRUE(PressAltKey(form, 'D'));  // &Desktop: no desktop shortcut
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(FindControl(form, L"FXCheckBox", L"Desktop")); }));
+  // Previous and back again keep the choice.
+  ASSERT_TRUE(PressAltKey(form, 'P'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
+  ASSERT_TRUE(PressAltKey(form, 'I'));  // &Install
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_FALSE(FileExists(install::UserDesktopLink()));
+  ASSERT_TRUE(PressAltKey(form, 'C'));  // &Close
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+// Enter on a focused install-type card picks it and goes on.
+TEST_F(AccessKeys, EnterOnACardPicksItAndGoesOn) {
+  HWND form = Start(InstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+  ASSERT_TRUE(WaitForFocus(form, [](HWND f) { return ShownText(f) == L"All users installation"; }));
+  // The arrows go from card to card without choosing.
+  ASSERT_TRUE(PressKey(form, VK_RIGHT));
+  ASSERT_TRUE(WaitForFocus(form, [](HWND f) { return ShownText(f) == L"Only for this user"; }));
+  EXPECT_FALSE(IsChecked(FocusOf(form)));
+  HWND card = FocusOf(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome")) << "no message, no staying: " << Narrow(VisiblePage(form));
+  EXPECT_TRUE(IsChecked(card));
+  EXPECT_EQ(FindTopWindow(p_->Id(), L"FXDialogForm"), nullptr);
+  ASSERT_TRUE(QuitWindow(p_->Id()));
+}
+
+// In a question: the arrows go from answer to answer, and the answers' letters answer.
+TEST_F(AccessKeys, DialogAnswersByLetterAndArrows) {
+  HWND form = Start(InstallerExe(), L"--language en --user");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(form) != nullptr; }));
+  HWND focus = FocusOf(form);
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  Dialog d = WaitForDialog(p_->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  HWND yes = DialogButton(d, IDYES), no = DialogButton(d, IDNO);
+  ASSERT_TRUE(yes && no);
+  EXPECT_EQ(ShownText(yes), L"Yes");
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == no; }));
+  ASSERT_TRUE(PressKey(d.hwnd, VK_LEFT));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == yes; })) << Narrow(ShownText(FocusOf(d.hwnd)));
+  ASSERT_TRUE(PressKey(d.hwnd, VK_RIGHT));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == no; }));
+  ASSERT_TRUE(PressKey(d.hwnd, VK_LEFT));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == yes; }));
+  // N answers No although Yes has the focus.
+  ASSERT_TRUE(PressKey(d.hwnd, 'N'));
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(d.hwnd); }));
+  EXPECT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  EXPECT_TRUE(WaitForFocus(form, [&](HWND f) { return f == focus; }));
+  // Y answers Yes.
+  ASSERT_TRUE(PressKey(form, VK_ESCAPE));
+  d = WaitForDialog(p_->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) != nullptr; }));
+  ASSERT_TRUE(PressKey(d.hwnd, 'Y'));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+// The uninstaller by its letters: keep the data, uninstall, close.
+TEST_F(AccessKeys, UninstallerWithAccessKeysAlone) {
+  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
+  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
+  ::SHCreateDirectoryExW(nullptr, uninstall::AppDataDir().c_str(), nullptr);
+  WriteFileBytes(uninstall::AppDataDir() + L"\\settings.json", "{}");
+  HWND form = Start(UninstallerExe(), L"--language en");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(form) != nullptr; }));
+  ASSERT_TRUE(PressAltKey(form, 'R'));  // &Remove program settings and data
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(FindControl(form, L"FXCheckBox", L"Remove program settings and data")); }));
+  ASSERT_TRUE(PressAltKey(form, 'U'));  // &Uninstall
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_EQ(ReadFileBytes(uninstall::AppDataDir() + L"\\settings.json"), "{}");
+  ASSERT_TRUE(PressAltKey(form, 'C'));  // &Close
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+using Licence = ProgramWindowTest;
+
+// Next is off until Agree is chosen (Enter and Alt+N do nothing meanwhile); the text keeps its
+// place and its selection when Shift+Tab brings the focus back.
+TEST_F(Licence, NextWaitsForAgreeAndTheTextKeepsItsPlace) {
+  HWND form = Start(InstallerExe(), L"--language en --user");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(WaitFor([&] { return FocusOf(form) != nullptr; }));
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  HWND next = FindControl(form, L"FXButton", L"Next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(next));
+  ASSERT_TRUE(WaitForFocus(form, [](HWND f) { return ClassOf(::GetParent(f)) == L"FXTextArea"; }));
+  HWND text = FocusOf(form);
+  ASSERT_TRUE(PressKey(form, VK_RETURN));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ::Sleep(300);
+  EXPECT_EQ(VisiblePage(form), L"Page_License");
+  EXPECT_EQ(FindTopWindow(p_->Id(), L"FXDialogForm"), nullptr) << "no message: Next is off";
+
+  // Down a few pages, then a selection of a few characters there.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(PressKey(form, VK_NEXT));
+  ASSERT_TRUE(PressKey(form, VK_RIGHT, true));
+  ASSERT_TRUE(PressKey(form, VK_RIGHT, true));
+  DWORD start = 0, end = 0;
+  ::SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const LRESULT firstLine = ::SendMessageW(text, EM_GETFIRSTVISIBLELINE, 0, 0);
+  ASSERT_GT(firstLine, 0) << "the text did not scroll";
+  ASSERT_GT(end, start) << "no selection";
+
+  ASSERT_TRUE(PressKey(form, VK_TAB));
+  ASSERT_TRUE(WaitForFocus(form, [](HWND f) { return ShownText(f) == L"Agree"; }));
+  ASSERT_TRUE(PressKey(form, VK_TAB, true));
+  ASSERT_TRUE(WaitForFocus(form, [&](HWND f) { return f == text; }));
+  DWORD start2 = 0, end2 = 0;
+  ::SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start2), reinterpret_cast<LPARAM>(&end2));
+  EXPECT_EQ(start2, start);
+  EXPECT_EQ(end2, end);
+  EXPECT_EQ(::SendMessageW(text, EM_GETFIRSTVISIBLELINE, 0, 0), firstLine);
+
+  // Agree turns Next on; Disagree off again.
+  ASSERT_TRUE(PressAltKey(form, 'A'));
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(next) != FALSE; }));
+  ASSERT_TRUE(PressAltKey(form, 'D'));
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowEnabled(next); }));
+  ASSERT_TRUE(PressAltKey(form, 'A'));
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(next) != FALSE; }));
+  ASSERT_TRUE(PressAltKey(form, 'N'));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+  ASSERT_TRUE(QuitWindow(p_->Id()));
 }
 
 }  // namespace

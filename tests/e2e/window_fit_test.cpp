@@ -20,6 +20,8 @@
 #include "uninstall_helpers.h"
 #include "window_test.h"
 #include "wizard_gui.h"
+#include "system/Text.h"
+#include "ui/logic/AccessKeys.h"
 
 namespace e2e {
 namespace {
@@ -104,6 +106,9 @@ class WindowFit : public ProgramWindowTest {
     EXPECT_TRUE(cut_.empty()) << cut_.size() << " cut texts of " << checked_ << " checked:" << report;
     RecordProperty("texts_checked", checked_);
     RecordProperty("texts_cut", static_cast<int>(cut_.size()));
+    std::string keys;
+    for (const std::string& k : keys_) keys += "\n  " + k;
+    EXPECT_TRUE(keys_.empty()) << keys_.size() << " pages with a missing or shared access key:" << keys;
   }
 
   void Begin(const TRun& run) {
@@ -129,9 +134,22 @@ class WindowFit : public ProgramWindowTest {
     }
   }
 
-  // Fit, then the screenshot (and the dark one where asked).
+  // Every button and choice that shows has an access key, and no two share one.
+  void CheckAccessKeys(HWND root, const std::wstring& where) {
+    std::vector<std::u16string> captions;
+    for (HWND h : Choices(root)) {
+      const std::wstring text = WindowText(h);
+      captions.emplace_back(text.begin(), text.end());
+    }
+    for (const std::u16string& problem : vexa::AccessKeyProblems(captions)) {
+      const std::string entry = Narrow(run_.language) + " " + Narrow(where) + ": " + tvr::Utf16ToUtf8(problem);
+      if (seen_.insert(entry).second) keys_.push_back(entry);
+    }
+  }
+  // Fit and access keys, then the screenshot (and the dark one where asked).
   void Page(HWND window, const std::wstring& name, bool hiddenToo = false) {
     CheckFit(window, name, hiddenToo);
+    CheckAccessKeys(window, name);
     Shot(window, name);
   }
   void Shot(HWND window, const std::wstring& name) {
@@ -173,6 +191,7 @@ class WindowFit : public ProgramWindowTest {
   TRun run_;
   int checked_ = 0;
   std::vector<std::string> cut_;
+  std::vector<std::string> keys_;
   std::set<std::string> seen_;
 };
 
@@ -232,8 +251,7 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   Next(form, L"Page_License");
   Page(form, L"installer_Page_License");
-  Next(form, L"");
-  DialogPage(L"installer_dialog_licence", 0);
+  // Next waits for Agree.
   Click(Descendants(form, L"FXRadioButton", true).at(0));
   Next(form, L"Page_Settings");
   Page(form, L"installer_Page_Settings");

@@ -4,6 +4,7 @@
 
 #include "Harness.h"
 #include "WindowPng.h"
+#include "ui/logic/AccessKeys.h"
 
 namespace e2e::gui {
 namespace {
@@ -49,6 +50,23 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
+std::wstring ShownText(HWND hwnd) {
+  const std::wstring cls = ClassOf(hwnd);
+  const std::wstring text = WindowText(hwnd);
+  if (cls != L"FXButton" && cls != L"FXCheckBox" && cls != L"FXRadioButton") return text;
+  const std::u16string shown = vexa::WithoutAccessKey(std::u16string(text.begin(), text.end()));
+  return std::wstring(shown.begin(), shown.end());
+}
+
+std::vector<HWND> Choices(HWND root) {
+  std::vector<HWND> out;
+  for (HWND h : Descendants(root, nullptr, true)) {
+    const std::wstring cls = ClassOf(h);
+    if (cls == L"FXButton" || cls == L"FXCheckBox" || cls == L"FXRadioButton") out.push_back(h);
+  }
+  return out;
+}
+
 std::wstring ClassOf(HWND hwnd) {
   wchar_t name[128] = {};
   ::GetClassNameW(hwnd, name, 128);
@@ -75,7 +93,7 @@ std::vector<HWND> Descendants(HWND root, const wchar_t* windowClass, bool visibl
 
 HWND FindControl(HWND root, const wchar_t* windowClass, const std::wstring& text) {
   for (HWND h : Descendants(root, windowClass, true)) {
-    if (WindowText(h) == text) return h;
+    if (ShownText(h) == text) return h;
   }
   return nullptr;
 }
@@ -100,14 +118,21 @@ std::wstring VisiblePage(HWND form) {
 }
 
 bool WaitForPage(HWND form, const std::wstring& page, std::chrono::milliseconds timeout) {
-  // The page has arrived when it is the only one and the navigation buttons are enabled again.
+  // The page has arrived when it is the only one and the navigation buttons are enabled again;
+  // Next (IDOK) may stay off where the page holds it back, which Cancel (IDCANCEL, off during
+  // the slide) tells.
   return WaitFor(
       [&] {
         if (VisiblePage(form) != page) return false;
+        bool cancelOn = false, nextOff = false;
         for (HWND b : Descendants(form, L"FXButton", true)) {
-          if (!::IsWindowEnabled(b)) return false;
+          const bool on = ::IsWindowEnabled(b) != FALSE;
+          if (::GetDlgCtrlID(b) == IDCANCEL) cancelOn = on;
+          if (on) continue;
+          if (::GetDlgCtrlID(b) != IDOK) return false;
+          nextOff = true;
         }
-        return true;
+        return !nextOff || cancelOn;
       },
       timeout);
 }

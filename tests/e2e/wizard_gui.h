@@ -18,10 +18,15 @@ HWND FindTopWindow(DWORD processId, const wchar_t* windowClass);
 // The same, waited for.
 HWND WaitForTopWindow(DWORD processId, const wchar_t* windowClass, std::chrono::milliseconds timeout = 30s);
 std::wstring WindowText(HWND hwnd);
+// What a button, check box or radio button shows: its window text without the access key's
+// "&"; any other window's text as it is.
+std::wstring ShownText(HWND hwnd);
+// The buttons, check boxes and radio buttons that show now below root, in window order.
+std::vector<HWND> Choices(HWND root);
 std::wstring ClassOf(HWND hwnd);
 // Descendants of root with the class (all when windowClass is null), in window order.
 std::vector<HWND> Descendants(HWND root, const wchar_t* windowClass, bool visibleOnly);
-// The first visible descendant with the class and exactly that text; null when none.
+// The first visible descendant with the class and exactly that shown text; null when none.
 HWND FindControl(HWND root, const wchar_t* windowClass, const std::wstring& text);
 HWND WaitForControl(HWND root, const wchar_t* windowClass, const std::wstring& text,
                     std::chrono::milliseconds timeout = 10s);

@@ -78,7 +78,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   Dialog d = WaitForDialog(p->Id());
   ASSERT_NE(d.hwnd, nullptr);
   EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type"}));
-  ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+  ASSERT_TRUE(AnswerDialog(d, L"OK"));
   EXPECT_EQ(VisiblePage(form), L"Page_InstallPick");
 
   HWND thisUser = WaitForControl(form, L"FXButton", L"Only for this user");
@@ -91,14 +91,22 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   NextTo(form, L"Next", L"Page_License");
   EXPECT_NE(WindowText(Descendants(form, L"FXTextArea", true).at(0)).find(L"END USER LICENCE AGREEMENT"), std::wstring::npos);
 
-  // Disagree is refused with its message.
-  Click(WaitForControl(form, L"FXRadioButton", L"Disagree"));
-  ASSERT_TRUE(ClickButton(form, L"Next"));
-  d = WaitForDialog(p->Id());
-  ASSERT_NE(d.hwnd, nullptr);
-  EXPECT_EQ(d.texts.at(0), L"License Agreement");
-  ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+  // Next waits for Agree: off at first and after Disagree, on after Agree, off again after
+  // Disagree; a click on it while off does nothing.
+  HWND next = FindControl(form, L"FXButton", L"Next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(next));
+  Click(next);
+  ::Sleep(300);
+  EXPECT_EQ(FindTopWindow(p->Id(), L"FXDialogForm"), nullptr);
   EXPECT_EQ(VisiblePage(form), L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Disagree"));
+  ::Sleep(300);
+  EXPECT_FALSE(::IsWindowEnabled(next));
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(next) != FALSE; }));
+  Click(WaitForControl(form, L"FXRadioButton", L"Disagree"));
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(next); }));
   Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
   NextTo(form, L"Next", L"Page_Settings");
 
@@ -153,7 +161,7 @@ TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
     }
     ASSERT_NE(d.hwnd, nullptr);
     EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Invalid path", c.message}));
-    ASSERT_TRUE(AnswerDialog(d, L"Ok"));
+    ASSERT_TRUE(AnswerDialog(d, L"OK"));
     EXPECT_EQ(VisiblePage(form), L"Page_Settings");
   }
   EXPECT_EQ(ListFolder(letters), std::vector<std::wstring>{L"dear.txt"});

@@ -111,7 +111,7 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
       {"installer", u"DIALOGS", u"direxists_text",
        u"The installation path already exists.\r\n\r\nWould you like to create a sub-folder for the app called \"%s\"? "
        u"Otherwise, the directory and all of its contents will be overridden."},
-      {"installer", u"DIALOGS", u"button_ok", u"Ok"},
+      {"installer", u"DIALOGS", u"button_ok", u"&OK"},
       {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
       {"installer", u"pack", u"t_prevupdate", u"Previous installation (UPDATE)"},
@@ -133,13 +133,13 @@ TEST(ShippedPackages, DialogButtonsInGermanAndFrench) {
     EXPECT_EQ(AvailableLanguages, Shipped);
     vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
     const auto& german = vexa::DialogButtonLabels;
-    EXPECT_EQ(german[0], u"Ja");
-    EXPECT_EQ(german[1], u"Nein");
+    EXPECT_EQ(german[0], u"&Ja");
+    EXPECT_EQ(german[1], u"&Nein");
     EXPECT_EQ(german[11], u"Schließen");
     tvr::SetArgumentsSource([] { return tvr::TArguments(u"x.exe", u"x --language fr"); });
     InitializeLanguage(std::make_unique<TLanguageManagerMemoryReader>(package), ISO_de);
     EXPECT_EQ(CurrentLanguage, ISO_fr);
-    EXPECT_EQ(Translate(u"button_yes", u"DIALOGS"), u"Oui");
+    EXPECT_EQ(Translate(u"button_yes", u"DIALOGS"), u"&Oui");
     tvr::SetArgumentsSource(nullptr);
   }
   GlobalLanguageManager.reset();

@@ -402,6 +402,20 @@ TEST_F(WizardFlow, ButtonStripPerPage) {
   EXPECT_EQ(ResultPage(u"UNZIP_INSTALLDIR"), PageError);
 }
 
+TEST(WizardNext, TheLicencePageHoldsNextUntilTheLicenceIsAgreed) {
+  struct Row {
+    uint8_t page;
+    bool agreed, hasEula, allowed;
+  };
+  const Row rows[] = {
+      {PageLicense, false, true, false}, {PageLicense, true, true, true}, {PageLicense, false, false, true},
+      {PageWelcome, false, true, true},  {PageSettings, false, true, true}, {PageReady, false, true, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(NextAllowed(r.page, r.agreed, r.hasEula), r.allowed) << int(r.page) << r.agreed << r.hasEula;
+  }
+}
+
 TEST(WizardLanguageRestart, KeepsTheInstallTypeAndTheChosenFolder) {
   struct Case {
     TInstallPick pick;

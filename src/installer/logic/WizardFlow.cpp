@@ -156,6 +156,10 @@ TPageButtons ButtonsForPage(uint8_t page) {
   return b;
 }
 
+bool NextAllowed(uint8_t page, bool licenceAgreed, bool hasEula) {
+  return page != PageLicense || !hasEula || licenceAgreed;
+}
+
 uint8_t ResultPage(const std::u16string& installError) { return installError.empty() ? PageSuccess : PageError; }
 
 std::u16string LanguageRestartSwitches(std::u16string_view code, const TAppInfo& app, bool isAdmin,

@@ -111,6 +111,9 @@ struct TPageButtons {
 };
 TPageButtons ButtonsForPage(uint8_t page);
 
+// Whether Next can be pressed on the page: on the licence page only once the licence is agreed.
+bool NextAllowed(uint8_t page, bool licenceAgreed, bool hasEula);
+
 // The result page after the install: 9 with an error code, else 8.
 uint8_t ResultPage(const std::u16string& installError);
 
