@@ -38,7 +38,9 @@ void AdoptPreviousInstall() {
       ConsoleLog(u"(!) Nothing was installed; add --force to install this older version.");
       return false;
     }
-    const int answer = vexa::ShowMessageDialog(title, text, {vexa::TMsgDlgBtn::mbYes, vexa::TMsgDlgBtn::mbNo});
+    // Installing over a newer version: No, the safe answer, is the default.
+    const int answer = vexa::ShowMessageDialog(title, text, {vexa::TMsgDlgBtn::mbYes, vexa::TMsgDlgBtn::mbNo},
+                                               {vexa::FXDialogKind::Warning, {vexa::TMsgDlgBtn::mbNo}});
     return answer == vexa::mrYes;  // a dialog closed without an answer installs nothing
   };
   context.consoleLog = ConsoleLog;

@@ -416,7 +416,9 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   // two steps.
   if (CurrentPage == PageInstalling && !installFinished_) {
     StopTimer(kInstallTick);
-    if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"halt_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
+    // Data may be lost: a warning that names the program, No by default.
+    if (ShowMessageDialog(Dialogs(u"areyousure"), FormatOne(Dialogs(u"halt_text"), config::CompleteName),
+                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) !=
         kMessageYes) {
       canClose = false;
       StartTimer(kInstallTick, 500);
@@ -445,8 +447,8 @@ void TFormMain::Navigation_RunClick() {
 }
 
 void TFormMain::FXButton1Click() {
-  if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"deletetemp_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
-      kMessageYes) {
+  if (ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"deletetemp_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                        {FXDialogKind::Question, {}}) != kMessageYes) {
     return;
   }
   // Only what this run created: never a previous installation or a folder that was there before.
@@ -461,7 +463,9 @@ void TFormMain::Option_BrowseClick() {
 void TFormMain::Navigation_InfoClick() { ShowPackageInfo(this); }
 
 int TFormMain::ShowMessage(const std::u16string& title, const std::u16string& text, TMessageButtons buttons) {
-  return ShowMessageDialog(title, text, DialogButtons(buttons));
+  // The page checks' messages refuse (a warning); their questions ask.
+  const FXDialogKind icon = buttons == TMessageButtons::OK ? FXDialogKind::Warning : FXDialogKind::Question;
+  return ShowMessageDialog(title, text, DialogButtons(buttons), {icon, {}});
 }
 void TFormMain::RestartElevated() { RestartInstaller(u"--alluser", true); }
 std::vector<std::u16string> TFormMain::RunningProcesses() {

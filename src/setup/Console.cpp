@@ -42,7 +42,8 @@ void ShowHelpText(std::u16string_view helpText) {
     for (const auto& line : tvr::Split(helpText, u'\r')) tvr::sysconsole::QuickOutput(line);
     tvr::sysconsole::Disconnect();
   } else if (!SilentRun()) {
-    vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK});
+    vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
+                            {vexa::FXDialogKind::Information, {}});
   }
   tvr::Halt(0);
 }

@@ -6,6 +6,8 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/TranslateComponent.h"
+#include "setup/logic/InstallerConfig.h"
+#include "setup/logic/InstallerShared.h"
 #include "setup/logic/LanguageMenu.h"
 #include "system/Fonts_win.h"
 #include "system/Handle_win.h"
@@ -296,8 +298,10 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
 
 void TWizardFrame::Navigation_TerminateClick() {
   const auto dialogs = [](std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); };
-  if (ShowMessageDialog(dialogs(u"areyousure"), dialogs(u"terminate_text"), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) !=
-      mrYes) {
+  // Unsaved work may be lost: a warning that names what will be closed, No by default.
+  const std::u16string closed = ProgramsToClose(config::CompleteName, tvr::GetRunningAppProcesses(watched_()));
+  if (ShowMessageDialog(dialogs(u"areyousure"), FormatOne(dialogs(u"terminate_text"), closed),
+                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) != mrYes) {
     return;
   }
   // A second click while the programs are being closed has nothing to add.

@@ -17,6 +17,16 @@ void FXDialogIcon::DescribeAccessible(FXAccessibleDescription& d) {
   FXControl::DescribeAccessible(d);
   d.Role = ROLE_SYSTEM_GRAPHIC;
   d.State |= STATE_SYSTEM_READONLY;
+  // Named by its kind, as the toolkit names its default actions.
+  switch (Kind) {
+    case FXDialogKind::Information: d.Name = u"Information"; break;
+    case FXDialogKind::Error: d.Name = u"Error"; break;
+    case FXDialogKind::Question: d.Name = u"Question"; break;
+    case FXDialogKind::Success: d.Name = u"Success"; break;
+    case FXDialogKind::Warning: d.Name = u"Warning"; break;
+    case FXDialogKind::Star: d.Name = u"Star"; break;
+    case FXDialogKind::None: break;
+  }
 }
 
 void FXDialogIcon::Paint(FXCanvas& c) {

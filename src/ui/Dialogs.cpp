@@ -287,7 +287,8 @@ void FatalError(const std::u16string& message, int exitCode) {
   }
   if (!written) {
     try {
-      ShowMessageDialog(FatalErrorTitle ? FatalErrorTitle() : u"Error", message, {TMsgDlgBtn::mbOK});
+      ShowMessageDialog(FatalErrorTitle ? FatalErrorTitle() : u"Error", message, {TMsgDlgBtn::mbOK},
+                        {FXDialogKind::Error, {}});
     } catch (...) {
       // The process ends either way.
     }

@@ -234,8 +234,9 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   // two steps.
   if (CurrentPage == PageUninstall && !uninstallFinished_) {
     StopTimer(kUninstallTick);
-    if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), Dialogs(u"halt_text"),
-                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes) {
+    // Data may be lost: a warning that names the program, No by default.
+    if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), installer::FormatOne(Dialogs(u"halt_text"), config::ProgramName),
+                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) != mrYes) {
       canClose = false;
       StartTimer(kUninstallTick, 500);
       return;

@@ -13,6 +13,7 @@
 #include "uninstall_helpers.h"
 #include "window_test.h"
 #include "wizard_gui.h"
+#include "ui/logic/AccessKeys.h"
 
 namespace e2e {
 namespace {
@@ -23,6 +24,13 @@ using namespace e2e::gui;
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 bool IsEdit(HWND h) { return h && _wcsicmp(ClassOf(h).c_str(), L"Edit") == 0; }
+
+// A captioned choice tells its access key as Alt and the letter.
+void ExpectAccessKeyShortcut(const Accessible& a, const std::wstring& caption, const std::string& what) {
+  const char16_t key = vexa::AccessKeyOf(std::u16string(caption.begin(), caption.end()));
+  ASSERT_NE(key, 0) << what << ": no access key";
+  EXPECT_EQ(a.keyboardShortcut, std::wstring(L"Alt+") + static_cast<wchar_t>(key)) << what;
+}
 
 // Checks every visible control of the window against what its class and its messages say;
 // counts them into checked.
@@ -44,7 +52,8 @@ void CheckControls(HWND root, const std::string& where, int& checked) {
     if (cls == L"FXButton") {
       EXPECT_FALSE(a.name.empty()) << what << ": a button needs a name (its caption or its hint)";
       if (!text.empty()) {
-        EXPECT_EQ(a.name, text) << what;
+        EXPECT_EQ(a.name, ShownText(h)) << what;
+        ExpectAccessKeyShortcut(a, text, what);
       }
       EXPECT_TRUE(a.role == ROLE_SYSTEM_PUSHBUTTON || a.role == ROLE_SYSTEM_BUTTONMENU ||
                   a.role == ROLE_SYSTEM_RADIOBUTTON)
@@ -56,7 +65,8 @@ void CheckControls(HWND root, const std::string& where, int& checked) {
         EXPECT_EQ((a.state & STATE_SYSTEM_CHECKED) != 0, IsChecked(h)) << what;
       }
     } else if (cls == L"FXCheckBox" || cls == L"FXRadioButton") {
-      EXPECT_EQ(a.name, text) << what;
+      EXPECT_EQ(a.name, ShownText(h)) << what;
+      ExpectAccessKeyShortcut(a, text, what);
       EXPECT_EQ(a.role, cls == L"FXCheckBox" ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_RADIOBUTTON) << what;
       EXPECT_EQ((a.state & STATE_SYSTEM_CHECKED) != 0, IsChecked(h)) << what;
     } else if (cls == L"FXTextBox") {

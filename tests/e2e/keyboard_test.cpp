@@ -24,6 +24,14 @@ std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end(
 
 using Keyboard = ProgramWindowTest;
 
+// A question where data may be lost: the warning icon, and the focus (the default) on No.
+void ExpectWarningWithNoAsDefault(const Dialog& d) {
+  const std::vector<HWND> icons = Descendants(d.hwnd, L"FXDialogIcon", true);
+  ASSERT_EQ(icons.size(), 1u) << "the warning icon";
+  EXPECT_EQ(ReadAccessible(icons[0]).name, L"Warning");
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == DialogButton(d, IDNO); })) << "the focus is not on No";
+}
+
 // The focused window's class and text, for messages.
 std::string Focused(HWND form) {
   HWND f = FocusOf(form);
@@ -166,7 +174,9 @@ void AskToQuitAndStay(HWND form, DWORD processId, const std::wstring& page, Quit
   Dialog d = WaitForDialog(processId);
   ASSERT_NE(d.hwnd, nullptr) << "no question";
   EXPECT_EQ(d.texts, (std::vector<std::wstring>{title, text}));
-  EXPECT_FALSE(Descendants(d.hwnd, L"FXDialogIcon", true).empty()) << "the question's icon";
+  const std::vector<HWND> icons = Descendants(d.hwnd, L"FXDialogIcon", true);
+  ASSERT_EQ(icons.size(), 1u) << "the question's icon";
+  EXPECT_EQ(ReadAccessible(icons[0]).name, L"Question");
   // No is the default: it has the focus and Enter presses it.
   ASSERT_TRUE(WaitFor([&] { return FocusOf(d.hwnd) == DialogButton(d, IDNO); })) << Focused(d.hwnd);
   ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
@@ -236,7 +246,10 @@ TEST_F(Keyboard, EscapeDuringInstallationAsksAndNoCarriesOn) {
   ASSERT_TRUE(PressKey(form, VK_ESCAPE));
   Dialog d = WaitForDialog(p_->Id());
   ASSERT_NE(d.hwnd, nullptr) << "no question";
-  EXPECT_EQ(d.texts.at(0), L"Are you sure?");
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{
+                         L"Are you sure?",
+                         L"Are you sure you want to stop installing Pelinor Desktop? Data may be lost or corrupted."}));
+  ExpectWarningWithNoAsDefault(d);
   // Escape answers No.
   ASSERT_TRUE(PressKey(d.hwnd, VK_ESCAPE));
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
@@ -267,21 +280,26 @@ TEST_F(Keyboard, UninstallerWithRunningApplicationAsksBeforeTerminating) {
   ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"Terminate All")) << Focused(form);
 
-  // The question first; No leaves the program running.
+  // The question first, a warning that names what it closes; No, the default, leaves the
+  // program running.
   ASSERT_TRUE(PressKey(form, VK_RETURN));
   Dialog d = WaitForDialog(p_->Id());
   ASSERT_NE(d.hwnd, nullptr);
-  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"Yes")) << Focused(d.hwnd);
-  ASSERT_TRUE(PressKey(d.hwnd, VK_TAB));
-  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"No")) << Focused(d.hwnd);
+  EXPECT_EQ(d.texts.at(1),
+            L"Pelinor Desktop (PelinorDesktop.exe) will be closed. Work that has not been saved in it may be lost. "
+            L"Close it now?");
+  ExpectWarningWithNoAsDefault(d);
   ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(d.hwnd); }));
   EXPECT_FALSE(install::AppProcesses().empty());
-  // Yes (Enter on the default button) ends it and the list shows it no more.
+  // Yes (Shift+Tab to it, Enter) ends it and the list shows it no more.
   ASSERT_TRUE(FocusOn(form, L"FXButton", L"Terminate All")) << Focused(form);
   ASSERT_TRUE(PressKey(form, VK_RETURN));
   d = WaitForDialog(p_->Id());
   ASSERT_NE(d.hwnd, nullptr);
+  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"No")) << Focused(d.hwnd);
+  ASSERT_TRUE(PressKey(d.hwnd, VK_TAB, true));
+  ASSERT_TRUE(FocusOn(d.hwnd, L"FXButton", L"Yes")) << Focused(d.hwnd);
   ASSERT_TRUE(PressKey(d.hwnd, VK_RETURN));
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   EXPECT_TRUE(WaitFor([&] { return WindowText(Descendants(form, L"FXLinearStringsList", true).at(0)).empty(); }));

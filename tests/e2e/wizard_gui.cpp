@@ -337,6 +337,7 @@ Accessible ReadAccessible(HWND hwnd) {
   if (object->get_accValue(self, &text) == S_OK) a.value = FromBstr(text);
   text = nullptr;
   if (object->get_accDescription(self, &text) == S_OK) a.description = FromBstr(text);
+  if (object->get_accKeyboardShortcut(self, &text) == S_OK) a.keyboardShortcut = FromBstr(text);
   VARIANT v;
   ::VariantInit(&v);
   if (object->get_accRole(self, &v) == S_OK && v.vt == VT_I4) a.role = v.lVal;

@@ -95,6 +95,7 @@ struct Accessible {
   std::wstring name;
   std::wstring value;
   std::wstring description;
+  std::wstring keyboardShortcut;  // "Alt+N"
   long role = 0;
   long state = 0;
   long childCount = 0;

@@ -286,6 +286,13 @@ TEST_F(WizardFlow, ExistingFolderTextNamesTheSubFolder) {
   EXPECT_EQ(FormatOne(u"%s and %s", u"a"), u"a and %s");
 }
 
+TEST(TerminateQuestion, NamesTheProductAndWhatRuns) {
+  EXPECT_EQ(ProgramsToClose(u"Pelinor Desktop", {u"PelinorDesktop.exe", u"Helper.exe"}),
+            u"Pelinor Desktop (PelinorDesktop.exe, Helper.exe)");
+  EXPECT_EQ(ProgramsToClose(u"Pelinor Desktop", {u"PelinorDesktop.exe"}), u"Pelinor Desktop (PelinorDesktop.exe)");
+  EXPECT_EQ(ProgramsToClose(u"Pelinor Desktop", {}), u"Pelinor Desktop");
+}
+
 TEST_F(WizardFlow, SettingsPathChecks) {
   struct Case {
     std::u16string path;

@@ -31,4 +31,12 @@ std::u16string FormatOne(std::u16string_view text, std::u16string_view value) {
   return out;
 }
 
+std::u16string ProgramsToClose(std::u16string_view product, const std::vector<std::u16string>& running) {
+  std::u16string out(product);
+  if (running.empty()) return out;
+  out += u" (";
+  for (size_t i = 0; i < running.size(); ++i) out += (i ? u", " : u"") + running[i];
+  return out + u")";
+}
+
 }  // namespace installer

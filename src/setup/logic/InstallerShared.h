@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/Version.h"
 
@@ -31,5 +32,8 @@ std::u16string ExpandInstallPath(std::u16string_view templ);
 
 // text with its first "%s" or "%S" replaced by value (the translated formats take one value).
 std::u16string FormatOne(std::u16string_view text, std::u16string_view value);
+// What "Terminate All" closes, for its question: the product and its running programs,
+// "Pelinor Desktop (PelinorDesktop.exe, Helper.exe)"; the product alone when none runs.
+std::u16string ProgramsToClose(std::u16string_view product, const std::vector<std::u16string>& running);
 
 }  // namespace installer
