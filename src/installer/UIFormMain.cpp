@@ -402,24 +402,17 @@ void TFormMain::InstallType_AllUserCheck(FXControl* sender) {
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (ExitStarted) return;
-  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No, the safe
-  // answer, is the default and leaves the wizard as it was.
-  if (ButtonsForPage(CurrentPage).cancel) {
-    if (ShowMessageDialog(Dialogs(u"quit_title"), FormatOne(Dialogs(u"quit_text"), config::CompleteName),
-                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
-                          {FXDialogKind::Question, {TMsgDlgBtn::mbNo}}) != kMessageYes) {
-      canClose = false;
-      return;
-    }
+  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No leaves the
+  // wizard as it was.
+  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::CompleteName)) {
+    canClose = false;
+    return;
   }
   // Closing while the steps run asks first, with the steps paused; the close happens between
   // two steps.
   if (CurrentPage == PageInstalling && !installFinished_) {
     StopTimer(kInstallTick);
-    // Data may be lost: a warning that names the program, No by default.
-    if (ShowMessageDialog(Dialogs(u"areyousure"), FormatOne(Dialogs(u"halt_text"), config::CompleteName),
-                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) !=
-        kMessageYes) {
+    if (!ConfirmStop(config::CompleteName)) {
       canClose = false;
       StartTimer(kInstallTick, 500);
       return;

@@ -296,14 +296,29 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   return parts;
 }
 
-void TWizardFrame::Navigation_TerminateClick() {
+namespace {
+// A Yes/No question of page "DIALOGS" whose text names what it is about, No by default.
+bool AskNoByDefault(std::u16string_view titleKey, std::u16string_view textKey, std::u16string_view named,
+                    FXDialogKind icon) {
   const auto dialogs = [](std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); };
-  // Unsaved work may be lost: a warning that names what will be closed, No by default.
+  return ShowMessageDialog(dialogs(titleKey), FormatOne(dialogs(textKey), named), {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                           {icon, {TMsgDlgBtn::mbNo}}) == mrYes;
+}
+}  // namespace
+
+bool TWizardFrame::ConfirmQuit(std::u16string_view product) {
+  return AskNoByDefault(u"quit_title", u"quit_text", product, FXDialogKind::Question);
+}
+
+// Data may be lost: a warning.
+bool TWizardFrame::ConfirmStop(std::u16string_view product) {
+  return AskNoByDefault(u"areyousure", u"halt_text", product, FXDialogKind::Warning);
+}
+
+void TWizardFrame::Navigation_TerminateClick() {
+  // Unsaved work may be lost: a warning that names what will be closed.
   const std::u16string closed = ProgramsToClose(config::CompleteName, tvr::GetRunningAppProcesses(watched_()));
-  if (ShowMessageDialog(dialogs(u"areyousure"), FormatOne(dialogs(u"terminate_text"), closed),
-                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) != mrYes) {
-    return;
-  }
+  if (!AskNoByDefault(u"areyousure", u"terminate_text", closed, FXDialogKind::Warning)) return;
   // A second click while the programs are being closed has nothing to add.
   if (closer_.Running()) return;
   const std::vector<std::u16string> names = watched_();

@@ -95,6 +95,10 @@ class TWizardFrame : public vexa::FXForm {
   void SlideInPage(vexa::FXControl* newPage, vexa::FXControl* oldPage);
   // Gives the page's first control the focus (else Next, else the page).
   void FocusPage(vexa::FXControl* page);
+  // The questions before leaving early, naming the product: quitting before the steps (question
+  // icon) and stopping them (warning icon). No, the safe answer, is the default; true for Yes.
+  static bool ConfirmQuit(std::u16string_view product);
+  static bool ConfirmStop(std::u16string_view product);
   // Whether a step timer's step is running now (a close waits for it).
   bool StepRunning() const { return ticking_; }
   void SetNavigation(bool language, bool previous, bool next, bool cancel, const std::u16string& nextCaption);

@@ -25,7 +25,6 @@ using namespace vexa;
 namespace config = installer::config;
 
 std::u16string Mainui(std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); }
-std::u16string Dialogs(std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); }
 
 std::vector<std::u16string> AppProcessNames() {
   return {config::AppProcessNames.begin(), config::AppProcessNames.end()};
@@ -220,23 +219,17 @@ void TFormMain::FinishUninstall() {
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (ExitStarted) return;
-  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No, the safe
-  // answer, is the default and leaves the window as it was.
-  if (ButtonsForPage(CurrentPage).cancel) {
-    if (vexa::ShowMessageDialog(Dialogs(u"quit_title"), installer::FormatOne(Dialogs(u"quit_text"), config::ProgramName),
-                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
-                                {FXDialogKind::Question, {TMsgDlgBtn::mbNo}}) != mrYes) {
-      canClose = false;
-      return;
-    }
+  // Before the steps (Cancel, Escape, the close box) the question the peers ask; No leaves the
+  // window as it was.
+  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::ProgramName)) {
+    canClose = false;
+    return;
   }
   // Closing while the steps run asks first, with the steps paused; the close happens between
   // two steps.
   if (CurrentPage == PageUninstall && !uninstallFinished_) {
     StopTimer(kUninstallTick);
-    // Data may be lost: a warning that names the program, No by default.
-    if (vexa::ShowMessageDialog(Dialogs(u"areyousure"), installer::FormatOne(Dialogs(u"halt_text"), config::ProgramName),
-                                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {FXDialogKind::Warning, {TMsgDlgBtn::mbNo}}) != mrYes) {
+    if (!ConfirmStop(config::ProgramName)) {
       canClose = false;
       StartTimer(kUninstallTick, 500);
       return;

@@ -20,6 +20,7 @@
 #include "system/Shortcuts_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "wizard_gui.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipError.h"
 
@@ -188,10 +189,7 @@ HWND FindDialogButton(const std::wstring& caption) {
   } search{caption};
   auto visit = [](HWND window, LPARAM data) -> BOOL {
     auto* s = reinterpret_cast<Search*>(data);
-    wchar_t className[64] = {}, text[256] = {};
-    ::GetClassNameW(window, className, 64);
-    ::GetWindowTextW(window, text, 256);
-    if (std::wstring(className) == L"FXButton" && s->caption == text) {
+    if (gui::ClassOf(window) == L"FXButton" && gui::ShownText(window) == s->caption) {
       s->found = window;
       return FALSE;
     }
