@@ -10,6 +10,7 @@
 #include "installer/Staging.h"
 #include "installer/UIFormPackage.h"
 #include "installer/logic/InstallPlan.h"
+#include "installer/logic/ReadySummary.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
@@ -195,7 +196,7 @@ void TFormMain::BuildPages() {
 
   // 6: ready
   p = AddPage(PageReady, u"Page_Ready");
-  AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@ready_title]]", u"[[mainui@ready_text]]", 80);
+  BuildReadyPage(p);
 
   // 7: installing
   p = AddPage(PageInstalling, u"Page_Installing");
@@ -268,6 +269,43 @@ void TFormMain::ArrangeSettingsGroups() {
     top += group->Height();
   }
   Settings_Scroll->UpdateScrollBar();
+}
+
+void TFormMain::BuildReadyPage(FXLayout* p) {
+  // An arrow on: the tick is the success page's.
+  AddPageHeader(p, u"\uE101", u"[[mainui@ready_title]]", u"[[mainui@ready_text]]", 56);
+  // The folder has a row of its own below its label (a path is long); the others a label column.
+  int top = 118;
+  for (size_t i = 0; i < Ready_Rows.size(); ++i) {
+    TReadyRowControls& row = Ready_Rows[i];
+    row.label = new FXTextBox(p);
+    row.label->SetFont(UiFont(16, true));
+    row.value = new FXTextBox(p);
+    row.value->SetFont(UiFont(16));
+    row.value->WordWrap = true;
+    row.value->LabelledBy = row.label;
+    if (i == 0) {
+      row.label->SetBounds(10, top, 498, 26);
+      row.value->SetBounds(30, top + 24, 478, 48);
+      top += 78;
+    } else {
+      row.label->SetBounds(10, top, 230, 26);
+      row.value->SetBounds(248, top, 260, 44);
+      top += 46;
+    }
+  }
+}
+
+void TFormMain::FillReadySummary() {
+  const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
+  const std::vector<TReadyRow> rows = ReadySummaryRows(ReadyFactsOf(AppInfo, space.needed), Mainui);
+  for (size_t i = 0; i < Ready_Rows.size(); ++i) {
+    const bool shown = i < rows.size();
+    Ready_Rows[i].label->SetText(shown ? rows[i].label : std::u16string());
+    Ready_Rows[i].value->SetText(shown ? rows[i].value : std::u16string());
+    Ready_Rows[i].label->SetVisible(shown);
+    Ready_Rows[i].value->SetVisible(shown);
+  }
 }
 
 void TFormMain::BuildInstallingPage(FXLayout* p) {
@@ -383,6 +421,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   const TPageButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, buttons.previous, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) ctrl_text_error->SetText(InstallError);
+  if (tag == PageReady) FillReadySummary();
   SwitchToPage(tag, old);
 }
 

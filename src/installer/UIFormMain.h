@@ -6,6 +6,7 @@
 // here as it does everywhere this header is used.
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 
 #include "installer/logic/WizardFlow.h"
@@ -57,6 +58,12 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   vexa::FXButton* Option_Browse = nullptr;  // the system's folder picker
   vexa::FXLayout* Option_Options = nullptr;
   vexa::FXScrollLayout* Settings_Scroll = nullptr;
+  // Page 6: label and value of each summary row (folder, for whom, shortcuts, space)
+  struct TReadyRowControls {
+    vexa::FXTextBox* label = nullptr;
+    vexa::FXTextBox* value = nullptr;
+  };
+  std::array<TReadyRowControls, 4> Ready_Rows{};
   // Page 7
   vexa::FXTextBox* FXTextBox2 = nullptr;
   vexa::FXProgress* Install_Progress = nullptr;
@@ -71,7 +78,10 @@ class TFormMain : public TWizardFrame, private TWizardHost {
  private:
   void BuildPages();
   void BuildSettingsPage(vexa::FXLayout* page);
+  void BuildReadyPage(vexa::FXLayout* page);
   void BuildInstallingPage(vexa::FXLayout* page);
+  // The summary of the settings as they stand.
+  void FillReadySummary();
   void ArrangeSettingsGroups();
   TWizardContext Context();
 

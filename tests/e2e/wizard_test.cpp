@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "Harness.h"
@@ -122,6 +123,70 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(ClickButton(form, L"Open application"));
   EXPECT_EQ(p->Wait(), 0u);
   EXPECT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
+}
+
+// The summary on the ready page: the value after each label, as the page's text boxes show them.
+std::map<std::wstring, std::wstring> ReadySummary(HWND form) {
+  std::map<std::wstring, std::wstring> summary;
+  for (HWND page : Descendants(form, L"FXLayout", true)) {
+    if (WindowText(page) != L"Page_Ready") continue;
+    const std::vector<HWND> texts = Descendants(page, L"FXTextBox", true);
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+      const std::wstring label = WindowText(texts[i]);
+      if (!label.empty() && label.back() == L':') summary[label] = WindowText(texts[i + 1]);
+    }
+  }
+  return summary;
+}
+
+// The ready page names the folder, the kind, the shortcuts and the space; changed settings
+// change it, and the install that follows does what it said.
+TEST_F(Wizard, ReadyPageSummaryMatchesTheInstallThatFollows) {
+  const std::wstring chosen = Env(L"LOCALAPPDATA") + L"\\Tavrin Software\\Pelinor Summary\\";
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ThisUserToSettings(form));
+  HWND desktop = WaitForControl(form, L"FXCheckBox", L"Desktop");
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(IsChecked(desktop));
+  NextTo(form, L"Next", L"Page_Ready");
+  std::map<std::wstring, std::wstring> summary = ReadySummary(form);
+  EXPECT_EQ(summary[L"Install folder:"], UserInstallDir());
+  EXPECT_EQ(summary[L"For:"], L"This user only");
+  // The test product registers its Start menu entry through its app registration.
+  EXPECT_EQ(summary[L"Shortcuts:"], L"Desktop and Start menu");
+
+  NextTo(form, L"Previous", L"Page_Settings");
+  SetText(Descendants(form, L"FXEdit", true).at(0), chosen);
+  Click(desktop);
+  ASSERT_TRUE(WaitFor([&] { return !IsChecked(desktop); }));
+  NextTo(form, L"Next", L"Page_Ready");
+  summary = ReadySummary(form);
+  EXPECT_EQ(summary.size(), 4u);
+  EXPECT_EQ(summary[L"Install folder:"], chosen);
+  EXPECT_EQ(summary[L"For:"], L"This user only");
+  EXPECT_EQ(summary[L"Shortcuts:"], L"Start menu");
+  const std::wstring space = summary[L"Space required:"];
+  ASSERT_GE(space.size(), 4u);
+  ASSERT_EQ(space.substr(space.size() - 3), L" MB") << std::string(space.begin(), space.end());
+  const uint64_t megabytes = std::stoull(space.substr(0, space.size() - 3));
+
+  NextTo(form, L"Install", L"Page_Installing");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
+  EXPECT_TRUE(FileExists(chosen + L"PelinorDesktop.exe"));
+  EXPECT_FALSE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(FileExists(UserDesktopLink()));
+  EXPECT_TRUE(FileExists(StartMenuLink(false)));
+  // The figure is the one the install checks the drive for: what was written, and not more than
+  // the check's margin (4 MB) and cluster rounding above it.
+  const uint64_t kMB = 1024 * 1024;
+  const uint64_t written = FolderSize(chosen);
+  EXPECT_GE(megabytes * kMB, written);
+  EXPECT_LE(megabytes, written / kMB + 6);
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p->Wait(), 0u);
 }
 
 // Leaving the settings page checks the path and names what is wrong with it; the page stays and
