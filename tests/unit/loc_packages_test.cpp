@@ -61,7 +61,7 @@ struct ProgramCase {
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
       {"installer", {{u"DIALOGS", 34}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 24}}},
+      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
