@@ -21,6 +21,9 @@ namespace installer {
 
 int RunInstaller() {
   OpenRunLog(u"TavsInstaller");
+  // Once the log's path is resolved against it: a current folder inside an install folder
+  // would keep that folder from being replaced or removed.
+  tvr::LeaveCurrentFolder();
   // Unit initialisation: the user-interface language, then this run's temporary folder.
   tvr::languages::InitializeLanguage();
   LogLanguage();

@@ -1,5 +1,6 @@
 #include "setup/HandOverReport.h"
 
+#include <algorithm>
 #include <string>
 
 #include "system/Text.h"
@@ -13,6 +14,8 @@ constexpr uint32_t kReported = 0x54525054;  // marks a code as written
 struct TReport {
   volatile uint32_t marker;
   volatile int32_t code;
+  volatile uint32_t lineLength;
+  char16_t line[kReportLineLimit];
 };
 
 std::u16string EventName(uint32_t pid) { return u"Local\\TavsHandOverDone_" + tvr::IntToText(pid); }
@@ -28,14 +31,18 @@ bool THandOverWait::Create() {
   return event_ && mapping_;
 }
 
-int THandOverWait::Wait(HANDLE copyProcess) {
+int THandOverWait::Wait(HANDLE copyProcess, std::u16string& line) {
+  line.clear();
   if (event_ && mapping_) {
     HANDLE both[] = {event_.get(), copyProcess};
     if (::WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
       tvr::UniqueMapView view(::MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, sizeof(TReport)));
       if (view) {
         const auto* report = static_cast<const TReport*>(view.get());
-        if (report->marker == kReported) return report->code;
+        if (report->marker == kReported) {
+          line.assign(report->line, std::min<size_t>(report->lineLength, kReportLineLimit));
+          return report->code;
+        }
       }
     }
   }
@@ -45,7 +52,7 @@ int THandOverWait::Wait(HANDLE copyProcess) {
   return static_cast<int>(code);
 }
 
-bool ReportToWaitingProgram(uint32_t waitingProcessId, int code) {
+bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16string& line) {
   tvr::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_WRITE, FALSE, tvr::W(MappingName(waitingProcessId))));
   tvr::UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, tvr::W(EventName(waitingProcessId))));
   if (!mapping || !event) return false;
@@ -53,6 +60,9 @@ bool ReportToWaitingProgram(uint32_t waitingProcessId, int code) {
   if (!view) return false;
   auto* report = static_cast<TReport*>(view.get());
   report->code = code;
+  const size_t length = std::min(line.size(), kReportLineLimit);
+  std::copy_n(line.begin(), length, report->line);
+  report->lineLength = static_cast<uint32_t>(length);
   report->marker = kReported;
   return ::SetEvent(event.get()) != FALSE;
 }

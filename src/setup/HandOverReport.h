@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "system/Handle_win.h"
 
@@ -17,14 +19,17 @@ class THandOverWait {
  public:
   // False when the channel cannot be made (the copy is then waited for to its end).
   bool Create();
-  // Waits until the copy reports or ends: the reported code, else the copy's exit code.
-  int Wait(HANDLE copyProcess);
+  // Waits until the copy reports or ends: the reported code, else the copy's exit code. line
+  // gets the line the copy sent for this program's console (empty when none).
+  int Wait(HANDLE copyProcess, std::u16string& line);
 
  private:
   tvr::UniqueHandle event_, mapping_;
 };
 
-// The copy's side: sends code to the waiting program of that id; false when it has no channel.
-bool ReportToWaitingProgram(uint32_t waitingProcessId, int code);
+// The copy's side: sends code to the waiting program of that id, with a line for its console
+// (the copy has none of its own; cut at kReportLineLimit characters); false when it has no channel.
+inline constexpr size_t kReportLineLimit = 4096;
+bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16string& line = {});
 
 }  // namespace installer

@@ -208,8 +208,14 @@ tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::
   if (!result.kept.empty()) return result;
   const uint64_t id = tvr::FileIdOf(root.get());
   const bool marked = root.MarkForDeletion();
+  const bool empty = root.List().empty();
   root = tvr::TFolderHandle();
-  if (!marked || !tvr::FolderGone(shown, id)) result.failed.push_back(shown);
+  if (marked && tvr::FolderGone(shown, id)) return result;
+  if (empty) {
+    result.heldEmpty = shown;
+  } else {
+    result.failed.push_back(shown);
+  }
   return result;
 }
 

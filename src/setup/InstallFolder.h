@@ -43,7 +43,8 @@ std::u16string WhyFolderRefused(const std::u16string& folder);
 // CheckInstallFolderAs(folder, madeFor, kind)), then the files its manifest lists, the folders
 // that became empty, the manifest last (so a removal that leaves a file of ours behind keeps the
 // manifest that makes the folder ours for the next try), and the folder when nothing is left.
-// What the manifest does not list stays and is named in kept. Refuses (nothing touched) what
+// What the manifest does not list stays and is named in kept; a folder emptied whole that
+// another program keeps (its current folder) is named in heldEmpty, not as a failure. Refuses (nothing touched) what
 // WhyFolderRefused refuses and what is not ours.
 tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor,
                                        TInstallSupport kind = TInstallSupport::Both);

@@ -9,6 +9,7 @@
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/SelfDelete.h"
 #include "system/CommandLine.h"
+#include "system/Console_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
@@ -53,10 +54,12 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
   if (!prefix.empty()) prefix += u' ';
   // The log by its full path: an elevated process starts in another folder.
   const std::u16string parameters = prefix + LogSwitch(false) + u"--force " + tvr::GetRelaunchLine();
+  // Started in the system folder: a folder it inherited could be the install folder.
+  const std::u16string folder = tvr::SystemFolder();
   if (elevated) {
-    tvr::ShellRun(OwnExecutable(), true, parameters, true, u"");
+    tvr::ShellRun(OwnExecutable(), true, parameters, true, folder);
   } else {
-    tvr::StartProgram(OwnExecutable(), true, parameters, u"");
+    tvr::StartProgram(OwnExecutable(), true, parameters, folder);
   }
   ::Sleep(500);
   tvr::Halt(elevated ? 3 : 4);
@@ -89,16 +92,24 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
     ::Sleep(500);
     tvr::Halt(0);
   }
-  const int code = report.Wait(process.get());
+  std::u16string line;
+  const int code = report.Wait(process.get(), line);
   Log(u"The uninstaller copy ended the uninstall with exit code " + tvr::IntToText(code));
+  // The copy has logged it already: only the console of the prompt that waits gets it.
+  if (!line.empty()) {
+    try {
+      tvr::sysconsole::QuickOutput(line);
+    } catch (...) {
+      // The prompt has gone; the log holds the line.
+    }
+  }
   tvr::Halt(code);
 }
 
 void StartSelfDelete(const std::u16string& file, const std::u16string& folder) {
-  wchar_t system[MAX_PATH] = {};
-  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  const auto command = SelfDeleteFor(PathTheInterpreterCanTake(file), tvr::FromW(system, length), folder);
+  const std::u16string system = tvr::SystemFolder();
+  if (system.empty()) return;
+  const auto command = SelfDeleteFor(PathTheInterpreterCanTake(file), system, folder);
   if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory, true);
 }
 

@@ -26,6 +26,9 @@ struct TRemovalResult {
   std::vector<std::u16string> failed;   // files and folders that could not be removed
   std::vector<std::u16string> kept;     // left on purpose: what an installation's manifest does not list
   size_t removedFiles = 0;              // files deleted (folders not counted)
+  // The folder itself, emptied, which another program keeps from going (its current folder, or
+  // open without delete sharing): nothing of it is left but its name.
+  std::u16string heldEmpty;
   bool Succeeded() const { return !refused && failed.empty(); }
 };
 

@@ -7,6 +7,17 @@
 
 namespace tvr {
 
+std::u16string SystemFolder() {
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::u16string() : FromW(system, length);
+}
+
+void LeaveCurrentFolder() {
+  const std::u16string system = SystemFolder();
+  if (!system.empty()) ::SetCurrentDirectoryW(W(system));
+}
+
 void ShellRun(const std::u16string& file, bool visible, const std::u16string& parameters, bool asAdministrator,
               const std::u16string& directory) {
   ::ShellExecuteW(nullptr, asAdministrator ? L"runas" : L"open", W(file), W(parameters),

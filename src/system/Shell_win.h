@@ -24,4 +24,11 @@ UniqueHandle StartProgramProcess(const std::u16string& file, bool visible, const
 
 bool IsAdministrator();
 
+// The system folder ("C:\Windows\System32"), without a trailing separator; empty when the
+// system names none.
+std::u16string SystemFolder();
+// Makes the system folder this process's current folder: a process's current folder cannot be
+// removed, and ours must never hold an install folder (nor a folder the user may want removed).
+void LeaveCurrentFolder();
+
 }  // namespace tvr

@@ -29,11 +29,15 @@
 #include "ui/Dialogs.h"
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/UninstallPipeline.h"
 
 namespace uninstaller {
 namespace {
 
 HWND g_mainWindow = nullptr;
+
+// How long the temporary copy waits for a kept install folder to be let go.
+constexpr ULONGLONG kHeldFolderWaitMs = 60000;
 
 // The program that started this copy and waits for its result.
 struct TWaitingProgram {
@@ -147,7 +151,8 @@ void FinishHandOver(int code) {
       keep = false;
     }
   }
-  if (!installer::ReportToWaitingProgram(g_waiting.id, code)) {
+  const std::u16string& stays = UninstallOutcome.emptyFolderStays;
+  if (!installer::ReportToWaitingProgram(g_waiting.id, code, stays.empty() ? u"" : EmptyFolderStaysLine(stays))) {
     installer::Log(u"The waiting program takes no report; it sees this program's exit code.");
   }
   if (keep || g_waiting.folder.empty() || !g_waiting.process) return;
@@ -168,18 +173,43 @@ void FinishHandOver(int code) {
   }
 }
 
+// The emptied install folder that another program kept (a command prompt open in it): removed
+// as soon as that program lets it go, for a bounded time; then the publisher's folder it kept.
+void RemoveHeldInstallFolder() {
+  const std::u16string folder = UninstallOutcome.emptyFolderStays;
+  if (folder.empty()) return;
+  const ULONGLONG until = ::GetTickCount64() + kHeldFolderWaitMs;
+  while (tvr::DirectoryExists(folder) && !tvr::RemoveEmptyFolder(folder)) {
+    if (::GetTickCount64() >= until) {
+      installer::Log(u"The empty install folder stays, still in use after " +
+                     tvr::IntToText(static_cast<long long>(kHeldFolderWaitMs / 1000)) + u" s: " + folder);
+      return;
+    }
+    ::Sleep(250);
+  }
+  installer::Log(u"Removed the empty install folder " + folder);
+  UninstallOutcome.emptyFolderStays.clear();
+  RemoveEmptySharedFolders();
+}
+
 }  // namespace
 
 void ExitUninstaller() {
   ExitStarted = true;
+  const bool shown = g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow);
   FinishHandOver(UninstallExitCode());
+  if (!UninstallOutcome.emptyFolderStays.empty()) {
+    // The window goes at once; the process stays for the folder.
+    if (shown) ::ShowWindow(g_mainWindow, SW_HIDE);
+    RemoveHeldInstallFolder();
+  }
   if (AutoDelete) {
     // A private folder of its own goes with it.
     installer::StartSelfDelete(tvr::OwnExecutablePath(),
                                installer::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
   }
   const int code = UninstallExitCode();
-  if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {
+  if (shown) {
     ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
     ::PostQuitMessage(code);
     return;

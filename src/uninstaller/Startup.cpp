@@ -114,6 +114,9 @@ void ConsoleLog(const std::u16string& text) { installer::ConsoleLog(text); }
 
 int RunUninstaller() {
   installer::OpenRunLog(u"TavsUninstaller");
+  // Once the log's path is resolved against it: started from a command prompt in the install
+  // folder, this process would otherwise hold the very folder it removes.
+  tvr::LeaveCurrentFolder();
   // Unit initialisation: the user-interface language.
   ChooseLanguage();
   installer::LogLanguage();

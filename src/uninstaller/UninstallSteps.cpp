@@ -69,18 +69,21 @@ class WindowsUninstallActions final : public TUninstallActions {
     if (installation) MoveWaitingProgramOutOf(folder);
     tvr::TRemovalResult result = remove();
     // The "Uninstall.exe" that started this copy may not have ended yet and still hold its file:
-    // what is left is tried again a few times before it is left for good.
+    // what is left is tried again a few times before it is left for good. The count is of all tries.
+    size_t removed = result.removedFiles;
     for (int retry = 0; retry < kRemovalRetries && !result.refused && !result.failed.empty(); ++retry) {
       ::Sleep(1000);
       result = remove();
+      removed += result.removedFiles;
     }
+    result.removedFiles = removed;
     if (result.refused) return {TTreeRemoval::Refused, {}, result.reason};
     installer::Log(u"Removed " + tvr::IntToText(static_cast<long long>(result.removedFiles)) + u" files of " + folder +
                    u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())) + u"; kept: " +
                    tvr::IntToText(static_cast<long long>(result.kept.size())));
     for (const std::u16string& left : result.failed) installer::Log(u"Left in place: " + left);
     if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}, result.kept};
-    return {TTreeRemoval::Removed, {}, {}, result.kept};
+    return {TTreeRemoval::Removed, {}, {}, result.kept, result.heldEmpty};
   }
 
   void RemoveFolderIfEmpty(const std::u16string& folder) override {

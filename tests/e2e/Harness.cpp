@@ -43,7 +43,8 @@ void DrainPipe(HANDLE pipe, std::string& bytes) {
   }
 }
 
-RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::milliseconds timeout) {
+RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::milliseconds timeout,
+              const std::wstring& folder = {}) {
   RunResult result;
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -61,7 +62,8 @@ RunResult Run(const std::wstring& commandLine, bool capture, std::chrono::millis
   }
   PROCESS_INFORMATION pi{};
   std::wstring line = commandLine;
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, capture, 0, nullptr, nullptr, &si, &pi)) {
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, capture, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
     if (capture) {
       ::CloseHandle(readEnd);
       ::CloseHandle(writeEnd);
@@ -120,6 +122,11 @@ RunResult RunThroughCmd(const std::wstring& program, const std::wstring& argumen
 
 RunResult RunCommandLine(const std::wstring& commandLine, std::chrono::milliseconds timeout) {
   return Run(commandLine, true, timeout);
+}
+
+RunResult RunCommandLineIn(const std::wstring& folder, const std::wstring& commandLine,
+                           std::chrono::milliseconds timeout) {
+  return Run(commandLine, true, timeout, folder);
 }
 
 std::wstring KeptLog(const RunResult& r) {

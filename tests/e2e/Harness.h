@@ -29,6 +29,9 @@ RunResult RunThroughCmd(const std::wstring& program, const std::wstring& argumen
 // Runs a whole command line as given (for example "cmd.exe /c <a registry value>") and
 // captures what it prints.
 RunResult RunCommandLine(const std::wstring& commandLine, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+// The same with folder as the started program's current folder (as a prompt opened there).
+RunResult RunCommandLineIn(const std::wstring& folder, const std::wstring& commandLine,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(120));
 // Starts a program directly (no console) and waits for its exit code.
 RunResult RunDirect(const std::wstring& program, const std::wstring& arguments,
                     std::chrono::milliseconds timeout = std::chrono::seconds(120));

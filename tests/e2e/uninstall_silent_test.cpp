@@ -174,6 +174,49 @@ TEST_F(SilentUninstall, KeepAppDataLeavesTheDataFolder) {
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }
 
+// As administrators often do: "cd <install folder>" and "Uninstall.exe --silent" there. The prompt
+// keeps its current folder, which Windows does not let go: everything else goes, the record too,
+// the run ends with 0 and says so in one line; the copy removes the empty folder once the prompt
+// has ended. The log's counts are those of what was removed.
+TEST_F(SilentUninstall, FromAPromptInsideTheInstallFolderEndsWithZeroAndTheFolderGoesAfterIt) {
+  Install(L"--silent --alluser");
+  const std::wstring dir = install::AllUsersInstallDir();
+  const std::wstring folder = dir.substr(0, dir.size() - 1);
+  const size_t files = ListFilesRecursive(dir).size();
+  ASSERT_GT(files, 2u);
+  const std::wstring log = TempFolder() + L"\\from-inside.log";
+  ::DeleteFileW(log.c_str());
+  CopyWatcher copy(L"uninstaller_temp_");
+  const RunResult r = RunCommandLineIn(dir, L"cmd.exe /c Uninstall.exe --silent --log " + log);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kRecordKey)) << "the record is gone when Uninstall.exe returns";
+  const std::wstring stays = L"(!) The empty install folder stays until the program that uses it (a command prompt "
+                             L"open in it) lets it go: " + folder;
+  EXPECT_EQ(r.lines, std::vector<std::wstring>{stays}) << r.output;
+  EXPECT_TRUE(copy.WaitForEnd()) << "no temporary copy ran";
+  EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_FALSE(DirectoryExists(dir)) << "the copy removes the folder once the prompt has ended";
+  EXPECT_TRUE(WaitFor([&] { return TemporaryCopies().empty(); }, 15s)) << "the copy deletes itself";
+  ExpectNothingLeft();
+
+  const std::string text = ReadFileBytes(log);
+  const auto count = [&](const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  };
+  // Every file but Uninstall.exe, which the copy moved out before the removal.
+  std::smatch removed;
+  ASSERT_TRUE(std::regex_search(text, removed, std::regex("Removed (\\d+) files of [^;]*; left: (\\d+); kept: 0")))
+      << text;
+  EXPECT_EQ(std::stoul(removed[1].str()), files - 1) << text;
+  EXPECT_EQ(removed[2].str(), "0") << text;
+  EXPECT_EQ(count("(!) The empty install folder stays until"), 1u) << text;
+  EXPECT_EQ(count("Removed the empty install folder"), 1u) << text;
+  ::DeleteFileW(log.c_str());
+}
+
 // Success means done: a file that cannot be deleted fails the run, which names it and keeps the
 // record (and the manifest, so the folder is still known as ours); a second run finishes.
 TEST_F(SilentUninstall, FileInUseFailsWithDeleteFilesKeepsTheRecordAndASecondRunFinishes) {

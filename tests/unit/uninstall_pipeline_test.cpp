@@ -33,6 +33,7 @@ class FakeActions final : public TUninstallActions {
   std::set<std::string> raise;
   std::set<std::u16string> folders{kInstall, kData};
   std::set<std::u16string> refused, partly;
+  std::set<std::u16string> held;  // removed but for the emptied folder itself, which another program keeps
   std::vector<std::u16string> kept;  // what the installation's removal leaves on purpose
   std::map<std::u16string, TFolderVerdict> holds;
   std::u16string beforeHook, afterHook;
@@ -60,7 +61,8 @@ class FakeActions final : public TUninstallActions {
     Act(std::string(installation ? "remove-installation " : "remove ") + U8(f));
     if (refused.count(f)) return {TTreeRemoval::Refused, {}, u"a protected folder"};
     if (partly.count(f)) return {TTreeRemoval::PartlyRemoved, f + u"in use.exe", {}, installation ? kept : std::vector<std::u16string>{}};
-    return {TTreeRemoval::Removed, {}, {}, installation ? kept : std::vector<std::u16string>{}};
+    return {TTreeRemoval::Removed, {}, {}, installation ? kept : std::vector<std::u16string>{},
+            held.count(f) ? f : std::u16string()};
   }
   void RemoveFolderIfEmpty(const std::u16string& f) override { Act("rmdir-if-empty " + U8(f)); }
   void RemoveUninstallRecord(bool perUser) override { Act(std::string("record perUser=") + (perUser ? "1" : "0")); }
@@ -269,6 +271,21 @@ TEST_F(UninstallPipeline, WhatTheManifestDoesNotListIsKeptNamedAndNoFailure) {
   EXPECT_EQ(UninstallError, u"DELETE_FILES");
   EXPECT_EQ(UninstallOutcome.kept.size(), 1u);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
+}
+
+// Only the emptied install folder stays, kept by another program (a prompt whose current folder it
+// is): the uninstall is complete, the record goes, one line says why the folder is still there.
+// Such a data folder is no concern of the result.
+TEST_F(UninstallPipeline, AnEmptiedInstallFolderThatAnotherProgramKeepsIsNoFailure) {
+  actions.held = {kInstall, kData};
+  RunAll();
+  EXPECT_EQ(UninstallError, u"");
+  EXPECT_EQ(UninstallExitCode(), 0);
+  EXPECT_TRUE(UninstallOutcome.left.empty());
+  EXPECT_EQ(UninstallOutcome.emptyFolderStays, kInstall);
+  EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
+  EXPECT_EQ(std::count(actions.lines.begin(), actions.lines.end(), EmptyFolderStaysLine(kInstall)), 1);
+  EXPECT_EQ(ResultPage(UninstallError), PageSuccess);
 }
 
 // An elevated run works in folders of its own and touches no name in the user's temporary folder.

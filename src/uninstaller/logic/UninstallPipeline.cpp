@@ -104,6 +104,10 @@ bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool i
     UninstallOutcome.kept.push_back(path);
     actions.Log(u"(!) Kept, not installed by " + std::u16string(config::CompleteName) + u": " + path);
   }
+  if (installation && !result.emptyFolderStays.empty()) {
+    UninstallOutcome.emptyFolderStays = result.emptyFolderStays;
+    actions.Log(EmptyFolderStaysLine(result.emptyFolderStays));
+  }
   if (result.outcome == TTreeRemoval::PartlyRemoved) Left(actions, code, result.firstLeft);
   if (result.outcome == TTreeRemoval::Refused) {
     UninstallError = code;
@@ -151,6 +155,11 @@ void FinishUp(TUninstallActions& actions) {
 }
 
 }  // namespace
+
+std::u16string EmptyFolderStaysLine(const std::u16string& folder) {
+  return u"(!) The empty install folder stays until the program that uses it (a command prompt open in it) lets it "
+         u"go: " + folder;
+}
 
 void RunUninstallStep(int step, TUninstallActions& actions) {
   switch (step) {

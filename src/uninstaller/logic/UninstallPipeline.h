@@ -29,6 +29,8 @@ struct TTreeRemovalResult {
   std::u16string firstLeft;  // PartlyRemoved: the first file or folder that stayed
   std::u16string reason;     // Refused: why
   std::vector<std::u16string> kept;  // what the installation's manifest does not list: left on purpose
+  // Removed: the folder itself, emptied, stays while another program keeps it (its current folder).
+  std::u16string emptyFolderStays;
 };
 
 class TUninstallActions {
@@ -78,10 +80,16 @@ struct TUninstallOutcome {
   bool filesGone = false;  // every file of the installation is gone (or was never there)
   std::vector<TLeftover> left;
   std::vector<std::u16string> kept;  // in the install folder, not installed by us: it stays
+  // The install folder, empty, that another program keeps for now (a command prompt whose
+  // current folder it is): the uninstall is complete, and the folder goes once it is let go.
+  std::u16string emptyFolderStays;
 };
 
 // Process-wide, main thread only; step 1 starts it afresh.
 extern TUninstallOutcome UninstallOutcome;
+
+// The one line that says the emptied install folder stays while another program keeps it.
+std::u16string EmptyFolderStaysLine(const std::u16string& folder);
 
 // Runs uninstall step 1 to 4 against AppInfo, UninstallError and UninstallOutcome; any other
 // number does nothing. Every action of a step runs whatever an earlier one reported; a failure
