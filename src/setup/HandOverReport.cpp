@@ -9,7 +9,9 @@
 namespace installer {
 namespace {
 
-constexpr uint32_t kReported = 0x54525054;  // marks a code as written
+constexpr uint32_t kReported = 0x54525054;   // marks a code as written
+constexpr uint32_t kRestarted = 0x54525352;  // the copy restarted itself: code holds the new process id
+constexpr DWORD kPollMs = 100;
 
 struct TReport {
   volatile uint32_t marker;
@@ -33,22 +35,36 @@ bool THandOverWait::Create() {
 
 int THandOverWait::Wait(HANDLE copyProcess, std::u16string& line) {
   line.clear();
-  if (event_ && mapping_) {
-    HANDLE both[] = {event_.get(), copyProcess};
-    if (::WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
-      tvr::UniqueMapView view(::MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, sizeof(TReport)));
-      if (view) {
-        const auto* report = static_cast<const TReport*>(view.get());
-        if (report->marker == kReported) {
-          line.assign(report->line, std::min<size_t>(report->lineLength, kReportLineLimit));
-          return report->code;
-        }
+  tvr::UniqueMapView view;
+  if (event_ && mapping_) view.reset(::MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, sizeof(TReport)));
+  const auto* report = static_cast<const TReport*>(view.get());
+  tvr::UniqueHandle restarted;  // the copy's new process once it restarted itself
+  HANDLE process = copyProcess;
+  for (;;) {
+    // The event says a report came; a restart note sets none, hence the polling.
+    if (event_) {
+      HANDLE both[] = {event_.get(), process};
+      ::WaitForMultipleObjects(2, both, FALSE, kPollMs);
+    }
+    const bool ended = ::WaitForSingleObject(process, event_ ? 0 : kPollMs) == WAIT_OBJECT_0;
+    if (report && report->marker == kReported) {
+      line.assign(report->line, std::min<size_t>(report->lineLength, kReportLineLimit));
+      return report->code;
+    }
+    if (report && report->marker == kRestarted && static_cast<DWORD>(report->code) != ::GetProcessId(process)) {
+      // Followed to the new process, which reports in its turn (it was given the same switches).
+      tvr::UniqueHandle next(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                           static_cast<DWORD>(report->code)));
+      if (next) {
+        restarted = std::move(next);
+        process = restarted.get();
+        continue;
       }
     }
+    if (ended) break;
   }
-  ::WaitForSingleObject(copyProcess, INFINITE);
   DWORD code = 1;
-  ::GetExitCodeProcess(copyProcess, &code);
+  ::GetExitCodeProcess(process, &code);
   return static_cast<int>(code);
 }
 
@@ -65,6 +81,21 @@ bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16s
   report->lineLength = static_cast<uint32_t>(length);
   report->marker = kReported;
   return ::SetEvent(event.get()) != FALSE;
+}
+
+}  // namespace installer
+
+namespace installer {
+
+bool NoteRestartToWaitingProgram(uint32_t waitingProcessId, uint32_t restartedProcessId) {
+  tvr::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_WRITE, FALSE, tvr::W(MappingName(waitingProcessId))));
+  if (!mapping) return false;
+  tvr::UniqueMapView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(TReport)));
+  if (!view) return false;
+  auto* report = static_cast<TReport*>(view.get());
+  report->code = static_cast<int32_t>(restartedProcessId);
+  report->marker = kRestarted;
+  return true;
 }
 
 }  // namespace installer

@@ -19,7 +19,8 @@ class THandOverWait {
  public:
   // False when the channel cannot be made (the copy is then waited for to its end).
   bool Create();
-  // Waits until the copy reports or ends: the reported code, else the copy's exit code. line
+  // Waits until the copy reports or ends: the reported code, else the copy's exit code; a copy
+  // that restarted itself (NoteRestartToWaitingProgram) is followed to its new process. line
   // gets the line the copy sent for this program's console (empty when none).
   int Wait(HANDLE copyProcess, std::u16string& line);
 
@@ -30,6 +31,9 @@ class THandOverWait {
 // The copy's side: sends code to the waiting program of that id, with a line for its console
 // (the copy has none of its own; cut at kReportLineLimit characters); false when it has no channel.
 inline constexpr size_t kReportLineLimit = 4096;
+// The copy's side before it ends to restart itself (a language change): the waiting program
+// waits for the new process instead; false when it has no channel.
+bool NoteRestartToWaitingProgram(uint32_t waitingProcessId, uint32_t restartedProcessId);
 bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16string& line = {});
 
 }  // namespace installer

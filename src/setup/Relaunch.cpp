@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 #include "setup/Console.h"
 #include "setup/HandOverReport.h"
 #include "setup/RunLog.h"
@@ -16,6 +18,7 @@
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
+#include "system/Version.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 
@@ -59,7 +62,16 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
   if (elevated) {
     tvr::ShellRun(OwnExecutable(), true, parameters, true, folder);
   } else {
-    tvr::StartProgram(OwnExecutable(), true, parameters, folder);
+    const tvr::UniqueHandle process = tvr::StartProgramProcess(OwnExecutable(), true, parameters, folder);
+    // A copy that a program waits for hands that wait on to its new process.
+    if (process && tvr::HasParameter(kReportToSwitch)) {
+      try {
+        NoteRestartToWaitingProgram(static_cast<uint32_t>(tvr::StrToIntStrict(tvr::GetParameter(kReportToSwitch))),
+                                    ::GetProcessId(process.get()));
+      } catch (const std::exception&) {
+        // No such waiting program: nothing to tell.
+      }
+    }
   }
   ::Sleep(500);
   tvr::Halt(elevated ? 3 : 4);

@@ -88,8 +88,10 @@ void RelocateToTemp() {
   } catch (const std::exception& e) {
     installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
   }
+  // The window's uninstall is waited for as the silent one is: whoever started "Uninstall.exe"
+  // (the system's uninstall list, a script) learns when it ended, and how.
   installer::HandOverToTemporaryCopy(
-      copy.file, copy.folder, tvr::HasParameter(u"silent") ? installer::THandOver::WaitForReport : installer::THandOver::Detached,
+      copy.file, copy.folder, installer::THandOver::WaitForReport,
       u"--" + std::u16string(installer::kInstalledInSwitch) + u" " + tvr::QuoteArgument(AppInfo.InstalledIn));
 }
 

@@ -6,8 +6,8 @@
 namespace uninstaller {
 
 // When this program runs from the install folder: copies it to the temporary folder, starts the
-// copy with "--auto-delete" before its own switches and ends with exit code 0. A silent run
-// instead waits for the copy's result and ends with it (see NoteWaitingProgram).
+// copy with "--auto-delete" before its own switches, waits for the copy's result (window or
+// silent) and ends with it (see NoteWaitingProgram).
 void RelocateToTemp();
 
 // In the copy: notes the program that started it and waits for its result (--report-to).

@@ -85,10 +85,10 @@ TEST_F(UninstallWindow, UninstallExeCopyOpensOnWelcomeUninstallsKeepsUncheckedDa
   const std::wstring dir = install::UserInstallDir();
   CopyWatcher copy(L"uninstaller_temp_");
   Process first(dir + L"Uninstall.exe", L"--language en");
-  EXPECT_EQ(first.Wait(), 0u);
   ASSERT_TRUE(copy.WaitForStart());
   HWND form = WaitForTopWindow(copy.id, L"FXForm");
   ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(first.Running()) << "Uninstall.exe waits for the window's uninstall";
   EXPECT_EQ(WindowText(form), L"Pelinor Uninstaller");
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor uninstaller"), nullptr);
@@ -109,10 +109,45 @@ TEST_F(UninstallWindow, UninstallExeCopyOpensOnWelcomeUninstallsKeepsUncheckedDa
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\settings.json"), "{}") << "the unchecked box keeps the data";
 
+  EXPECT_TRUE(first.Running()) << "until the window ends";
   ASSERT_TRUE(ClickButton(form, L"Close"));
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_EQ(first.Wait(), 0u) << "Uninstall.exe ends with the window's uninstall";
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
+}
+
+// A program that starts the record's UninstallString as written and waits for it learns how the
+// window's uninstall ended: 0 when all went, 2 when a file in use stayed (the record with it).
+TEST_F(UninstallWindow, TheRecordsUninstallStringWaitsForTheWindowAndEndsWithItsCode) {
+  for (const bool fileInUse : {false, true}) {
+    SCOPED_TRACE(fileInUse ? "a file in use" : "nothing in use");
+    InstallForUser();
+    const std::wstring dir = install::UserInstallDir();
+    std::wstring command;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"UninstallString", command));
+    EXPECT_EQ(command, L"\"" + dir + L"Uninstall.exe\"");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (fileInUse) {
+      held = ::CreateFileW((dir + L"source\\web\\app.js").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    CopyWatcher copy(L"uninstaller_temp_");
+    // The switches that make the window run its uninstall and close by itself.
+    const RunResult r = RunCommandLine(command + L" --language en --start --auto-close");
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, fileInUse ? 2u : 0u);
+    ASSERT_TRUE(copy.WaitForEnd(30s)) << "no window's copy ran";
+    EXPECT_EQ(copy.exitCode, r.exitCode);
+    EXPECT_EQ(RegKeyExists(HKEY_CURRENT_USER, kRecordKey), fileInUse);
+    EXPECT_EQ(DirectoryExists(dir), fileInUse);
+    if (fileInUse) EXPECT_TRUE(FileExists(dir + L"Uninstall.exe")) << "the record's uninstaller is put back";
+    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies().empty(); }, 15s));
+    EndTemporaryCopies();
+    ResetSystemState();
+  }
 }
 
 TEST_F(UninstallWindow, ClosingOnWelcomeRemovesNothingAndTheCopyStillDeletesItself) {
@@ -253,6 +288,7 @@ TEST_F(UninstallWindow, LanguageChangeInTheCopyRestartsItAndTheRestartedOneDelet
   ChooseDeutsch(copy.id, form);
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 4u);
+  EXPECT_TRUE(first.Running()) << "Uninstall.exe waits on for the restarted window";
 
   // The same file runs again, in German, still told to delete itself.
   std::vector<DWORD> restarted;
@@ -269,6 +305,7 @@ TEST_F(UninstallWindow, LanguageChangeInTheCopyRestartsItAndTheRestartedOneDelet
   ASSERT_TRUE(AnswerDialogWith(WaitForDialog(restarted[0]), IDYES)) << "the question before quitting";
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 20s)) << "the restarted copy did not delete itself";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_EQ(first.Wait(), 0u) << "closed on the welcome page: nothing removed, no error";
 }
 
 }  // namespace
