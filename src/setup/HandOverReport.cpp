@@ -83,10 +83,6 @@ bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16s
   return ::SetEvent(event.get()) != FALSE;
 }
 
-}  // namespace installer
-
-namespace installer {
-
 bool NoteRestartToWaitingProgram(uint32_t waitingProcessId, uint32_t restartedProcessId) {
   tvr::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_WRITE, FALSE, tvr::W(MappingName(waitingProcessId))));
   if (!mapping) return false;

@@ -20,6 +20,18 @@ std::u16string KnownFolder(const KNOWNFOLDERID& id) {
   return result;
 }
 
+// Where the system cannot name a known folder (Wine names no FOLDERID_UserProgramFiles), the
+// place Windows gives it: the folder is protected all the same.
+std::u16string KnownFolderOrDefault(const KNOWNFOLDERID& id) {
+  const std::u16string named = KnownFolder(id);
+  if (!named.empty()) return named;
+  const std::u16string local = KnownFolder(FOLDERID_LocalAppData);
+  if (local.empty()) return {};
+  if (id == FOLDERID_UserProgramFiles) return local + u"\\Programs";
+  if (id == FOLDERID_UserProgramFilesCommon) return local + u"\\Programs\\Common";
+  return {};
+}
+
 std::u16string EnvironmentValue(const wchar_t* name) {
   wchar_t buffer[MAX_PATH * 2];
   const DWORD length = ::GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
@@ -151,7 +163,7 @@ std::vector<std::u16string> ProtectedFolders() {
       &FOLDERID_PublicPictures, &FOLDERID_PublicVideos, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms,
       &FOLDERID_CommonStartup, &FOLDERID_CommonAdminTools, &FOLDERID_CommonTemplates, &FOLDERID_CommonOEMLinks,
   };
-  for (const KNOWNFOLDERID* id : kKnown) add(KnownFolder(*id));
+  for (const KNOWNFOLDERID* id : kKnown) add(KnownFolderOrDefault(*id));
   wchar_t temp[MAX_PATH + 1];
   const DWORD tempLength = ::GetTempPathW(MAX_PATH + 1, temp);
   if (tempLength > 0 && tempLength <= MAX_PATH) add(FromW(temp, tempLength));
@@ -171,7 +183,7 @@ std::vector<std::u16string> UserFolders() {
        {&FOLDERID_UserProfiles, &FOLDERID_Profile, &FOLDERID_LocalAppData, &FOLDERID_RoamingAppData,
         &FOLDERID_LocalAppDataLow, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
         &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_UserProgramFiles, &FOLDERID_SavedGames, &FOLDERID_SkyDrive}) {
-    const std::u16string folder = KnownFolder(*id);
+    const std::u16string folder = KnownFolderOrDefault(*id);
     if (!folder.empty()) folders.push_back(folder);
   }
   wchar_t temp[MAX_PATH + 1];

@@ -175,6 +175,13 @@ void FinishHandOver(int code) {
   }
 }
 
+// Whether this process is a temporary copy that nobody waits for to its end: the program that
+// started it had the report (or waits for nothing), so the prompt above that program can end.
+// A process that a prompt waits for would wait for itself.
+bool OutlivesWhatStartedIt() {
+  return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(u"silent"));
+}
+
 // The emptied install folder that another program kept (a command prompt open in it): removed
 // as soon as that program lets it go, for a bounded time; then the publisher's folder it kept.
 void RemoveHeldInstallFolder() {
@@ -189,7 +196,7 @@ void RemoveHeldInstallFolder() {
     }
     ::Sleep(250);
   }
-  installer::Log(u"Removed the empty install folder " + folder);
+  installer::Log(u"Removed the empty install folder " + folder);  // or found it gone
   UninstallOutcome.emptyFolderStays.clear();
   RemoveEmptySharedFolders();
 }
@@ -200,7 +207,7 @@ void ExitUninstaller() {
   ExitStarted = true;
   const bool shown = g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow);
   FinishHandOver(UninstallExitCode());
-  if (!UninstallOutcome.emptyFolderStays.empty()) {
+  if (!UninstallOutcome.emptyFolderStays.empty() && OutlivesWhatStartedIt()) {
     // The window goes at once; the process stays for the folder.
     if (shown) ::ShowWindow(g_mainWindow, SW_HIDE);
     RemoveHeldInstallFolder();

@@ -96,13 +96,15 @@ TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser)
   // The directory comparison ignores letter case.
   std::wstring upper = dir;
   for (auto& c : upper) c = static_cast<wchar_t>(::towupper(c));
-  const RunResult r = RunThroughCmd(upper + L"UNINSTALL.EXE", L"--keep-app-data \"two words\"");
-  EXPECT_EQ(r.exitCode, 0u);
+  Process first(upper + L"UNINSTALL.EXE", L"--keep-app-data \"two words\"");
   ASSERT_TRUE(copy.WaitForStart());
+  const CopyArguments given = SplitCopyArguments(copy.commandLine);
+  EXPECT_FALSE(given.reportTo.empty()) << "Uninstall.exe waits for the window's result: " << copy.commandLine;
   // Letter case aside: the paths are spelt as the system spells them.
-  const std::wstring expected = L"\"" + copy.path + L"\" --auto-delete --installed-in \"" + upper.substr(0, upper.size() - 1) +
-                                L"\" --keep-app-data \"two words\"";
-  EXPECT_EQ(_wcsicmp(copy.commandLine.c_str(), expected.c_str()), 0) << copy.commandLine;
+  std::wstring rest;
+  for (const std::wstring& argument : given.rest) rest += (rest.empty() ? L"" : L"|") + argument;
+  const std::wstring expected = L"--auto-delete|--installed-in|" + upper.substr(0, upper.size() - 1) + L"|--keep-app-data|two words";
+  EXPECT_EQ(_wcsicmp(rest.c_str(), expected.c_str()), 0) << copy.commandLine;
   // Under Wine every run has administrator rights: the copy's folder is a private one.
   const std::wstring folder = copy.path.substr(0, copy.path.find_last_of(L'\\'));
   EXPECT_EQ(testsupport::WhyNotPrivate(folder), "") << folder;
@@ -112,10 +114,12 @@ TEST_F(UninstallerStartup, UninstallExeMovesToATemporaryCopyThatWaitsForTheUser)
   ::Sleep(1500);
   EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, install::kRecordKey));
+  EXPECT_TRUE(first.Running()) << "until the window ends";
   ::PostMessageW(form, WM_CLOSE, 0, 0);
   ASSERT_TRUE(gui::AnswerDialogWith(gui::WaitForDialog(copy.id), IDYES)) << "the question before quitting";
   ASSERT_TRUE(copy.WaitForEnd(30s));
   EXPECT_EQ(copy.exitCode, 0u);
+  EXPECT_EQ(first.Wait(), 0u) << "closed before its uninstall: nothing removed, no error";
   EXPECT_TRUE(WaitFor([&] { return !FileExists(copy.path); }, 15s)) << "the copy did not delete itself";
   EXPECT_TRUE(FileExists(dir + L"PelinorDesktop.exe"));
   EXPECT_TRUE(FileExists(dir + L"Uninstall.exe"));

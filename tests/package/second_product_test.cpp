@@ -138,6 +138,10 @@ class SecondProduct : public ::testing::Test {
 };
 
 TEST_F(SecondProduct, InstallUpdateAndUninstallWithItsOwnNames) {
+  // The user's program folder is there before, empty, as Windows makes it; the uninstall leaves it.
+  const std::wstring programs = Env(L"LOCALAPPDATA") + L"\\Programs";
+  ::CreateDirectoryW(programs.c_str(), nullptr);
+  ASSERT_TRUE(DirectoryExists(programs));
   const RunResult first = RunThroughCmd(Version1(), L"--silent --user");
   ASSERT_FALSE(first.timedOut);
   EXPECT_EQ(first.exitCode, 0u) << first.output;
@@ -198,6 +202,7 @@ TEST_F(SecondProduct, InstallUpdateAndUninstallWithItsOwnNames) {
       << ", desktop link " << FileExists(DesktopLink()) << ", start menu link " << FileExists(StartMenuLink())
       << ", data " << DirectoryExists(DataDir());
   EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, kModelIds), modelIdsBefore_);
+  EXPECT_TRUE(DirectoryExists(programs)) << "a known folder is never removed, also where the system names none";
 }
 
 TEST_F(SecondProduct, WizardSkipsTheLicenceAndOffersNoOtherFolder) {
