@@ -1,19 +1,22 @@
 # A product file (JSON) and the programs built from it. The project's own build uses these for the
 # sample (app/product.json); the packaging build (cmake/package) for any other product.
 #
-#   tavs_product(<id> <product.json> [CONFIG_ONLY] [ADD <entry>[=<file>]...] [DEPENDS <target|file>...])
+#   tavs_product(<id> <product.json> [CONFIG_ONLY] [SIGNED] [ADD <entry>[=<file>]...] [DEPENDS <target|file>...])
 #       Checks the product and writes what a build needs into ${CMAKE_BINARY_DIR}/product/<id>/
 #       (tools/product/BuildFiles.h lists the files) with the host tool tavs-product; the checks
 #       stop the build with one line per fault. Adds the object library tavs_config_<id> (the
 #       configuration values) and the target tavs_product_<id>. ADD: files the build puts into
 #       the payload beside the product's folder (the sample's program); CONFIG_ONLY: only the
-#       values (host unit tests).
+#       values (host unit tests); SIGNED: the installer will be signed, which limits its payload
+#       (tools/product/ProductFile.h).
 #
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
 #   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <zip> <target>])
 #       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
 #       its signed copy) deflated, as a ZIP archive whose one entry is "Uninstall.exe" that the
-#       host tool tavs-zipwrite makes, and the product's payload unless PAYLOAD names another.
+#       host tool tavs-zipwrite makes. The product's payload (or the one PAYLOAD names) is appended
+#       after the stripped image with its trailer (append_payload.py), not linked: the image stays
+#       small whatever the payload's size, and a signature made afterwards covers it.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
 #       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
 #       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
@@ -34,7 +37,7 @@ set(TAVS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH TAVS_SOURCE_DIR)
 
 function(tavs_product id product)
-  cmake_parse_arguments(ARG "CONFIG_ONLY" "" "ADD;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "CONFIG_ONLY;SIGNED" "" "ADD;DEPENDS" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/product/${id})
   if(TARGET tavs-product)
     set(tool $<TARGET_FILE:tavs-product>)
@@ -54,6 +57,9 @@ function(tavs_product id product)
   else()
     # A product without an Icon gets the tool's own.
     set(mode --default-icon ${TAVS_ART_ICON})
+    if(ARG_SIGNED)
+      list(APPEND mode --signed)
+    endif()
     list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/payload.zip
          ${dir}/complete-name.txt)
   endif()
@@ -132,7 +138,6 @@ function(tavs_installer_program target)
   target_link_options(${target} PRIVATE -municode)
   tavs_rcdata(${target} ${target}_resources
     NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
-    NAME R7933dfa03b67439bb12448cd66650d52 FILE ${payload}
     NAME R4b292986746d4dbd838679042a140494 FILE ${uninstaller_zip}
     NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
@@ -149,6 +154,12 @@ function(tavs_installer_program target)
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
   tavs_version_resource(${target} installer PRODUCT ${ARG_PRODUCT})
   tavs_strip_program(${target})
+  # After the strip, which would drop bytes after the image; a changed payload relinks the small
+  # image, then appends again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${payload} ${TAVS_SOURCE_DIR}/cmake/append_payload.py)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND /usr/bin/python3 ${TAVS_SOURCE_DIR}/cmake/append_payload.py $<TARGET_FILE:${target}> ${payload}
+    VERBATIM)
   foreach(dep IN ITEMS ${payload_target} tavs_icon_font tavs_translations_installer)
     if(TARGET ${dep})
       add_dependencies(${target} ${dep})

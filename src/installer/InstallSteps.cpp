@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installer/InstallRecord.h"
+#include "installer/Payload.h"
 #include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/EmbeddedUninstaller.h"
@@ -61,9 +62,6 @@ std::function<void(double)>& ExtractProgress() {
   return progress;
 }
 
-// The payload inside the installer's own image, which the system maps and pages in as it is read.
-std::span<const uint8_t> PayloadBytes() { return tvr::ResourceBytes(std::u16string(config::PayloadResource)); }
-
 // Mapped resources that land in the install folder, with their paths relative to it.
 std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder() {
   std::vector<std::pair<std::u16string, std::span<const uint8_t>>> files;
@@ -81,7 +79,7 @@ std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFo
 // the folder, and the uninstaller.
 std::vector<TManifestFile> PlacedFiles() {
   std::vector<TManifestFile> files;
-  const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+  const tvr::zip::ZipArchive& payload = PayloadArchive();
   for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
     if (entry.IsFolder()) continue;
     files.push_back({tvr::ReplaceAll(entry.name, u"/", u"\\"), entry.uncompressedSize, entry.crc32});
@@ -98,7 +96,7 @@ std::vector<TManifestFile> PlacedFiles() {
 // file, which the manifest lists so that their removal is known to be ours.
 std::vector<std::u16string> PlacedFolders() {
   std::vector<std::u16string> folders;
-  const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+  const tvr::zip::ZipArchive& payload = PayloadArchive();
   for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
     if (entry.IsFolder()) folders.push_back(tvr::ExcludeTrailingPathDelimiter(tvr::ReplaceAll(entry.name, u"/", u"\\")));
   }
@@ -158,7 +156,7 @@ class WindowsInstallActions final : public TInstallActions {
 
   bool OpenPayload() override {
     try {
-      PayloadBytes();
+      PayloadArchive();
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) " + WhatOf(e));
@@ -190,7 +188,7 @@ class WindowsInstallActions final : public TInstallActions {
 
   bool ExtractPayload(const std::u16string& folder) override {
     try {
-      const tvr::zip::ZipArchive archive = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+      const tvr::zip::ZipArchive& archive = PayloadArchive();
       tvr::zip::ValidateArchive(archive, tvr::FoldPathCase);
       const std::function<void(double)>& report = ExtractProgress();
       uint64_t last = 0;
@@ -322,14 +320,8 @@ class WindowsInstallActions final : public TInstallActions {
 void SetExtractProgress(std::function<void(double done)> progress) { ExtractProgress() = std::move(progress); }
 
 std::u16string WhyPayloadRefused() {
-  std::span<const uint8_t> bytes;
   try {
-    bytes = PayloadBytes();
-  } catch (const std::exception&) {
-    return {};  // a missing payload is step 2's to report
-  }
-  try {
-    tvr::zip::ValidateArchive(tvr::zip::ZipArchive::OpenMemory(bytes), tvr::FoldPathCase);
+    tvr::zip::ValidateArchive(PayloadArchive(), tvr::FoldPathCase);
     return {};
   } catch (const std::exception& e) {
     return Describe(e);
@@ -340,7 +332,7 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   std::vector<uint64_t> sizes;
   std::set<std::u16string> folders;
   try {
-    const tvr::zip::ZipArchive payload = tvr::zip::ZipArchive::OpenMemory(PayloadBytes());
+    const tvr::zip::ZipArchive& payload = PayloadArchive();
     for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
       sizes.push_back(entry.uncompressedSize);
       folders.insert(tvr::FoldPathCase(tvr::ExtractFileDir(tvr::ReplaceAll(entry.name, u"/", u"\\"))));
@@ -397,8 +389,7 @@ size_t LongestInstalledFile() {
   static const size_t longest = [] {
     size_t n = std::max(kUninstallExe.size(), kInstallManifestName.size());
     try {
-      const tvr::zip::ZipArchive payload =
-          tvr::zip::ZipArchive::OpenMemory(tvr::ResourceBytes(std::u16string(config::PayloadResource)));
+      const tvr::zip::ZipArchive& payload = PayloadArchive();
       for (const tvr::zip::ZipEntry& entry : payload.Entries()) n = std::max(n, entry.name.size());
     } catch (const std::exception&) {
       // A payload that cannot be read is step 1's to report.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "installer/Finish.h"
+#include "installer/Payload.h"
 #include "installer/PreviousInstall.h"
 #include "installer/TempFolder.h"
 #include "installer/UIFormMain.h"
@@ -28,6 +29,8 @@ int RunInstaller() {
   tvr::languages::InitializeLanguage();
   LogLanguage();
   SelectLanguageFont();
+  // A changed or cut installer installs nothing, not even part of its payload.
+  if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty()) installer::FailStart(damaged, 13);
   CreateTempFolder();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });

@@ -119,6 +119,40 @@ TEST_F(InstallFaults, FailedFreshInstallLeavesNothingBehind) {
   EXPECT_EQ(InstallerTempEntries(), tempBefore_);
 }
 
+// An installer changed after it was built: its payload's SHA-256 is checked whole at start, so a
+// change that fits both CRC-32s, or a file cut short, installs nothing and touches nothing.
+struct ChangedInstallerCase {
+  const char* name;
+  const wchar_t* installer;
+  const wchar_t* line;
+};
+
+class ChangedInstaller : public InstallFaults, public ::testing::WithParamInterface<ChangedInstallerCase> {};
+
+TEST_P(ChangedInstaller, IsRefusedWithItsOwnExitCodeAndWritesNothing) {
+  const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
+  ASSERT_FALSE(DirectoryExists(publisher));
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent --user");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 13u) << r.output;
+  EXPECT_TRUE(Contains(r.lines, GetParam().line)) << r.output;
+  EXPECT_FALSE(DirectoryExists(publisher));
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  EXPECT_FALSE(FileExists(UserDesktopLink()));
+  EXPECT_EQ(InstallerTempEntries(), tempBefore_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installers, ChangedInstaller,
+    ::testing::Values(
+        ChangedInstallerCase{"EntryChangedWithBothCrcsFitted", L"TavsInstallerTampered.exe",
+                             L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
+                             L"differs)"},
+        ChangedInstallerCase{"CutShort", L"TavsInstallerCut.exe",
+                             L"The installer is damaged: it carries no payload (no payload trailer at the end of its "
+                             L"file)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InstallFaults, FileHeldOpenDuringAnUpdateIsNamedAndTheOldVersionStays) {
   InstallFirst();
   const std::wstring held = UserInstallDir() + L"source\\web\\app.js";

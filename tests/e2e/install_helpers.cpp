@@ -21,6 +21,7 @@
 #include "system/Text.h"
 #include "system/WinText_win.h"
 #include "wizard_gui.h"
+#include "zip/AppendedPayload.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipError.h"
 
@@ -51,21 +52,14 @@ std::wstring StartMenuLink(bool allUsers) {
 
 std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer) {
   std::map<std::wstring, uint64_t> entries;
-  HMODULE module = ::LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (!module) return entries;
-  HRSRC info = ::FindResourceW(module, L"R7933DFA03B67439BB12448CD66650D52", MAKEINTRESOURCEW(10));
-  HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
-  const auto* data = loaded ? static_cast<const uint8_t*>(::LockResource(loaded)) : nullptr;
-  const size_t size = info ? ::SizeofResource(module, info) : 0;
   try {
-    const auto payload = tvr::zip::ZipArchive::OpenMemory({data, data ? size : 0});
+    const auto payload = tvr::zip::OpenAppendedArchive(tvr::FromW(installer));
     for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
       if (!entry.IsFolder()) entries[Wide(tvr::ReplaceAll(entry.name, u"/", u"\\"))] = entry.uncompressedSize;
     }
-  } catch (const tvr::zip::ZipError&) {
+  } catch (const std::exception&) {
     entries.clear();
   }
-  ::FreeLibrary(module);
   return entries;
 }
 
@@ -114,7 +108,9 @@ void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::
   }
   std::function<void(const std::wstring&)> walk = [&](const std::wstring& rel) {
     const std::vector<std::wstring> names = ListFolder(dir + rel);
-    if (names.empty() && !rel.empty()) EXPECT_TRUE(folders.count(rel)) << "not listed: " << tvr::Utf16ToUtf8(tvr::FromW(rel));
+    if (names.empty() && !rel.empty()) {
+      EXPECT_TRUE(folders.count(rel)) << "not listed: " << tvr::Utf16ToUtf8(tvr::FromW(rel));
+    }
     for (const std::wstring& name : names) {
       if (DirectoryExists(dir + rel + (rel.empty() ? L"" : L"\\") + name)) walk(rel + (rel.empty() ? L"" : L"\\") + name);
     }

@@ -18,7 +18,6 @@ using namespace installer;
 
 namespace {
 
-constexpr char16_t kPayload[] = u"R7933dfa03b67439bb12448cd66650d52";
 const std::u16string kInstall = u"C:\\Apps\\Pelinor\\";
 const std::u16string kStaging = u"C:\\Apps\\Pelinor.new-abcdefghij";
 const std::u16string kTemp = u"C:\\Temp\\run\\";

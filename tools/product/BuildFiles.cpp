@@ -111,19 +111,20 @@ std::string PayloadListing(const TProduct& product) {
 }
 
 
-void WritePayload(const TProduct& product, const fs::path& folder) {
+void WritePayload(const TProduct& product, const fs::path& folder, bool forSigning) {
   const fs::path zip = folder / "payload.zip";
   const fs::path listing = folder / "payload.list";
   const std::string now = PayloadListing(product);
   std::error_code ec;
-  if (fs::exists(zip) && fs::exists(listing) && ReadAll(listing) == now) {
+  const uint64_t limit = forSigning ? kSignedPayloadLimit : 0;
+  if (fs::exists(zip) && fs::exists(listing) && ReadAll(listing) == now && (limit == 0 || fs::file_size(zip) <= limit)) {
     fs::last_write_time(zip, fs::file_time_type::clock::now(), ec);  // up to date for the build
     if (!ec) return;
   }
   fs::remove(listing, ec);
   try {
     // Removed again by the writer unless it is finished.
-    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = kPayloadImageLimit});
+    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = limit});
     for (const auto& f : product.payloadFiles) {
       if (f.folder) {
         writer.AddFolder(f.entry, f.stamp);
@@ -134,8 +135,8 @@ void WritePayload(const TProduct& product, const fs::path& folder) {
     writer.Finish();
   } catch (const tvr::zip::ZipSizeLimitError& e) {
     throw std::runtime_error("Payload: compressed, the payload passes " + tvr::GroupedDigits(e.Limit()) + " bytes at \"" +
-                             tvr::Utf16ToUtf8(e.Entry()) + "\": no more travels inside the installer's image "
-                             "(Windows loads no image of 2 GiB or more)");
+                             tvr::Utf16ToUtf8(e.Entry()) + "\": a signed installer must stay below 4 GiB "
+                             "(its certificate table is found through a 32-bit file offset); package it unsigned");
   }
   fs::rename(folder / "payload.zip.new", zip);
   Write(listing, now);
@@ -243,7 +244,8 @@ std::string LicenceUtf16(const std::string& utf8) {
   return out;
 }
 
-void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly, const fs::path& defaultIcon) {
+void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly, const fs::path& defaultIcon,
+                     bool forSigning) {
   fs::create_directories(folder);
   Write(folder / "InstallerConfig.cpp", ConfigSource(p));
   Write(folder / "product.rc.h", ResourceHeader(p));
@@ -261,7 +263,7 @@ void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly,
   Write(folder / "logo.png", ReadAll(p.Logo));
   Write(folder / "icon.ico", ReadAll(icon));
   Write(folder / "complete-name.txt", tvr::Utf16ToUtf8(p.CompleteName) + "\n");
-  WritePayload(p, folder);
+  WritePayload(p, folder, forSigning);
   Write(folder / "product.d", DepFile(p, folder, icon));
 }
 

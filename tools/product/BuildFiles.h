@@ -30,8 +30,9 @@ std::string LicenceUtf16(const std::string& utf8);
 // Writes every file above into folder; raises std::runtime_error when one cannot be written.
 // configOnly: only the configuration and product.rc.h (a build that compiles but carries nothing,
 // or a program of the payload that names the product in its version resource).
-// defaultIcon: the icon of a product without one (not needed with configOnly).
+// defaultIcon: the icon of a product without one (not needed with configOnly). forSigning: the
+// installer will be signed, so its payload must stay below kSignedPayloadLimit.
 void WriteBuildFiles(const TProduct& product, const std::filesystem::path& folder, bool configOnly,
-                     const std::filesystem::path& defaultIcon = {});
+                     const std::filesystem::path& defaultIcon = {}, bool forSigning = false);
 
 }  // namespace tavs::product

@@ -24,9 +24,10 @@ struct TPayloadFile {
   tvr::zip::FileStamp stamp;  // its time and attributes, as the installer sets them
 };
 
-// The most a payload may hold while it travels inside the installer's image: Windows loads no
-// image of 2 GiB or more, and the programs and their other resources take some of it.
-inline constexpr uint64_t kPayloadImageLimit = (uint64_t{2} << 30) - (16u << 20);
+// The most a signed installer's payload may hold: the certificate table that signing appends
+// after it is found through a 32-bit file offset, and the programs take some of the 4 GiB. An
+// unsigned installer's payload, which travels after the image, has no limit of its own.
+inline constexpr uint64_t kSignedPayloadLimit = (uint64_t{4} << 30) - (16u << 20);
 // The longest name of one file or folder that Windows' file systems hold.
 inline constexpr size_t kLongestPartName = 255;
 

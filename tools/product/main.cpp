@@ -2,12 +2,14 @@
 //   tavs-product check <product.json> [--add <entry>[=<file>]]...
 //   tavs-product names <product.json> [--add ...]   prints the installer's file name, then the three
 //                                                   winget manifests' (version, default locale, installer)
-//   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--add ...]
+//   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--signed]
+//                         [--add ...]
 //   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]
 //                                                   writes the three manifests into the folder
 // --add names a file that the build puts into the payload beside the folder's own (the sample's
 // program, which this project builds); without "=<file>" it only counts for the checks.
 // --default-icon is the programs' icon for a product that names none (the tool's own).
+// --signed: the installer will be signed, which limits the payload's size (ProductFile.h).
 // A product that fails a check gives one line per fault on the error stream and exit code 1.
 #include <fstream>
 #include <iostream>
@@ -28,7 +30,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
                "       tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>]\n"
-               "                             [--add ...]\n"
+               "                             [--signed] [--add ...]\n"
                "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]\n";
   return 2;
 }
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::vector<TPayloadFile> added;
   bool configOnly = false;
+  bool forSigning = false;
   fs::path defaultIcon;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
       defaultIcon = argv[++i];
     } else if (arg == "--config-only") {
       configOnly = true;
+    } else if (arg == "--signed") {
+      forSigning = true;
     } else {
       args.push_back(arg);
     }
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
           throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
         }
       }
-      WriteBuildFiles(read.product, args[2], configOnly, defaultIcon);
+      WriteBuildFiles(read.product, args[2], configOnly, defaultIcon, forSigning);
     } else if (command == "manifest") {
       for (const auto& [name, text] : Manifests(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]))) {
         const fs::path file = fs::path(args[4]) / name;

@@ -59,7 +59,7 @@ void Prepare(TInstallActions& actions) {
 }
 
 void Export(TInstallActions& actions, TResourceMap resourceMap) {
-  // The payload is extracted from the installer's own image: only mapped resources are saved.
+  // The payload is extracted from the installer's own file: only mapped resources are saved.
   if (!Succeeds([&] { return actions.OpenPayload(); })) InstallError = u"SAVE_INSTALLDIR";
   for (const auto& [name, destination] : resourceMap) {
     const std::u16string resource(name);

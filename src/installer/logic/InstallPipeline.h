@@ -34,7 +34,7 @@ class TInstallActions {
   // Step 1: creates the folder's missing parents and this run's hidden staging folder beside it,
   // with a manifest made for the folder. The staging folder's path, or empty text.
   virtual std::u16string CreateStaging(const std::u16string& folder) = 0;
-  // Step 2: the payload resource can be read.
+  // Step 2: the payload appended to the installer can be opened.
   virtual bool OpenPayload() = 0;
   // Writes an RCDATA resource of the installer to file; false when it cannot.
   virtual bool SaveResource(const std::u16string& name, const std::u16string& file) = 0;

@@ -38,8 +38,8 @@ extern const std::span<const std::u16string_view> AppProcessNames;
 // Extra resources: (resource name, destination template).
 extern const std::span<const std::pair<std::u16string_view, std::u16string_view>> ResourceMap;
 
-// The installer's own resource names, the same for every product.
-inline constexpr std::u16string_view PayloadResource = u"R7933dfa03b67439bb12448cd66650d52";
+// The installer's own resource names, the same for every product (its payload travels after its
+// image: installer/Payload.h).
 inline constexpr std::u16string_view UninstallerResource = u"R4b292986746d4dbd838679042a140494";
 inline constexpr std::u16string_view LicenceResource = u"R4238969912014ae684db7cc96decbe9a";
 

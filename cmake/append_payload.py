@@ -1,0 +1,40 @@
+"""Appends a payload ZIP to a program file, followed by the trailer zip/AppendedPayload.h
+describes (offset, size, SHA-256 of the payload, magic), padded so that it ends on a multiple of 8.
+  append_payload.py <program.exe> <payload.zip>
+The program must carry no certificate table yet: it is signed after this, so that the signature
+covers the payload."""
+import hashlib
+import os
+import struct
+import sys
+
+MAGIC = b"TavsPay1"
+
+program, payload = sys.argv[1], sys.argv[2]
+with open(program, "rb") as f:
+    head = f.read(4096)
+pe = struct.unpack_from("<I", head, 0x3C)[0]
+security = pe + 24 + 112 + 4 * 8
+if head[:2] != b"MZ" or head[pe:pe + 4] != b"PE\0\0" or struct.unpack_from("<H", head, pe + 24)[0] != 0x20B:
+    sys.exit("not a 64-bit Windows program: " + program)
+if struct.unpack_from("<I", head, security + 4)[0] != 0:
+    sys.exit("already signed (append the payload before signing): " + program)
+with open(program, "rb") as f:
+    f.seek(-len(MAGIC), os.SEEK_END)
+    if f.read() == MAGIC:
+        sys.exit("already carries a payload: " + program)
+
+offset = os.path.getsize(program)
+digest = hashlib.sha256()
+size = 0
+with open(program, "ab") as out, open(payload, "rb") as source:
+    while True:
+        piece = source.read(1 << 20)
+        if not piece:
+            break
+        digest.update(piece)
+        out.write(piece)
+        size += len(piece)
+    trailer = struct.pack("<QQ", offset, size) + digest.digest() + MAGIC
+    out.write(b"\0" * (-(offset + size + len(trailer)) % 8))
+    out.write(trailer)

@@ -1,0 +1,44 @@
+"""Copies a built installer and changes what travels after its image, as someone who edits the
+file afterwards would; the trailer keeps the SHA-256 of the payload the build appended:
+  fixedcrc  one entry's content changed and the archive written again, so that its CRC-32 in both
+            headers fits the new bytes; the trailer names the new archive's offset and size
+  cut       the file ends in the middle of the payload (a download that stopped)
+  tamper_installer.py <installer.exe> <out.exe> <mode>
+"""
+import io
+import shutil
+import struct
+import sys
+import zipfile
+
+MAGIC = b"TavsPay1"
+TRAILER = struct.calcsize("<QQ") + 32 + len(MAGIC)
+
+source, target, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+data = open(source, "rb").read()
+if data[-len(MAGIC):] != MAGIC:
+    sys.exit("no payload trailer (signed installers are not handled): " + source)
+offset, size = struct.unpack_from("<QQ", data, len(data) - TRAILER)
+digest = data[len(data) - TRAILER + 16:len(data) - len(MAGIC)]
+image, payload = data[:offset], data[offset:offset + size]
+
+if mode == "fixedcrc":
+    changed = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(payload)) as zin, zipfile.ZipFile(changed, "w", zipfile.ZIP_DEFLATED) as zout:
+        infos = zin.infolist()
+        victim = next(info.filename for info in infos if info.file_size >= 16)
+        for info in infos:
+            content = zin.read(info)
+            if info.filename == victim:  # same size, eight other bytes in the middle
+                middle = len(content) // 2
+                content = content[:middle] + bytes(b ^ 0xFF for b in content[middle:middle + 8]) + content[middle + 8:]
+            zout.writestr(info, content)
+    payload = changed.getvalue()
+    trailer = struct.pack("<QQ", offset, len(payload)) + digest + MAGIC
+    out = image + payload + b"\0" * (-(offset + len(payload) + len(trailer)) % 8) + trailer
+elif mode == "cut":
+    out = data[:offset + size // 2]
+else:
+    sys.exit("unknown mode: " + mode)
+open(target, "wb").write(out)
+shutil.copymode(source, target)
