@@ -43,7 +43,9 @@ class Win32FileSource final : public WindowedFileSource {
 }  // namespace
 
 std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
-  UniqueFileHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Nobody may write it while it is read; renaming or deleting it stays possible, as for a running
+  // program's own file (the installer reads its payload from there and may move itself away).
+  UniqueFileHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) throw ZipError(ZipErrorKind::OpenFailed, path);
