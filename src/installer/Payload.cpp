@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "setup/RunLog.h"
+#include "system/Authenticode_win.h"
 #include "system/Files_win.h"
 #include "system/Sha256_win.h"
 #include "system/Text.h"
@@ -16,6 +18,12 @@ struct OwnPayload {
   std::unique_ptr<tvr::zip::ZipSource> file;
   tvr::zip::AppendedPayload where;
 };
+
+std::u16string Hex(uint32_t value) {
+  std::u16string text = u"0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(u"0123456789ABCDEF"[(value >> shift) & 0xF]);
+  return text;
+}
 
 OwnPayload OpenOwnPayload() {
   OwnPayload own;
@@ -41,8 +49,16 @@ std::u16string WhyInstallerDamaged() {
       hash.Update(own.file->Read(own.where.offset + done, piece));
       done += piece;
     }
-    if (hash.Finish() == own.where.sha256) return {};
-    return u"The installer is damaged: its payload is not the one it was built with (its SHA-256 differs)";
+    if (hash.Finish() != own.where.sha256) {
+      return u"The installer is damaged: its payload is not the one it was built with (its SHA-256 differs)";
+    }
+    // A signed installer is also checked as a whole: a change to its image breaks the signature.
+    const bool hasCertificateTable = tvr::zip::SignedContentEnd(*own.file) < own.file->Size();
+    if (!hasCertificateTable) return {};
+    const tvr::TSignatureCheck signature = tvr::CheckSignature(tvr::OwnExecutablePath(), true);
+    Log(u"Own signature: WinVerifyTrust answered " + Hex(signature.status));
+    if (signature.state != tvr::TSignatureState::Broken) return {};
+    return u"The installer is damaged: its signature no longer verifies (" + Hex(signature.status) + u")";
   } catch (const std::exception& e) {
     return u"The installer is damaged: " + tvr::Utf8ToUtf16(e.what());
   }

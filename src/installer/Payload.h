@@ -13,8 +13,9 @@ namespace installer {
 // thread at a time, the one that runs the install steps.
 const tvr::zip::ZipArchive& PayloadArchive();
 
-// Empty when the payload's bytes, read whole, are those whose SHA-256 its trailer names; else the
-// line that says why this installer must not install.
+// Empty when the payload's bytes, read whole, are those whose SHA-256 its trailer names and, for a
+// signed installer, the system's verification finds its signature intact; else the line that says
+// why this installer must not install.
 std::u16string WhyInstallerDamaged();
 
 }  // namespace installer

@@ -119,8 +119,9 @@ TEST_F(InstallFaults, FailedFreshInstallLeavesNothingBehind) {
   EXPECT_EQ(InstallerTempEntries(), tempBefore_);
 }
 
-// An installer changed after it was built: its payload's SHA-256 is checked whole at start, so a
-// change that fits both CRC-32s, or a file cut short, installs nothing and touches nothing.
+// An installer changed after it was built: its payload's SHA-256 is checked whole at start, and a
+// signed one's signature, so a change that fits both CRC-32s, a signed file changed where the
+// payload's digest cannot see, or a file cut short installs nothing and touches nothing.
 struct ChangedInstallerCase {
   const char* name;
   const wchar_t* installer;
@@ -148,10 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedInstallerCase{"EntryChangedWithBothCrcsFitted", L"TavsInstallerTampered.exe",
                              L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
                              L"differs)"},
+        ChangedInstallerCase{"SignedThenOneByteOfItsImageChanged", L"TavsInstallerSignedChanged.exe",
+                             L"The installer is damaged: its signature no longer verifies (0x80096010)"},
         ChangedInstallerCase{"CutShort", L"TavsInstallerCut.exe",
                              L"The installer is damaged: it carries no payload (no payload trailer at the end of its "
                              L"file)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Signed, the payload's trailer sits before the certificate table, and an intact signature by a
+// signer this system does not trust (a throwaway certificate) is no damage.
+TEST_F(InstallFaults, SignedInstallerFindsItsPayloadAndInstalls) {
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerSigned.exe", L"--silent --user");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0u) << r.output;
+  for (const auto& [name, size] : PayloadEntries(BinFolder() + L"\\TavsInstallerSigned.exe")) {
+    EXPECT_EQ(FileSize(UserInstallDir() + name), size) << name;
+  }
+  EXPECT_FALSE(PayloadEntries(BinFolder() + L"\\TavsInstallerSigned.exe").empty());
+}
 
 TEST_F(InstallFaults, FileHeldOpenDuringAnUpdateIsNamedAndTheOldVersionStays) {
   InstallFirst();

@@ -3,6 +3,8 @@ file afterwards would; the trailer keeps the SHA-256 of the payload the build ap
   fixedcrc  one entry's content changed and the archive written again, so that its CRC-32 in both
             headers fits the new bytes; the trailer names the new archive's offset and size
   cut       the file ends in the middle of the payload (a download that stopped)
+  image     one letter of the DOS stub's text changed: the payload and trailer untouched, so
+            only a signature tells (for a signed installer, whose trailer is not at the end)
   tamper_installer.py <installer.exe> <out.exe> <mode>
 """
 import io
@@ -16,6 +18,13 @@ TRAILER = struct.calcsize("<QQ") + 32 + len(MAGIC)
 
 source, target, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 data = open(source, "rb").read()
+if mode == "image":
+    at = data.find(b"DOS mode", 0, 512)
+    if at < 0:
+        sys.exit("no DOS stub text: " + source)
+    open(target, "wb").write(data[:at] + b"dos" + data[at + 3:])
+    shutil.copymode(source, target)
+    sys.exit(0)
 if data[-len(MAGIC):] != MAGIC:
     sys.exit("no payload trailer (signed installers are not handled): " + source)
 offset, size = struct.unpack_from("<QQ", data, len(data) - TRAILER)
