@@ -6,7 +6,7 @@
 #include "setup/RunLog.h"
 #include "system/Authenticode_win.h"
 #include "system/Files_win.h"
-#include "system/Sha256_win.h"
+#include "system/Sha256.h"
 #include "system/Text.h"
 #include "zip/AppendedPayload.h"
 #include "zip/ZipSource.h"

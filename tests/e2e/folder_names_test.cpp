@@ -122,21 +122,15 @@ std::wstring CmdCharacters(const std::wstring& base) { return base + L"\\Tom & J
 std::wstring PercentTemp(const std::wstring& base) { return base + L"\\Pelinor %TEMP%"; }
 std::wstring Japanese(const std::wstring& base) { return base + L"\\\u30da\u30ea\u30ce\u30fc\u30eb \u30c7\u30b9\u30af\u30c8\u30c3\u30d7"; }
 std::wstring Cyrillic(const std::wstring& base) { return base + L"\\\u041f\u0435\u043b\u0438\u043d\u043e\u0440"; }
-// Five folders of 60 letters: the install folder alone is past MAX_PATH. A new installation there
-// is refused (InstallPaths.*); an existing one, named by its record, is updated and removed.
-std::wstring LongPath(const std::wstring& base) {
-  std::wstring path = base;
-  for (wchar_t c : {L'a', L'b', L'c', L'd', L'e'}) path += L"\\" + std::wstring(60, c);
-  return path;
-}
+// A folder past MAX_PATH is refused for a new installation and for an update through its record
+// alike (InstallPaths.*), so no case here installs there.
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderNames,
                          ::testing::Values(FolderCase{"Spaces", Spaces, false, Start::Cmd},
                                            FolderCase{"CmdCharacters", CmdCharacters, false, Start::Cmd},
                                            FolderCase{"PercentTemp", PercentTemp, true, Start::Direct},
                                            FolderCase{"Japanese", Japanese, false, Start::Cmd},
-                                           FolderCase{"Cyrillic", Cyrillic, false, Start::Cmd},
-                                           FolderCase{"LongPath", LongPath, true, Start::Outside}),
+                                           FolderCase{"Cyrillic", Cyrillic, false, Start::Cmd}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

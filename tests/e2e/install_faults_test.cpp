@@ -75,10 +75,13 @@ INSTANTIATE_TEST_SUITE_P(Payloads, RefusedPayload,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Faults that show only while extracting: what was extracted so far goes with the staging folder,
-// and the previous installation was never touched.
+// and the previous installation was never touched. A name too long for the install folder is
+// found before that, by the 260-character rule of step 1.
 struct DamagedUpdateCase {
   const char* name;
   const wchar_t* installer;
+  const wchar_t* line = L"(!) Extracting the payload failed: ";  // how the console line starts
+  const wchar_t* code = L"ERROR: UNZIP_INSTALLDIR";
 };
 
 class DamagedUpdate : public InstallFaults, public ::testing::WithParamInterface<DamagedUpdateCase> {};
@@ -88,10 +91,10 @@ TEST_P(DamagedUpdate, FailsAndThePreviousInstallationStillWorks) {
   const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u) << r.output;
-  EXPECT_TRUE(HasLineStartingWith(r.lines, L"(!) Extracting the payload failed: ")) << r.output;
+  EXPECT_TRUE(HasLineStartingWith(r.lines, GetParam().line)) << r.output;
   const std::vector<std::wstring> lines = LinesBeforeLog(r);
   ASSERT_GE(lines.size(), 2u) << r.output;
-  EXPECT_EQ(lines[lines.size() - 2], L"ERROR: UNZIP_INSTALLDIR");
+  EXPECT_EQ(lines[lines.size() - 2], GetParam().code);
   EXPECT_EQ(lines.back(), L"(!) Installation has failed");
   ExpectFirstInstallationUntouched();
   EXPECT_TRUE(InstalledApplicationStarts(UserInstallDir()));
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
                          ::testing::Values(DamagedUpdateCase{"WrongChecksum", L"TavsInstallerBadCrc.exe"},
                                            DamagedUpdateCase{"CorruptData", L"TavsInstallerCorrupt.exe"},
                                            DamagedUpdateCase{"InflatesPastItsSize", L"TavsInstallerInflate.exe"},
-                                           DamagedUpdateCase{"NameTooLongToWrite", L"TavsInstallerLongName.exe"}),
+                                           DamagedUpdateCase{"NameTooLongToWrite", L"TavsInstallerLongName.exe",
+                                                             L"(!) The install path \"", L"ERROR: CREATE_DIR"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A fresh install that fails while extracting leaves nothing: no folder (not even the publisher
