@@ -24,8 +24,8 @@ void ConsoleLog(const std::u16string& text) {
 // A dry run asks nothing either: it tells what the real run would do.
 bool SilentRun() { return tvr::HasParameter(u"silent") || tvr::HasParameter(u"dry-run"); }
 
-void FailStart(const std::u16string& message, int exitCode) {
-  if (!SilentRun()) vexa::FatalError(message, exitCode);
+void FailStart(const std::u16string& message, TExitCode exitCode) {
+  if (!SilentRun()) vexa::FatalError(message, Code(exitCode));
   tvr::WriteLog(message);
   if (tvr::sysconsole::ConsoleCalled()) {
     try {
@@ -34,7 +34,7 @@ void FailStart(const std::u16string& message, int exitCode) {
       // No console after all: the exit code alone tells.
     }
   }
-  tvr::Halt(exitCode);
+  tvr::Halt(Code(exitCode));
 }
 
 void ShowHelpText(std::u16string_view helpText) {
@@ -45,7 +45,7 @@ void ShowHelpText(std::u16string_view helpText) {
     vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
                             {vexa::FXDialogKind::Information, {}});
   }
-  tvr::Halt(0);
+  tvr::Halt(Code(TExitCode::Success));
 }
 
 }  // namespace installer
