@@ -376,6 +376,24 @@ std::u16string CreateStagingFolder(const std::u16string& installFolder, const TI
   return staging;
 }
 
+std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& installFolder,
+                                                        const std::optional<TInstallManifest>& previous) {
+  const std::u16string folder = FolderOf(installFolder);
+  std::vector<std::u16string> made;
+  const auto add = [&](const std::u16string& path) {
+    const TInstallPath normal = NormalizeInstallPath(path);
+    if (!normal.ok() || !LiesBelow(folder, normal.path)) return;
+    for (const std::u16string& known : made)
+      if (tvr::FoldPathCase(known) == tvr::FoldPathCase(normal.path)) return;
+    made.push_back(normal.path);
+  };
+  for (const std::u16string& parent : Ledger().createdParents) add(parent);
+  if (previous) {
+    for (const std::u16string& parent : previous->parents) add(parent);
+  }
+  return made;
+}
+
 bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,
                     const std::vector<TManifestFile>& files) {
   const std::u16string folder = FolderOf(installFolder);
