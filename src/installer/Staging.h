@@ -28,6 +28,11 @@ bool RepairInterruptedRuns(const std::u16string& installFolder);
 // Raises, leaving nothing behind, when it cannot.
 std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest);
 
+// Creates folder and its missing parents (the wizard, for the folder above the install folder),
+// noting each it made as this run's: the install records those above its folder, and the
+// rollback removes them. False when folder cannot be made.
+bool CreateFoldersForInstall(const std::u16string& folder);
+
 // The folders above installFolder that its installation created, in normal form: those this
 // run created, and those the previous installation there (previous: its manifest) recorded: an
 // update creates none, and keeps what the first install made. Only what lies above installFolder.
