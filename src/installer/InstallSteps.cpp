@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <set>
 #include <span>
 #include <utility>
@@ -103,6 +104,22 @@ std::vector<std::u16string> PlacedFolders() {
   return folders;
 }
 
+// The folders above the data folder that are missing now, outermost last (the application makes
+// them with its data folder, and the uninstall takes them away once empty), and those the
+// previous installation recorded.
+std::vector<std::u16string> DataParentsMissing(const std::optional<TInstallManifest>& previous) {
+  std::vector<std::u16string> missing = previous ? previous->dataParents : std::vector<std::u16string>{};
+  const TInstallPath data = NormalizeInstallPath(AppInfo.AppDataPath);
+  if (!data.ok()) return missing;
+  for (std::u16string folder = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(data.path));
+       folder.size() > 3 && !tvr::DirectoryExists(folder); folder = tvr::ExtractFileDir(folder)) {
+    const std::u16string normal = NormalizeInstallPath(folder).path;
+    const auto same = [&](const std::u16string& known) { return tvr::FoldPathCase(known) == tvr::FoldPathCase(normal); };
+    if (!normal.empty() && std::none_of(missing.begin(), missing.end(), same)) missing.push_back(normal);
+  }
+  return missing;
+}
+
 // The manifest of this installation, made for the install folder.
 TInstallManifest Manifest(bool withFiles) {
   TInstallManifest manifest;
@@ -114,6 +131,10 @@ TInstallManifest Manifest(bool withFiles) {
   if (withFiles) {
     manifest.files = PlacedFiles();
     manifest.folders = PlacedFolders();
+    // Read while the previous installation is still in the folder, before the switch.
+    const std::optional<TInstallManifest> previous = ReadInstallManifest(AppInfo.InstallPath);
+    manifest.parents = ParentsThisInstallationMade(AppInfo.InstallPath, previous);
+    manifest.dataParents = DataParentsMissing(previous);
   }
   return manifest;
 }

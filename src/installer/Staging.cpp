@@ -217,16 +217,18 @@ class ScopedFolderLock {
   bool held_;
 };
 
-// Creates the missing folders above folder, outermost first, and notes them in the ledger.
-void CreateParents(const std::u16string& folder) {
+// Creates folder and the missing folders above it, outermost first, and notes in the ledger
+// each this run made.
+void CreateMissing(const std::u16string& folder) {
   std::vector<std::u16string> missing;
-  for (std::u16string parent = tvr::ExtractFileDir(folder); !parent.empty() && parent.back() != u':' &&
-                                                              parent.size() > 2 && !tvr::DirectoryExists(parent);
+  for (std::u16string parent = folder; !parent.empty() && parent.back() != u':' && parent.size() > 2 &&
+                                       !tvr::DirectoryExists(parent);
        parent = tvr::ExtractFileDir(parent)) {
     missing.insert(missing.begin(), parent);
   }
   for (const std::u16string& parent : missing) {
-    if (!::CreateDirectoryW(tvr::W(tvr::ExtendedPath(parent)), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!::CreateDirectoryW(tvr::W(tvr::ExtendedPath(parent)), nullptr)) {
+      if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;  // made by another program meanwhile
       tvr::ThrowLastError("Cannot create the folder " + tvr::Utf16ToUtf8(parent));
     }
     Ledger().createdParents.push_back(parent);
@@ -363,7 +365,7 @@ std::u16string CreateStagingFolder(const std::u16string& installFolder, const TI
   }
   const std::u16string staging = StagingFolderFor(folder, ledger.stagingToken);
   try {
-    CreateParents(folder);
+    CreateMissing(tvr::ExtractFileDir(folder));
     if (!::CreateDirectoryW(tvr::W(tvr::ExtendedPath(staging)), nullptr)) {
       tvr::ThrowLastError("Cannot create the staging folder " + tvr::Utf16ToUtf8(staging));
     }
@@ -374,6 +376,34 @@ std::u16string CreateStagingFolder(const std::u16string& installFolder, const TI
     throw;
   }
   return staging;
+}
+
+bool CreateFoldersForInstall(const std::u16string& folder) {
+  try {
+    CreateMissing(tvr::ExcludeTrailingPathDelimiter(folder));
+    return tvr::DirectoryExists(folder);
+  } catch (const std::exception& e) {
+    Log(u"(!) " + tvr::Utf8ToUtf16(e.what()));
+    return false;
+  }
+}
+
+std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& installFolder,
+                                                        const std::optional<TInstallManifest>& previous) {
+  const std::u16string folder = FolderOf(installFolder);
+  std::vector<std::u16string> made;
+  const auto add = [&](const std::u16string& path) {
+    const TInstallPath normal = NormalizeInstallPath(path);
+    if (!normal.ok() || !LiesBelow(folder, normal.path)) return;
+    for (const std::u16string& known : made)
+      if (tvr::FoldPathCase(known) == tvr::FoldPathCase(normal.path)) return;
+    made.push_back(normal.path);
+  };
+  for (const std::u16string& parent : Ledger().createdParents) add(parent);
+  if (previous) {
+    for (const std::u16string& parent : previous->parents) add(parent);
+  }
+  return made;
 }
 
 bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,

@@ -4,6 +4,7 @@
 // there, the switch under a lock named after the install folder, and what this run created, for
 // the rollback and the wizard's clean-up.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ bool RepairInterruptedRuns(const std::u16string& installFolder);
 // manifest (made for installFolder). The staging folder's path without a trailing separator.
 // Raises, leaving nothing behind, when it cannot.
 std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest);
+
+// Creates folder and its missing parents (the wizard, for the folder above the install folder),
+// noting each it made as this run's: the install records those above its folder, and the
+// rollback removes them. False when folder cannot be made.
+bool CreateFoldersForInstall(const std::u16string& folder);
+
+// The folders above installFolder that its installation created, in normal form: those this
+// run created, and those the previous installation there (previous: its manifest) recorded: an
+// update creates none, and keeps what the first install made. Only what lies above installFolder.
+std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& installFolder,
+                                                        const std::optional<TInstallManifest>& previous);
 
 // Under the install folder's lock: repairs, checks that every file of files is in the staging
 // folder with its size, and switches the staged installation in (SwitchIn). True when it is in

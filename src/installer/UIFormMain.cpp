@@ -510,10 +510,7 @@ void TFormMain::SetPathText(const std::u16string& text) { Option_SetPath->SetTex
 bool TFormMain::DesktopChecked() { return Create_Desktop->Checked(); }
 bool TFormMain::StartMenuChecked() { return Create_StartMenu->Checked(); }
 bool TFormMain::DirectoryExists(const std::u16string& folder) { return tvr::DirectoryExists(folder); }
-bool TFormMain::CreateFolders(const std::u16string& folder) {
-  const int result = ::SHCreateDirectoryExW(nullptr, tvr::W(folder), nullptr);
-  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
-}
+bool TFormMain::CreateFolders(const std::u16string& folder) { return CreateFoldersForInstall(folder); }
 std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return WhyFolderRefused(folder); }
 TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) { return CheckInstallFolder(folder).holds; }
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }

@@ -126,6 +126,16 @@ TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16
   return JudgeInstallFolder(madeFor, LookThrough(opened), tvr::FoldPathCase, kind);
 }
 
+std::optional<TInstallManifest> ReadInstallManifest(const std::u16string& folder, TInstallSupport kind) {
+  tvr::TFolderHandle opened;
+  if (OpenForJudgement(folder, folder, opened)) return std::nullopt;
+  const TFolderLook look = LookThrough(opened);
+  if (!look.manifest || JudgeInstallFolder(folder, look, tvr::FoldPathCase, kind).holds != TFolderHolds::OurInstallation) {
+    return std::nullopt;
+  }
+  return ParseManifest(*look.manifest);
+}
+
 bool HoldsOurInstallation(const std::u16string& folder) {
   return CheckInstallFolder(folder).holds == TFolderHolds::OurInstallation;
 }

@@ -7,6 +7,7 @@
 // WriteInstallManifest; a staged installation writes it into its staging folder, made for the
 // final folder, so that the folder it is switched to holds a manifest made for it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ TFolderVerdict CheckInstallFolder(const std::u16string& folder, TInstallSupport 
 // installation moved aside during a switch): ours when its manifest was made for madeFor.
 TFolderVerdict CheckInstallFolderAs(const std::u16string& folder, const std::u16string& madeFor,
                                     TInstallSupport kind = TInstallSupport::Both);
+
+// The manifest of the installation in folder, when CheckInstallFolder(folder, kind) finds ours
+// and it has one (an installation from before manifests has none).
+std::optional<TInstallManifest> ReadInstallManifest(const std::u16string& folder,
+                                                    TInstallSupport kind = TInstallSupport::Both);
 
 // True only when folder holds our installation of this product, made for this very folder.
 bool HoldsOurInstallation(const std::u16string& folder);

@@ -59,6 +59,10 @@ class WindowsUninstallActions final : public TUninstallActions {
     return installer::CheckInstallFolder(folder, RecordKind());
   }
 
+  std::optional<installer::TInstallManifest> ReadManifest(const std::u16string& folder) override {
+    return installer::ReadInstallManifest(folder, RecordKind());
+  }
+
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
 
   TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
@@ -88,8 +92,8 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   void RemoveFolderIfEmpty(const std::u16string& folder) override {
     const installer::TInstallPath normal = installer::NormalizeInstallPath(folder);
-    // A product whose install root lies straight in a known folder ("...\Programs\App") has
-    // no publisher folder of its own: that known folder stays, empty or not.
+    // A known folder stays, empty or not, though the installation made it (Wine makes
+    // "...\Programs" for an install root straight in it), also where the system names none.
     if (!normal.ok() || !tvr::WhyFolderRemovalRefused(normal.path).empty()) return;
     tvr::RemoveEmptyFolder(normal.path);
   }

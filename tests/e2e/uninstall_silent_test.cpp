@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <regex>
 
@@ -172,6 +173,40 @@ TEST_F(SilentUninstall, KeepAppDataLeavesTheDataFolder) {
   EXPECT_EQ(ReadFileBytes(AppDataDir() + L"\\cache\\a.bin"), "a");
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+}
+
+// The folders above the install and data folders go only when the installation made them: the
+// publisher's folders that were there before, empty, stay where they were; an update keeps the
+// first install's note of the one it made, and the uninstall after it removes that.
+TEST_F(SilentUninstall, FoldersAboveGoOnlyWhenTheInstallationMadeThem) {
+  const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
+  const std::wstring dataPublisher = Env(L"APPDATA") + L"\\Tavrin Software";
+  ASSERT_TRUE(::CreateDirectoryW(publisher.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(dataPublisher.c_str(), nullptr));
+  Install(L"--silent --user");
+  WriteAppData();
+  UninstallFrom(install::UserInstallDir(), L"", 0);
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_FALSE(DirectoryExists(AppDataDir()));
+  EXPECT_TRUE(DirectoryExists(publisher)) << "it was there before the install";
+  EXPECT_TRUE(DirectoryExists(dataPublisher)) << "it was there before the install";
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+  ASSERT_TRUE(::RemoveDirectoryW(publisher.c_str()));
+  ASSERT_TRUE(::RemoveDirectoryW(dataPublisher.c_str()));
+
+  // Made by the first install; the update, into the folder that is there, makes none.
+  Install(L"--silent --user");
+  Install(L"--silent");
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  const std::string manifest = lower(ReadFileBytes(install::UserInstallDir() + L"TavsInstall.manifest"));
+  const std::string line = lower("\nparent\t" + std::string(publisher.begin(), publisher.end()) + "\\\n");
+  EXPECT_NE(manifest.find(line), std::string::npos) << manifest;
+  WriteAppData();
+  UninstallFrom(install::UserInstallDir(), L"", 0);
+  ExpectNothingLeft();
 }
 
 // As administrators often do: "cd <install folder>" and "Uninstall.exe --silent" there. The prompt

@@ -187,6 +187,15 @@ TEST_F(Wizard, ReadyPageSummaryMatchesTheInstallThatFollows) {
   EXPECT_LE(megabytes, written / kMB + 6);
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p->Wait(), 0u);
+
+  // The publisher's folder, which the settings page made for the chosen folder, is the
+  // installation's: its uninstall removes it.
+  const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
+  ASSERT_TRUE(DirectoryExists(publisher));
+  const RunResult uninstall = RunThroughCmd(chosen + L"Uninstall.exe", L"--silent");
+  EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.output;
+  EXPECT_FALSE(DirectoryExists(chosen));
+  EXPECT_FALSE(DirectoryExists(publisher)) << "the wizard made it for this installation";
 }
 
 // Leaving the settings page checks the path and names what is wrong with it; the page stays and

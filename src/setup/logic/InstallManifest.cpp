@@ -85,6 +85,13 @@ std::u16string FoldedKey(std::u16string_view normal, const TFoldCaseFn& foldCase
   return foldCase ? foldCase(key) : key;
 }
 
+// A full folder path exactly as NormalizeInstallPath writes it: no "..", ".", "/" or doubled
+// separator, a drive or share, the trailing "\".
+bool InNormalForm(std::u16string_view path) {
+  const TInstallPath normal = NormalizeInstallPath(path);
+  return normal.ok() && normal.path == path;
+}
+
 }  // namespace
 
 std::u16string ProductIdentity() {
@@ -109,6 +116,8 @@ std::string FormatManifest(const TInstallManifest& m) {
     text += "\nfile\t" + std::to_string(f.size) + "\t" + Hex8(f.crc32) + "\t" + tvr::Utf16ToUtf8(f.path);
   }
   for (const std::u16string& folder : m.folders) text += "\ndir\t" + tvr::Utf16ToUtf8(folder);
+  for (const std::u16string& parent : m.parents) text += "\nparent\t" + tvr::Utf16ToUtf8(parent);
+  for (const std::u16string& parent : m.dataParents) text += "\ndataparent\t" + tvr::Utf16ToUtf8(parent);
   text += "\n";
   text += "end\t" + Hex8(Crc32Of(text)) + "\n";
   return text;
@@ -158,11 +167,19 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
       const std::u16string path = tvr::Utf8ToUtf16(f[1]);
       if (!InsideFolder(path)) return Damaged(why, u"a dir line cannot be read");
       m.folders.push_back(path);
+    } else if (f.size() == 2 && (f[0] == "parent" || f[0] == "dataparent")) {
+      const std::u16string path = tvr::Utf8ToUtf16(f[1]);
+      if (!InNormalForm(path)) return Damaged(why, u"a parent line cannot be read");
+      (f[0] == "parent" ? m.parents : m.dataParents).push_back(path);
     } else {
       return Damaged(why, u"a line cannot be read");
     }
   }
   if (!product || !version || !kind || !folder) return Damaged(why, u"a field is missing");
+  const TInstallPath made = NormalizeInstallPath(m.folder);
+  for (const std::u16string& parent : m.parents) {
+    if (!made.ok() || !LiesBelow(made.path, parent)) return Damaged(why, u"a parent line names no folder above the install folder");
+  }
   return m;
 }
 
@@ -231,6 +248,28 @@ TManifestRemoval::TAction TManifestRemoval::ForEntry(std::u16string_view relativ
   const std::vector<std::u16string>& list = isFolder ? folders_ : files_;
   if (!std::binary_search(list.begin(), list.end(), Key(relativePath))) return TAction::Keep;
   return isFolder ? TAction::Enter : TAction::Delete;
+}
+
+bool LiesBelow(std::u16string_view folder, std::u16string_view above) {
+  const std::u16string inner = FolderKeyAscii(folder), outer = FolderKeyAscii(above);
+  return !outer.empty() && inner.size() > outer.size() + 1 && tvr::StartsWith(inner, outer) && inner[outer.size()] == u'\\';
+}
+
+std::vector<std::u16string> MadeParentsToRemove(const TInstallManifest& manifest, std::u16string_view dataFolder) {
+  std::vector<std::u16string> folders = manifest.parents;
+  const TInstallPath data = NormalizeInstallPath(dataFolder);
+  for (const std::u16string& parent : manifest.dataParents) {
+    if (data.ok() && LiesBelow(data.path, parent)) folders.push_back(parent);
+  }
+  std::vector<std::u16string> unique;
+  for (const std::u16string& folder : folders) {
+    const auto same = [&](const std::u16string& other) { return FolderKeyAscii(other) == FolderKeyAscii(folder); };
+    if (std::none_of(unique.begin(), unique.end(), same)) unique.push_back(folder);
+  }
+  // Innermost first: a folder goes before the one that holds it.
+  std::stable_sort(unique.begin(), unique.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+  return unique;
 }
 
 bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFoldCaseFn& foldCase) {

@@ -21,10 +21,19 @@
 //   ...
 //   dir<TAB><path relative to the folder>   (optional: a folder the installation made that may hold no file)
 //   ...
+//   parent<TAB>C:\Users\Ann\AppData\Local\Tavrin Software\   (optional: a folder above the install folder that
+//   ...                                 the installation created; normal form, with its "\")
+//   dataparent<TAB>C:\Users\Ann\AppData\Roaming\Tavrin Software\   (optional: a folder above the data folder
+//   ...                                 that was missing when the installation was made)
 //   end<TAB><crc32 of every byte before this line, 8 hex digits>
 // A manifest that does not end with a matching "end" line is damaged, and a damaged manifest
 // makes its folder not ours. A path that could leave the folder (absolute, a drive, "..", a
-// stream, an empty or dotted name, a device name) damages it too.
+// stream, an empty or dotted name, a device name) damages it too, and so does a "parent" line
+// that is not in normal form or does not lie above the folder.
+//
+// A removal takes away a folder above the install folder or the data folder only when a
+// "parent" or "dataparent" line names it, and only once it is empty: a manifest without such
+// lines (one from before them) proves no such folder was made, and none is removed.
 //
 // A removal of the installation deletes only what the manifest lists (TManifestRemoval below):
 // what the application made at run time, or the user put there, stays.
@@ -55,6 +64,8 @@ struct TInstallManifest {
   std::u16string folder;   // the install folder it was made for, in its normal form
   std::vector<TManifestFile> files;
   std::vector<std::u16string> folders;  // "dir" lines: relative, "\" separated
+  std::vector<std::u16string> parents;  // "parent" lines: above folder, created by this installation
+  std::vector<std::u16string> dataParents;  // "dataparent" lines: above the data folder, missing at install time
 };
 
 // This build's product: its app user model id, or its program name when it has none.
@@ -122,6 +133,15 @@ class TManifestRemoval {
   std::vector<std::u16string> files_, folders_;  // folded, sorted
   TFoldCaseFn fold_;
 };
+
+// Whether the folder (a normal path) lies strictly below above (a normal path), ASCII letter case
+// ignored. Another drive, the folder itself or a sibling are not.
+bool LiesBelow(std::u16string_view folder, std::u16string_view above);
+
+// The folders above the install folder and the data folder that a removal of the installation
+// takes away once they are empty, innermost first: the manifest's "parent" lines and those of its
+// "dataparent" lines that lie above dataFolder (any spelling; none when it is no folder path).
+std::vector<std::u16string> MadeParentsToRemove(const TInstallManifest& manifest, std::u16string_view dataFolder);
 
 // Whether two spellings name the same folder (both normalised, letter case folded). False when
 // either is not a valid folder path.

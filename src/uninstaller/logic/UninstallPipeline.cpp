@@ -81,6 +81,14 @@ bool InstallFolderIsOurs(TUninstallActions& actions) {
 void Prepare(TUninstallActions& actions) {
   UninstallOutcome = {};
   if (!InstallFolderIsOurs(actions)) return;
+  // Read before the removal, which takes the manifest away. A manifest that cannot be read
+  // proves no folder above was made: none is removed, and the uninstall goes on.
+  try {
+    if (const auto manifest = actions.ReadManifest(AppInfo.InstallPath)) {
+      UninstallOutcome.madeParents = installer::MadeParentsToRemove(*manifest, AppInfo.AppDataPath);
+    }
+  } catch (...) {
+  }
   RunHook([&] { return actions.BeforeUninstallHook(); });
   if (!AppInfo.HasAppModelID()) {
     DeleteShortcut(actions, tvr::kUserPrograms, tvr::kCommonPrograms);
@@ -137,14 +145,12 @@ void RemoveConfig(TUninstallActions& actions) {
   RunHook([&] { return actions.AfterUninstallHook(); });
 }
 
-// The publisher's folders and the installers' temporary root, when nothing else is in them.
+// The folders above the install and data folders that the installation made (the publisher's,
+// when it made that), and the installers' temporary root, when nothing else is in them. A folder
+// that was there before the installation stays, empty or not.
 void FinishUp(TUninstallActions& actions) {
   if (UninstallOutcome.refused) return;
-  for (std::u16string_view templ : {config::InstallRootAll, config::InstallRootUser, config::AppDataTemplate}) {
-    const std::u16string publisher =
-        tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(tvr::ExpandPathVariables(templ)));
-    if (!publisher.empty()) actions.RemoveFolderIfEmpty(publisher);
-  }
+  for (const std::u16string& folder : UninstallOutcome.madeParents) actions.RemoveFolderIfEmpty(folder);
   // Only runs without administrator rights make that root (elevated ones work in folders of their
   // own), and an elevated run touches no name in the user's temporary folder.
   if (IsAdmin) return;

@@ -11,6 +11,7 @@
 // only once every file of the installation is gone; a shortcut or registration that stays does
 // not keep it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class TUninstallActions {
   // What the install folder holds; a folder that may never be removed (a folder of the system
   // or the user, or above one) is SomethingElse, with the reason.
   virtual installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) = 0;
+  // The manifest of our installation in folder (of the record's kind), when it has one.
+  virtual std::optional<installer::TInstallManifest> ReadManifest(const std::u16string& folder) = 0;
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
   // Removes the folder with everything below it, never following a link out of it; for an
   // installation only what its manifest lists (what it does not list is kept), the manifest
@@ -83,6 +86,9 @@ struct TUninstallOutcome {
   // The install folder, empty, that another program keeps for now (a command prompt whose
   // current folder it is): the uninstall is complete, and the folder goes once it is let go.
   std::u16string emptyFolderStays;
+  // The folders above the install and data folders that the installation made (its manifest
+  // says so), innermost first: step 4 removes each that is empty, and no other.
+  std::vector<std::u16string> madeParents;
 };
 
 // Process-wide, main thread only; step 1 starts it afresh.

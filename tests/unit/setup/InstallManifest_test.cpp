@@ -144,6 +144,87 @@ TEST(InstallManifest, FolderLinesReadBackAndAreOptional) {
   EXPECT_TRUE(old->folders.empty());
 }
 
+// "parent" and "dataparent" lines: the folders above the install and data folders that the
+// installation made. Optional: a manifest from before them reads, and names none.
+TEST(InstallManifest, ParentLinesReadBackAndAreOptional) {
+  TInstallManifest m = Sample(u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\");
+  m.files = {{u"a.txt", 1, 0x01020304}};
+  m.folders = {u"logs"};
+  m.parents = {u"C:\\Users\\Ann\\Tavrin Software\\"};
+  m.dataParents = {u"C:\\Users\\Ann\\AppData\\Roaming\\Tavrin Software\\", u"D:\\Data\\"};
+  const std::string text = FormatManifest(m);
+  EXPECT_NE(text.find("\ndir\tlogs\nparent\tC:\\Users\\Ann\\Tavrin Software\\\n"
+                      "dataparent\tC:\\Users\\Ann\\AppData\\Roaming\\Tavrin Software\\\ndataparent\tD:\\Data\\\nend\t"),
+            std::string::npos)
+      << text;
+  std::u16string why;
+  const auto read = ParseManifest(text, &why);
+  ASSERT_TRUE(read) << tvr::Utf16ToUtf8(why);
+  EXPECT_EQ(read->parents, m.parents);
+  EXPECT_EQ(read->dataParents, m.dataParents);
+  m.parents.clear();
+  m.dataParents.clear();
+  const auto old = ParseManifest(FormatManifest(m));
+  ASSERT_TRUE(old);
+  EXPECT_TRUE(old->parents.empty());
+  EXPECT_TRUE(old->dataParents.empty());
+}
+
+// A "parent" line names a folder above the install folder, in the normal form the installer
+// writes; anything else (forged, or garbled and sealed again) damages the manifest, so its folder
+// is not ours and nothing at all is removed.
+TEST(InstallManifest, ParentLinesThatNameNoFolderAboveDamageIt) {
+  const std::u16string folder = u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\";
+  const std::u16string notAbove[] = {
+      u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\",         // the folder itself
+      u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\logs\\",   // below it
+      u"C:\\Users\\Ann\\Tavrin Software\\Pelino\\",          // a name that begins the same
+      u"C:\\Users\\Bob\\",                                    // beside it
+      u"D:\\Users\\Ann\\Tavrin Software\\",                   // another drive
+      u"\\\\server\\share\\Users\\",                          // a share
+      u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\..\\",      // ".." back to a folder above, not normal
+      u"C:\\Users\\Ann\\Tavrin Software\\..\\..\\Bob\\",
+      u"C:\\Users\\Ann\\.\\",
+      u"C:/Users/Ann/",                                          // not the normal form
+      u"C:\\Users\\Ann",                                        // no trailing separator
+      u"c:\\Users\\Ann\\",                                      // the drive letter as it is never written
+      u"Users\\Ann\\", u"\\Users\\Ann\\", u"", u"C:\\Users\\Ann\\NUL\\", u"C:\\Users\\A<n\\"};
+  {
+    TInstallManifest m = Sample(folder);
+    m.parents = {u"C:\\Users\\Ann\\", u"C:\\Users\\Ann\\Tavrin Software\\"};
+    ASSERT_TRUE(ParseManifest(FormatManifest(m))) << "the fixture itself is fine";
+  }
+  for (const std::u16string& parent : notAbove) {
+    TInstallManifest m = Sample(folder);
+    m.parents = {u"C:\\Users\\Ann\\Tavrin Software\\", parent};
+    std::u16string why;
+    EXPECT_FALSE(ParseManifest(FormatManifest(m), &why)) << tvr::Utf16ToUtf8(parent);
+    EXPECT_FALSE(why.empty());
+  }
+  // A folder line with ".." does not make a folder elsewhere lie below a parent line.
+  TInstallManifest dotted = Sample(u"C:\\Users\\Ann\\..\\Bob\\Pelinor\\");
+  dotted.parents = {u"C:\\Users\\Ann\\"};
+  EXPECT_FALSE(ParseManifest(FormatManifest(dotted)));
+  // A "dataparent" line is checked for its form here, against the data folder when it is used.
+  for (const std::u16string& bad : {u"C:\\Data\\..\\", u"Data\\", u"C:/Data/", u""}) {
+    TInstallManifest m = Sample(folder);
+    m.dataParents = {std::u16string(bad)};
+    EXPECT_FALSE(ParseManifest(FormatManifest(m))) << tvr::Utf16ToUtf8(bad);
+  }
+}
+
+// What a removal takes away above the folders: the parent lines, and the dataparent lines that lie
+// above the data folder as this run names it; innermost first, each once.
+TEST(InstallManifest, MadeParentsToRemoveAreThoseAboveInnermostFirst) {
+  TInstallManifest m = Sample(u"C:\\A\\B\\Pelinor\\");
+  m.parents = {u"C:\\A\\", u"C:\\A\\B\\"};
+  m.dataParents = {u"C:\\Roaming\\Tavrin\\", u"C:\\Other user\\Tavrin\\", u"c:\\a\\b\\"};
+  const std::vector<std::u16string> expected = {u"C:\\Roaming\\Tavrin\\", u"C:\\A\\B\\", u"C:\\A\\"};
+  EXPECT_EQ(MadeParentsToRemove(m, u"C:\\Roaming\\Tavrin\\Pelinor"), expected);
+  EXPECT_EQ(MadeParentsToRemove(m, u"relative\\data"), (std::vector<std::u16string>{u"C:\\A\\B\\", u"C:\\A\\"}));
+  EXPECT_TRUE(MadeParentsToRemove(Sample(), u"C:\\Roaming\\Tavrin\\Pelinor").empty()) << "an old manifest names none";
+}
+
 // Which entries a removal deletes: the listed files, the folders on their way and the listed
 // folders (entered, removed once empty); nothing else, and never a link.
 TEST(ManifestRemoval, DeletesOnlyWhatTheManifestLists) {

@@ -38,6 +38,7 @@ class FakeActions final : public TUninstallActions {
   std::map<std::u16string, TFolderVerdict> holds;
   std::u16string beforeHook, afterHook;
   std::u16string userDesktop = u"user14";
+  std::optional<installer::TInstallManifest> manifest;  // none: from before manifests
 
   std::u16string BeforeUninstallHook() override {
     Act("before-hook");
@@ -56,6 +57,7 @@ class FakeActions final : public TUninstallActions {
     const auto it = holds.find(f);
     return it == holds.end() ? TFolderVerdict{TFolderHolds::OurInstallation, {}} : it->second;
   }
+  std::optional<installer::TInstallManifest> ReadManifest(const std::u16string&) override { return manifest; }
   bool DirectoryExists(const std::u16string& f) override { return folders.count(f) > 0; }
   TTreeRemovalResult RemoveTree(const std::u16string& f, bool installation) override {
     Act(std::string(installation ? "remove-installation " : "remove ") + U8(f));
@@ -77,10 +79,8 @@ class FakeActions final : public TUninstallActions {
   }
 };
 
+// Without a manifest that names folders above, only the installers' temporary root.
 const std::vector<std::string> kFinishUp = {
-    "rmdir-if-empty C:\\Program Files\\Tavrin Software",
-    "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Tavrin Software",
-    "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software",
     "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Temp\\tavrinsoft\\installer",
     "rmdir-if-empty C:\\Users\\u\\AppData\\Local\\Temp\\tavrinsoft",
 };
@@ -290,13 +290,43 @@ TEST_F(UninstallPipeline, AnEmptiedInstallFolderThatAnotherProgramKeepsIsNoFailu
 
 // An elevated run works in folders of its own and touches no name in the user's temporary folder.
 TEST_F(UninstallPipeline, AnElevatedRunLeavesTheUsersTemporaryFolderAlone) {
+  actions.manifest = installer::TInstallManifest{};
+  actions.manifest->dataParents = {u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"};
   IsAdmin = true;
   RunAll();
   IsAdmin = false;
   for (const std::string& call : actions.calls) EXPECT_EQ(call.find("Temp"), std::string::npos) << call;
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(),
-                       "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software"),
+                       "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"),
             1);
+}
+
+// Step 4 removes (when empty) the folders above the install and data folders that the manifest
+// says the installation made, innermost first, and no other: not the publisher's folders of the
+// configured roots, which may have been there before, nor a recorded folder that is not above
+// the data folder.
+TEST_F(UninstallPipeline, OnlyTheFoldersAboveThatTheInstallationMadeAreRemoved) {
+  actions.manifest = installer::TInstallManifest{};
+  actions.manifest->folder = kInstall;
+  actions.manifest->parents = {u"C:\\Apps\\"};
+  actions.manifest->dataParents = {u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\",
+                                   u"C:\\Users\\u\\AppData\\Roaming\\",  // a known folder: the action refuses it
+                                   u"C:\\Elsewhere\\", u"D:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"};
+  RunAll();
+  const std::vector<std::string> tail(actions.calls.end() - 5, actions.calls.end());
+  EXPECT_EQ(tail, Then({"rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\",
+                        "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\", "rmdir-if-empty C:\\Apps\\"},
+                       kFinishUp));
+  for (const std::string& call : actions.calls) {
+    EXPECT_EQ(call.find("Elsewhere"), std::string::npos) << call;
+    EXPECT_EQ(call.find("D:"), std::string::npos) << call;
+  }
+  // A folder that is not ours is left whole, and so is every folder above it.
+  UninstallOutcome = {};
+  actions.calls.clear();
+  actions.holds[kInstall] = {TFolderHolds::SomethingElse, u"another product"};
+  RunAll();
+  for (const std::string& call : actions.calls) EXPECT_EQ(call.find("rmdir"), std::string::npos) << call;
 }
 
 // Which code one failure leaves, and that the rest of the run still happens.
