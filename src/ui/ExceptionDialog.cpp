@@ -1,34 +1,18 @@
 // The application-error dialog of the theme manager.
 
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
 #include "ui/ThemeManager.h"
 
 namespace vexa {
 
 namespace {
-void CopyToClipboard(const std::u16string& text) {
-  if (!::OpenClipboard(nullptr)) return;
-  ::EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  if (HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = ::GlobalLock(mem)) {
-      std::memcpy(p, text.c_str(), bytes);
-      ::GlobalUnlock(mem);
-      if (!::SetClipboardData(CF_UNICODETEXT, mem)) ::GlobalFree(mem);
-    } else {
-      ::GlobalFree(mem);
-    }
-  }
-  ::CloseClipboard();
-}
-
 std::u16string MessageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -57,7 +41,7 @@ void FXThemeManager::ShowException(const std::u16string& message) {
     ::MessageBeep(MB_ICONHAND);
     const int index = dialog.Execute();
     if (index == 1) {
-      CopyToClipboard(message);
+      CopyTextToClipboard(nullptr, message);
     } else if (index == 2) {
       FXModalDialog ask;
       ask.Parent = ActiveToolkitForm();
