@@ -17,6 +17,7 @@
 #include "setup/RunLog.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/StepTicks.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/ComPtr_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
@@ -470,7 +471,7 @@ void TFormMain::FinishInstall() {
 }
 
 void TFormMain::Navigation_RunClick() {
-  FinishAction = 2;
+  FinishAction = TFinishAction::StartApplication;
   installer::RunFinishAction();
 }
 
@@ -495,7 +496,7 @@ int TFormMain::ShowMessage(const std::u16string& title, const std::u16string& te
   const FXDialogKind icon = buttons == TMessageButtons::OK ? FXDialogKind::Warning : FXDialogKind::Question;
   return ShowMessageDialog(title, text, DialogButtons(buttons), {icon, {}});
 }
-void TFormMain::RestartElevated() { RestartInstaller(u"--alluser", true); }
+void TFormMain::RestartElevated() { RestartInstaller(SwitchArgument(kAllUserSwitch), true); }
 std::vector<std::u16string> TFormMain::RunningProcesses() {
   return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
 }

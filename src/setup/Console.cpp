@@ -1,5 +1,6 @@
 #include "setup/Console.h"
 
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Log_win.h"
@@ -22,7 +23,7 @@ void ConsoleLog(const std::u16string& text) {
 }
 
 // A dry run asks nothing either: it tells what the real run would do.
-bool SilentRun() { return tvr::HasParameter(u"silent") || tvr::HasParameter(u"dry-run"); }
+bool SilentRun() { return tvr::HasParameter(kSilentSwitch) || tvr::HasParameter(kDryRunSwitch); }
 
 void FailStart(const std::u16string& message, int exitCode) {
   if (!SilentRun()) vexa::FatalError(message, exitCode);

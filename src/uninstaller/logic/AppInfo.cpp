@@ -1,6 +1,7 @@
 #include "uninstaller/logic/AppInfo.h"
 
 #include "setup/logic/InstallerConfig.h"
+#include "uninstaller/logic/UninstallPages.h"
 
 namespace uninstaller {
 
@@ -9,7 +10,7 @@ bool IsAdmin = false;
 bool AutoDelete = false;
 bool CloseAfterFinish = false;
 bool ExitStarted = false;
-uint8_t StartPage = 1;
+uint8_t StartPage = PageWelcome;
 std::u16string UninstallError;
 
 bool TAppInfo::HasAppModelID() const { return installer::config::AppModelIdPresent; }
