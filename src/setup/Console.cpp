@@ -26,13 +26,16 @@ void ConsoleLog(const std::u16string& text) {
 bool SilentRun() { return tvr::HasParameter(kSilentSwitch) || tvr::HasParameter(kDryRunSwitch); }
 
 void FailStart(const std::u16string& message, int exitCode) {
-  if (!SilentRun()) vexa::FatalError(message, exitCode);
-  tvr::WriteLog(message);
-  if (tvr::sysconsole::ConsoleCalled()) {
-    try {
-      tvr::sysconsole::QuickOutput(message);
-    } catch (...) {
-      // No console after all: the exit code alone tells.
+  if (!SilentRun()) {
+    vexa::ReportFatalError(message);
+  } else {
+    tvr::WriteLog(message);
+    if (tvr::sysconsole::ConsoleCalled()) {
+      try {
+        tvr::sysconsole::QuickOutput(message);
+      } catch (...) {
+        // No console after all: the exit code alone tells.
+      }
     }
   }
   tvr::Halt(exitCode);

@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 #include "ui/Clipboard.h"
@@ -48,7 +47,9 @@ void FXThemeManager::ShowException(const std::u16string& message) {
       ask.Title = u"Are you sure?";
       ask.Text = u"Are you sure you want to halt the application? Data may be lost or corrupted.";
       ask.Buttons = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
-      if (ask.Execute() == mrYes) tvr::Halt(0);
+      // The toolkit never ends the process: every message loop ends, the outermost returns 0 to
+      // the program's main, and main ends the process.
+      if (ask.Execute() == mrYes) ::PostQuitMessage(0);
     }
   } catch (const std::exception& second) {
     const std::u16string text = u"Could not display error.\r\n" + tvr::Utf8ToUtf16(second.what());
