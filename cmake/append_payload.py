@@ -1,5 +1,7 @@
 """Appends a payload ZIP to a program file, followed by the trailer zip/AppendedPayload.h
 describes (offset, size, SHA-256 of the payload, magic), padded so that it ends on a multiple of 8.
+The payload's SHA-256 is also written into the image, after the one mark the installer reserves for
+it (installer/Payload.cpp), so that the running program itself knows the payload it was built with.
   append_payload.py <program.exe> <payload.zip>
 The program must carry no certificate table yet: it is signed after this, so that the signature
 covers the payload."""
@@ -9,6 +11,7 @@ import struct
 import sys
 
 MAGIC = b"TavsPay1"
+DIGEST_MARK = b"TavsPayloadSha2:"
 
 program, payload = sys.argv[1], sys.argv[2]
 with open(program, "rb") as f:
@@ -24,7 +27,16 @@ with open(program, "rb") as f:
     if f.read() == MAGIC:
         sys.exit("already carries a payload: " + program)
 
-offset = os.path.getsize(program)
+with open(program, "rb") as f:
+    image = bytearray(f.read())
+mark = image.find(DIGEST_MARK)
+if mark < 0 or image.find(DIGEST_MARK, mark + 1) >= 0:
+    sys.exit("not one payload digest mark in the image: " + program)
+digest_at = mark + len(DIGEST_MARK)
+if image[digest_at:digest_at + 32] != bytes(32):
+    sys.exit("the payload digest mark is already filled in: " + program)
+
+offset = len(image)
 digest = hashlib.sha256()
 size = 0
 with open(program, "ab") as out, open(payload, "rb") as source:
@@ -38,3 +50,18 @@ with open(program, "ab") as out, open(payload, "rb") as source:
     trailer = struct.pack("<QQ", offset, size) + digest.digest() + MAGIC
     out.write(b"\0" * (-(offset + size + len(trailer)) % 8))
     out.write(trailer)
+
+# The digest into the image, and the header's checksum as the linker computed it, now over the
+# image with its digest.
+image[digest_at:digest_at + 32] = digest.digest()
+checksum_at = pe + 24 + 64
+struct.pack_into("<I", image, checksum_at, 0)
+total = 0
+for (word,) in struct.iter_unpack("<H", image + b"\0" * (len(image) % 2)):
+    total += word
+    total = (total & 0xFFFF) + (total >> 16)
+with open(program, "r+b") as f:
+    f.seek(digest_at)
+    f.write(digest.digest())
+    f.seek(checksum_at)
+    f.write(struct.pack("<I", (total + len(image)) & 0xFFFFFFFF))

@@ -18,6 +18,7 @@
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
 #include "setup/TemporaryCopy.h"
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
@@ -38,20 +39,21 @@ namespace {
 [[noreturn]] void HandOverToUninstaller(bool silent) {
   if (!AppInfo.EnableUninstaller) {
     ConsoleLog(u"(!) Uninstaller is not configured correctly.");
-    tvr::Halt(0);
+    tvr::Halt(Code(TExitCode::Success));
   }
   std::optional<TEmbeddedUninstaller> uninstaller;
   try {
     uninstaller.emplace(EmbeddedUninstaller());
   } catch (const std::exception&) {
     ConsoleLog(u"(!) Invalid configuration.");
-    tvr::Halt(12);
+    tvr::Halt(Code(TExitCode::CannotStart));
   }
   TTemporaryCopy copy;
   try {
     copy = WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
   } catch (const std::exception& e) {
-    FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
+    FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()),
+              TExitCode::CannotStart);
   }
   // The copy has no installed folder to go by: it uses the record of the hive the installation
   // was found in, and that alone.
@@ -82,7 +84,8 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
   }
   if (FinishAction == TFinishAction::Stay) FinishAction = TFinishAction::Exit;
   RunFinishAction();
-  tvr::Halt(InstallError.empty() ? 0 : 2);  // not reached: the finish action ends the process
+  // Not reached: the finish action ends the process.
+  tvr::Halt(Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed));
 }
 
 }  // namespace
@@ -101,21 +104,21 @@ void HandleCommandLine() {
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
     ConsoleLog(result.why);
-    FailStart(u"The provided instalation path is invalid!", 11);
+    FailStart(u"The provided instalation path is invalid!", TExitCode::BadArgument);
   }
   // Before any restart: the restarted process carries --force. The wizard asks about an
   // existing folder itself; the silent run and --start ask nothing.
   const std::u16string refusal =
       InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(kInstallPathSwitch), PreviousInstall.Exists,
                          Forced, AppInfo.InstallPath, [](const std::u16string& folder) { return CheckInstallFolder(folder); });
-  if (!refusal.empty()) FailStart(refusal, 11);
+  if (!refusal.empty()) FailStart(refusal, TExitCode::BadArgument);
   if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(SwitchArgument(kAllUserSwitch), true);
 
   const bool dryRun = tvr::HasParameter(kDryRunSwitch);
   if (tvr::HasParameter(kUninstallSwitch)) {
     if (dryRun) {
       ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
-      tvr::Halt(0);
+      tvr::Halt(Code(TExitCode::Success));
     }
     HandOverToUninstaller(result.mode == RunMode::Silent);
   }

@@ -11,6 +11,7 @@
 #include "installer/logic/StagedInstall.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
+#include "setup/logic/ExitCode.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
@@ -69,10 +70,10 @@ void RunDryRun() {
   if (!error.empty()) {
     ConsoleLog(u"ERROR: " + error);
     ConsoleLog(u"(!) Dry run: the installation would fail");
-    tvr::Halt(2);
+    tvr::Halt(Code(TExitCode::Failed));
   }
   ConsoleLog(u"(!) Dry run: the installation would go ahead");
-  tvr::Halt(0);
+  tvr::Halt(Code(TExitCode::Success));
 }
 
 }  // namespace installer

@@ -5,6 +5,7 @@
 
 #include "installer/logic/AppInfo.h"
 #include "setup/Relaunch.h"
+#include "setup/logic/ExitCode.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
@@ -54,7 +55,7 @@ void ExitInstaller() {
   if (AutoDelete) {
     StartSelfDelete(tvr::OwnExecutablePath());
   }
-  const int code = InstallError.empty() ? 0 : 2;
+  const int code = Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed);
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {
     ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
     ::PostQuitMessage(code);

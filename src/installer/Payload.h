@@ -1,10 +1,18 @@
 #pragma once
 // The payload appended to this installer's own file (zip/AppendedPayload.h), read in windows of
 // the file: memory stays bounded whatever its size, and the program's image stays small.
+//
+// The file is opened once, at the first call here, and that one handle (which nobody may write
+// while it is open) serves the SHA-256 check, the signature check and the extraction: renaming the
+// running installer and putting another file at its name changes nothing of what is read. The
+// SHA-256 it is checked against is in this program's image (append_payload.py writes it there), so
+// a file planted before the first call cannot bring a payload of its own either.
 
+#include <memory>
 #include <string>
 
 #include "zip/ZipArchive.h"
+#include "zip/ZipSource.h"
 
 namespace installer {
 
@@ -13,9 +21,12 @@ namespace installer {
 // thread at a time, the one that runs the install steps.
 const tvr::zip::ZipArchive& PayloadArchive();
 
-// Empty when the payload's bytes, read whole, are those whose SHA-256 its trailer names and, for a
-// signed installer, the system's verification finds its signature intact; else the line that says
-// why this installer must not install.
+// A reader of its own over the payload's bytes, through the same handle.
+std::unique_ptr<tvr::zip::ZipSource> PayloadBytes();
+
+// Empty when the payload's bytes, read whole, have the SHA-256 this image was built with and, for
+// a signed installer, the system's verification finds its signature intact; else the line that
+// says why this installer must not install.
 std::u16string WhyInstallerDamaged();
 
 }  // namespace installer

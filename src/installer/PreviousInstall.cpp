@@ -4,6 +4,7 @@
 #include "setup/Console.h"
 #include "setup/Relaunch.h"
 #include "setup/UninstallRecord.h"
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
@@ -47,7 +48,7 @@ void AdoptPreviousInstall() {
   context.consoleLog = ConsoleLog;
 
   switch (AdoptPreviousInstallInto(PreviousInstall, context)) {
-    case AdoptVerdict::Declined: tvr::Halt(4);
+    case AdoptVerdict::Declined: tvr::Halt(Code(TExitCode::Restarted));
     case AdoptVerdict::RestartElevated: RestartInstaller(SwitchArgument(kAllUserSwitch), true);
     case AdoptVerdict::Continue: break;
   }

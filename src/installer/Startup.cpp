@@ -12,6 +12,7 @@
 #include "localization/LanguageStartup_win.h"
 #include "setup/Console.h"
 #include "setup/RunLog.h"
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
@@ -31,7 +32,7 @@ int RunInstaller() {
   LogLanguage();
   SelectLanguageFont();
   // A changed or cut installer installs nothing, not even part of its payload.
-  if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty()) installer::FailStart(damaged, 13);
+  if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty()) FailStart(damaged, TExitCode::Damaged);
   CreateTempFolder();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
@@ -41,7 +42,7 @@ int RunInstaller() {
   Forced = tvr::HasParameter(kForceSwitch);
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
-    installer::FailStart(u"Another instance of the installer is already running", 5);
+    installer::FailStart(u"Another instance of the installer is already running", TExitCode::OtherInstaller);
   }
   InitAppInfo();
   AdoptPreviousInstall();

@@ -5,6 +5,7 @@
 
 #include "installer/Startup.h"
 #include "setup/Console.h"
+#include "setup/logic/ExitCode.h"
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "ui/Dialogs.h"
@@ -14,12 +15,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // DLLs from the system folder only, before anything else can load one.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  int code = 1;
+  int code = installer::Code(installer::TExitCode::Unexpected);
   try {
     code = installer::RunInstaller();
   } catch (const std::exception& e) {
     // A start-up failure nothing else handled (for example a missing language resource).
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 1);
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::Unexpected);
   }
   tvr::RunFinalisers();
   return code;

@@ -25,7 +25,7 @@ void ConsoleLog(const std::u16string& text) {
 // A dry run asks nothing either: it tells what the real run would do.
 bool SilentRun() { return tvr::HasParameter(kSilentSwitch) || tvr::HasParameter(kDryRunSwitch); }
 
-void FailStart(const std::u16string& message, int exitCode) {
+void FailStart(const std::u16string& message, TExitCode exitCode) {
   if (!SilentRun()) {
     vexa::ReportFatalError(message);
   } else {
@@ -38,7 +38,7 @@ void FailStart(const std::u16string& message, int exitCode) {
       }
     }
   }
-  tvr::Halt(exitCode);
+  tvr::Halt(Code(exitCode));
 }
 
 void ShowHelpText(std::u16string_view helpText) {
@@ -49,7 +49,7 @@ void ShowHelpText(std::u16string_view helpText) {
     vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
                             {vexa::FXDialogKind::Information, {}});
   }
-  tvr::Halt(0);
+  tvr::Halt(Code(TExitCode::Success));
 }
 
 }  // namespace installer

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "setup/logic/ExitCode.h"
+
 namespace installer {
 
 // Writes one console line when the program was started from a command prompt; every line but
@@ -18,11 +20,11 @@ bool SilentRun();
 
 // Ends the program with exitCode after saying why: a console line from a command prompt,
 // otherwise a dialog, unless the run is silent.
-[[noreturn]] void FailStart(const std::u16string& message, int exitCode);
+[[noreturn]] void FailStart(const std::u16string& message, TExitCode exitCode);
 
 // Help of either program: from a command prompt one console line per CR-separated piece (the
 // piece after the final CR too), otherwise a dialog titled "Help" (none in a silent run); then
-// exit code 0.
+// TExitCode::Success.
 [[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
 }  // namespace installer

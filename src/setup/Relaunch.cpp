@@ -75,7 +75,7 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
     }
   }
   ::Sleep(500);
-  tvr::Halt(elevated ? 3 : 4);
+  tvr::Halt(Code(elevated ? TExitCode::RestartedElevated : TExitCode::Restarted));
 }
 
 void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
@@ -98,12 +98,13 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
     if (IsTemporaryCopyFolder(folder)) ::RemoveDirectoryW(tvr::W(folder));
-    FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)), 12);
+    FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
+              TExitCode::CannotStart);
   }
   Log(u"Handed over to " + copy);
   if (how == THandOver::Detached) {
     ::Sleep(500);
-    tvr::Halt(0);
+    tvr::Halt(Code(TExitCode::Success));
   }
   std::u16string line;
   const int code = report.Wait(process.get(), line);

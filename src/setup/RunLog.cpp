@@ -73,7 +73,7 @@ void OpenRunLog(std::u16string_view programName) {
     if (given.empty() || !tvr::OpenLog(AbsolutePath(given), error)) {
       FailStart(u"The log file cannot be opened: \"" + given + u"\" (" + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)) +
                     u")",
-                11);
+                TExitCode::BadArgument);
     }
   } else {
     const std::u16string folder = TemporaryFolder();

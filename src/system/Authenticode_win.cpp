@@ -8,10 +8,11 @@
 
 namespace tvr {
 
-TSignatureCheck CheckSignature(const std::u16string& path, bool hasCertificateTable) {
+TSignatureCheck CheckSignature(const std::u16string& path, void* handle, bool hasCertificateTable) {
   WINTRUST_FILE_INFO file{};
   file.cbStruct = sizeof(file);
   file.pcwszFilePath = W(path);
+  file.hFile = static_cast<HANDLE>(handle);
   WINTRUST_DATA data{};
   data.cbStruct = sizeof(data);
   data.dwUIChoice = WTD_UI_NONE;

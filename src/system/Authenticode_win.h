@@ -18,8 +18,10 @@ struct TSignatureCheck {
   uint32_t status = 0;  // WinVerifyTrust's answer, for the log
 };
 
-// hasCertificateTable: the file's security directory names a certificate table, so a signature
-// the system cannot find counts as broken.
-TSignatureCheck CheckSignature(const std::u16string& path, bool hasCertificateTable);
+// The file is read through file, a handle open for reading (path names it, for the system to know
+// its kind): the bytes checked are those the caller reads through the same handle, whatever is
+// renamed or put at path meanwhile. hasCertificateTable: the file's security directory names a
+// certificate table, so a signature the system cannot find counts as broken.
+TSignatureCheck CheckSignature(const std::u16string& path, void* file, bool hasCertificateTable);
 
 }  // namespace tvr

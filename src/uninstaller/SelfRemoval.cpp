@@ -12,6 +12,7 @@
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
 #include "setup/TemporaryCopy.h"
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallManifest.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
@@ -87,7 +88,8 @@ void RelocateToTemp() {
   try {
     copy = installer::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
   } catch (const std::exception& e) {
-    installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
+    installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()),
+                         installer::TExitCode::CannotStart);
   }
   // The window's uninstall is waited for as the silent one is: whoever started "Uninstall.exe"
   // (the system's uninstall list, a script) learns when it ended, and how.

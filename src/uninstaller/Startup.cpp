@@ -13,6 +13,7 @@
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
 #include "setup/UninstallRecord.h"
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
@@ -44,7 +45,7 @@ void ChooseLanguage() {
   try {
     tvr::languages::InitializeLanguage();
   } catch (const std::exception& e) {
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 12);
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::CannotStart);
   }
 }
 
@@ -136,7 +137,9 @@ int RunUninstaller() {
 
 void LoadAppInfo() {
   const TRecordChoice choice = ChooseRecord(RecordQuestion());
-  if (!choice.found) installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), 10);
+  if (!choice.found) {
+    installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), installer::TExitCode::NothingInstalled);
+  }
   // In the one spelling the installer records ("C:/x" and "\\?\C:\x" are "C:\x\"); a location
   // that names no folder stays as it is, and the steps refuse it.
   const installer::TInstallPath normal = installer::NormalizeInstallPath(choice.location);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "setup/Console.h"
+#include "setup/logic/ExitCode.h"
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "uninstaller/Startup.h"
@@ -13,12 +14,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  int code = 1;
+  int code = installer::Code(installer::TExitCode::Unexpected);
   try {
     code = uninstaller::RunUninstaller();
   } catch (const std::exception& e) {
     // A start-up failure nothing else handled.
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), 1);
+    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::Unexpected);
   }
   tvr::NoteExitCode(code);
   tvr::RunFinalisers();

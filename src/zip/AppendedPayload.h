@@ -5,7 +5,8 @@
 //   [PE image][payload ZIP][0-7 zero bytes][offset u64][size u64][SHA-256 of the payload][magic]
 //
 // The trailer ends on a multiple of 8 bytes, where a signing tool would start the certificate
-// table; numbers are little-endian. cmake/append_payload.py writes it.
+// table; numbers are little-endian. cmake/append_payload.py writes it, and writes the same SHA-256
+// into the image too: the trailer only says where to look (installer/Payload.h).
 
 #include <array>
 #include <cstdint>

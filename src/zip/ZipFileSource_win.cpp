@@ -6,6 +6,7 @@
 #include "system/Handle_win.h"
 #include "system/WinText_win.h"
 #include "zip/ZipError.h"
+#include "zip/ZipFileSource_win.h"
 #include "zip/ZipSource.h"
 
 namespace tvr::zip {
@@ -42,15 +43,24 @@ class Win32FileSource final : public WindowedFileSource {
 
 }  // namespace
 
+std::unique_ptr<ZipSource> FileSourceOver(std::shared_ptr<const UniqueFileHandle> file) {
+  LARGE_INTEGER size{};
+  if (!file || !*file || !GetFileSizeEx(file->get(), &size)) throw ZipError(ZipErrorKind::OpenFailed);
+  return std::make_unique<Win32FileSource>(std::move(file), static_cast<uint64_t>(size.QuadPart));
+}
+
 std::unique_ptr<ZipSource> OpenFileSource(const std::u16string& path) {
   // Nobody may write it while it is read; renaming or deleting it stays possible, as for a running
   // program's own file (the installer reads its payload from there and may move itself away).
-  UniqueFileHandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size)) throw ZipError(ZipErrorKind::OpenFailed, path);
-  return std::make_unique<Win32FileSource>(std::make_shared<const UniqueFileHandle>(std::move(file)),
-                                           static_cast<uint64_t>(size.QuadPart));
+  auto file = std::make_shared<const UniqueFileHandle>(
+      CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!*file) throw ZipError(ZipErrorKind::OpenFailed, path);
+  try {
+    return FileSourceOver(std::move(file));
+  } catch (const ZipError&) {
+    throw ZipError(ZipErrorKind::OpenFailed, path);
+  }
 }
 
 }  // namespace tvr::zip

@@ -123,9 +123,10 @@ TEST_F(InstallFaults, FailedFreshInstallLeavesNothingBehind) {
   EXPECT_EQ(InstallerTempEntries(), tempBefore_);
 }
 
-// An installer changed after it was built: its payload's SHA-256 is checked whole at start, and a
-// signed one's signature, so a change that fits both CRC-32s, a signed file changed where the
-// payload's digest cannot see, or a file cut short installs nothing and touches nothing.
+// An installer changed after it was built: its payload's SHA-256 is checked whole at start against
+// the one its image carries, and a signed one's signature, so a change that fits both CRC-32s (and
+// the trailer's SHA-256), a signed file changed where the payload's digest cannot see, or a file
+// cut short installs nothing and touches nothing.
 struct ChangedInstallerCase {
   const char* name;
   const wchar_t* installer;
@@ -151,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
     Installers, ChangedInstaller,
     ::testing::Values(
         ChangedInstallerCase{"EntryChangedWithBothCrcsFitted", L"TavsInstallerTampered.exe",
+                             L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
+                             L"differs)"},
+        ChangedInstallerCase{"EntryChangedAndItsTrailerRehashed", L"TavsInstallerRehashed.exe",
                              L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
                              L"differs)"},
         ChangedInstallerCase{"SignedThenOneByteOfItsImageChanged", L"TavsInstallerSignedChanged.exe",

@@ -1,5 +1,6 @@
 #include "uninstaller/logic/AppInfo.h"
 
+#include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
 #include "uninstaller/logic/UninstallPages.h"
 
@@ -15,6 +16,8 @@ std::u16string UninstallError;
 
 bool TAppInfo::HasAppModelID() const { return installer::config::AppModelIdPresent; }
 
-int UninstallExitCode() { return UninstallError.empty() ? 0 : 2; }
+int UninstallExitCode() {
+  return installer::Code(UninstallError.empty() ? installer::TExitCode::Success : installer::TExitCode::Failed);
+}
 
 }  // namespace uninstaller

@@ -2,11 +2,14 @@
 file afterwards would; the trailer keeps the SHA-256 of the payload the build appended:
   fixedcrc  one entry's content changed and the archive written again, so that its CRC-32 in both
             headers fits the new bytes; the trailer names the new archive's offset and size
+  rehashed  as fixedcrc, and the trailer names the changed archive's SHA-256 too, as someone who
+            knows the format would write it: only the digest inside the image still tells
   cut       the file ends in the middle of the payload (a download that stopped)
   image     one letter of the DOS stub's text changed: the payload and trailer untouched, so
             only a signature tells (for a signed installer, whose trailer is not at the end)
   tamper_installer.py <installer.exe> <out.exe> <mode>
 """
+import hashlib
 import io
 import shutil
 import struct
@@ -31,7 +34,7 @@ offset, size = struct.unpack_from("<QQ", data, len(data) - TRAILER)
 digest = data[len(data) - TRAILER + 16:len(data) - len(MAGIC)]
 image, payload = data[:offset], data[offset:offset + size]
 
-if mode == "fixedcrc":
+if mode in ("fixedcrc", "rehashed"):
     changed = io.BytesIO()
     with zipfile.ZipFile(io.BytesIO(payload)) as zin, zipfile.ZipFile(changed, "w", zipfile.ZIP_DEFLATED) as zout:
         infos = zin.infolist()
@@ -43,6 +46,8 @@ if mode == "fixedcrc":
                 content = content[:middle] + bytes(b ^ 0xFF for b in content[middle:middle + 8]) + content[middle + 8:]
             zout.writestr(info, content)
     payload = changed.getvalue()
+    if mode == "rehashed":
+        digest = hashlib.sha256(payload).digest()
     trailer = struct.pack("<QQ", offset, len(payload)) + digest + MAGIC
     out = image + payload + b"\0" * (-(offset + len(payload) + len(trailer)) % 8) + trailer
 elif mode == "cut":

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "install_fixtures.h"
+#include "unit/install_fixtures.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/PreviousInstallLogic.h"
 #include "installer/logic/UninstallRecordValues.h"

@@ -9,7 +9,7 @@
 #include "zip/AppendedPayload.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipError.h"
-#include "zip_builder.h"
+#include "unit/zip_builder.h"
 
 using namespace tvr::zip;
 

@@ -4,7 +4,7 @@
 
 #include "localization/AppLocalizations.h"
 #include "localization/AppLocalizationsGlobal.h"
-#include "loc_fixtures.h"
+#include "unit/loc_fixtures.h"
 
 namespace {
 

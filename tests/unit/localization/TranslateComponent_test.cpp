@@ -5,7 +5,7 @@
 #include <map>
 
 #include "localization/TranslateComponent.h"
-#include "loc_fixtures.h"
+#include "unit/loc_fixtures.h"
 
 namespace {
 

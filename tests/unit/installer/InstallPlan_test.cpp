@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "install_fixtures.h"
+#include "unit/install_fixtures.h"
 #include "installer/logic/InstallPlan.h"
 #include "system/Log.h"
 #include "system/Text.h"

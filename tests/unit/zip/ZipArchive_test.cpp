@@ -10,7 +10,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipError.h"
 #include "zip/ZipExtract.h"
-#include "zip_builder.h"
+#include "unit/zip_builder.h"
 
 using tvr::zip::ZipArchive;
 using tvr::zip::ZipError;

@@ -11,7 +11,7 @@
 #include "installer/logic/EmbeddedUninstaller.h"
 #include "zip/ZipError.h"
 #include "zip/ZipWriter.h"
-#include "zip_builder.h"
+#include "unit/zip_builder.h"
 
 namespace fs = std::filesystem;
 using installer::TEmbeddedUninstaller;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "pack_fixtures.h"
+#include "unit/pack_fixtures.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "localization/TranslationPackage.h"
 #include "system/CommandLine.h"
 #include "ui/logic/DialogTypes.h"
-#include "loc_fixtures.h"
+#include "unit/loc_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "install_fixtures.h"
+#include "unit/install_fixtures.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallPipeline.h"
 #include "setup/logic/InstallerShared.h"

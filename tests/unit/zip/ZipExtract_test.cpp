@@ -30,7 +30,7 @@
 #include "zip/ZipError.h"
 #include "zip/ZipExtract.h"
 #include "zip/ZipWriter.h"
-#include "zip_builder.h"
+#include "unit/zip_builder.h"
 
 namespace fs = std::filesystem;
 using tvr::zip::ZipArchive;

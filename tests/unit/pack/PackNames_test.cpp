@@ -1,7 +1,7 @@
 // Hostile names in a block payload's table: refused when it is opened, before anything is written.
 #include <gtest/gtest.h>
 
-#include "pack_fixtures.h"
+#include "unit/pack_fixtures.h"
 
 namespace {
 

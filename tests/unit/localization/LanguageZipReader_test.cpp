@@ -6,7 +6,7 @@
 
 #include "localization/AppLocalizations.h"
 #include "localization/LanguageZipReader.h"
-#include "loc_fixtures.h"
+#include "unit/loc_fixtures.h"
 #include "zip/ZipError.h"
 
 namespace {

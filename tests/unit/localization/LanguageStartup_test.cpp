@@ -5,7 +5,7 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/LanguageZipReader.h"
-#include "loc_fixtures.h"
+#include "unit/loc_fixtures.h"
 #include "system/CommandLine.h"
 #include "ui/logic/DialogTypes.h"
 

@@ -20,7 +20,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipError.h"
 #include "zip/ZipWriter.h"
-#include "zip_builder.h"
+#include "unit/zip_builder.h"
 
 namespace fs = std::filesystem;
 using tvr::zip::FileStamp;

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "pack_fixtures.h"
+#include "unit/pack_fixtures.h"
 
 namespace {
 
