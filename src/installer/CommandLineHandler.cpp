@@ -11,6 +11,7 @@
 #include "installer/logic/HelpText.h"
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/StartSwitches.h"
+#include "installer/logic/WizardPages.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
@@ -58,7 +59,7 @@ namespace {
   // was found in, and that alone.
   std::u16string record;
   if (PreviousInstall.Exists) {
-    record = u"--" + std::u16string(kRecordSwitch) +
+    record = SwitchArgument(kRecordSwitch) +
              (PreviousInstall.Kind == TInstallSupport::AllUser ? u" allusers" : u" user");
   }
   HandOverToTemporaryCopy(copy.file, copy.folder, silent ? THandOver::WaitForEnd : THandOver::Detached, record);
@@ -81,7 +82,7 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
   } else {
     ConsoleLog(u"(!) Installation successfull");
   }
-  if (FinishAction == 0) FinishAction = 1;
+  if (FinishAction == TFinishAction::Stay) FinishAction = TFinishAction::Exit;
   RunFinishAction();
   // Not reached: the finish action ends the process.
   tvr::Halt(Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed));
@@ -91,7 +92,7 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
 
 void HandleCommandLine() {
   NoteConsoleCalled();
-  if (tvr::HasParameter(u"help")) ShowHelpText(HelpText);
+  if (tvr::HasParameter(kHelpSwitch)) ShowHelpText(HelpText);
 
   SwitchContext context;
   context.previousInstallExists = PreviousInstall.Exists;
@@ -108,13 +109,13 @@ void HandleCommandLine() {
   // Before any restart: the restarted process carries --force. The wizard asks about an
   // existing folder itself; the silent run and --start ask nothing.
   const std::u16string refusal =
-      InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(u"installpath"), PreviousInstall.Exists,
+      InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(kInstallPathSwitch), PreviousInstall.Exists,
                          Forced, AppInfo.InstallPath, [](const std::u16string& folder) { return CheckInstallFolder(folder); });
   if (!refusal.empty()) FailStart(refusal, TExitCode::BadArgument);
-  if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(u"--alluser", true);
+  if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(SwitchArgument(kAllUserSwitch), true);
 
-  const bool dryRun = tvr::HasParameter(u"dry-run");
-  if (tvr::HasParameter(u"uninstall")) {
+  const bool dryRun = tvr::HasParameter(kDryRunSwitch);
+  if (tvr::HasParameter(kUninstallSwitch)) {
     if (dryRun) {
       ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
       tvr::Halt(Code(TExitCode::Success));
@@ -128,7 +129,7 @@ void HandleCommandLine() {
 
   if (result.mode == RunMode::Normal) {
     ConsoleLog(u"(!) Installation type: normal");
-    StartPage = 7;
+    StartPage = PageInstalling;
     return;
   }
   if (result.mode == RunMode::Silent) RunSilent();

@@ -33,9 +33,9 @@ void OpenThroughExplorer(const std::u16string& path) {
 }
 
 void RunFinishAction() {
-  if (FinishAction == 1) {
+  if (FinishAction == TFinishAction::Exit) {
     ExitInstaller();
-  } else if (FinishAction == 2) {
+  } else if (FinishAction == TFinishAction::StartApplication) {
     const std::u16string exe = AppInfo.Calculate_RunURI();
     if (!exe.empty()) {
       const std::u16string dir = tvr::FileExists(exe) ? tvr::ExtractFileDir(exe) : u"";

@@ -6,6 +6,7 @@
 #include "setup/UninstallRecord.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
 #include "system/ProcessExit.h"
@@ -23,7 +24,7 @@ void AdoptPreviousInstall() {
   AdoptContext context;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
   context.confirmOlderVersion = [] {
-    if (tvr::HasParameter(u"dry-run")) {
+    if (tvr::HasParameter(kDryRunSwitch)) {
       // Nothing to ask in a dry run: the real run would ask, and end with 4 on No.
       ConsoleLog(u"(!) Dry run: the installed version is newer; the install asks whether to go on (--force "
                  u"installs without asking)");
@@ -48,7 +49,7 @@ void AdoptPreviousInstall() {
 
   switch (AdoptPreviousInstallInto(PreviousInstall, context)) {
     case AdoptVerdict::Declined: tvr::Halt(Code(TExitCode::Restarted));
-    case AdoptVerdict::RestartElevated: RestartInstaller(u"--alluser", true);
+    case AdoptVerdict::RestartElevated: RestartInstaller(SwitchArgument(kAllUserSwitch), true);
     case AdoptVerdict::Continue: break;
   }
 }

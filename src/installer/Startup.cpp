@@ -13,6 +13,7 @@
 #include "setup/Console.h"
 #include "setup/RunLog.h"
 #include "setup/logic/ExitCode.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
 #include "system/ProcessExit.h"
@@ -38,7 +39,7 @@ int RunInstaller() {
   vexa::FatalErrorTitle = [] { return tvr::languages::Translate(u"error", u"DIALOGS"); };
 
   IsAdmin = tvr::IsAdministrator();
-  Forced = tvr::HasParameter(u"force");
+  Forced = tvr::HasParameter(kForceSwitch);
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
     installer::FailStart(u"Another instance of the installer is already running", TExitCode::OtherInstaller);

@@ -17,6 +17,8 @@
 #include "setup/RunLog.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/StepTicks.h"
+#include "setup/logic/SwitchNames.h"
+#include "system/ComPtr_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
 #include "system/Files_win.h"
@@ -64,11 +66,10 @@ FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, i
 // The system's folder picker, opened at start (or its nearest existing parent); empty when the
 // user cancels or the picker cannot open.
 std::u16string PickFolder(HWND owner, const std::u16string& start) {
-  IFileOpenDialog* dialog = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+  tvr::ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.put())))) {
     return {};
   }
-  const tvr::ScopeExit release([dialog] { dialog->Release(); });
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
@@ -78,21 +79,17 @@ std::u16string PickFolder(HWND owner, const std::u16string& start) {
     if (parent == folder) break;
     folder = std::move(parent);
   }
-  IShellItem* item = nullptr;
+  tvr::ComPtr<IShellItem> item;
   if (!folder.empty() &&
-      SUCCEEDED(::SHCreateItemFromParsingName(tvr::W(folder), nullptr, IID_PPV_ARGS(&item)))) {
-    dialog->SetFolder(item);
-    item->Release();
+      SUCCEEDED(::SHCreateItemFromParsingName(tvr::W(folder), nullptr, IID_PPV_ARGS(item.put())))) {
+    dialog->SetFolder(item.get());
   }
   if (FAILED(dialog->Show(owner))) return {};
-  IShellItem* chosen = nullptr;
-  if (FAILED(dialog->GetResult(&chosen))) return {};
-  const tvr::ScopeExit releaseChosen([chosen] { chosen->Release(); });
-  PWSTR path = nullptr;
-  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
-  const std::u16string result = tvr::FromW(path);
-  ::CoTaskMemFree(path);
-  return result;
+  tvr::ComPtr<IShellItem> chosen;
+  if (FAILED(dialog->GetResult(chosen.put()))) return {};
+  tvr::UniqueCoTaskText path;
+  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, path.put())) || !path) return {};
+  return tvr::FromW(path.get());
 }
 
 }  // namespace
@@ -474,7 +471,7 @@ void TFormMain::FinishInstall() {
 }
 
 void TFormMain::Navigation_RunClick() {
-  FinishAction = 2;
+  FinishAction = TFinishAction::StartApplication;
   installer::RunFinishAction();
 }
 
@@ -499,7 +496,7 @@ int TFormMain::ShowMessage(const std::u16string& title, const std::u16string& te
   const FXDialogKind icon = buttons == TMessageButtons::OK ? FXDialogKind::Warning : FXDialogKind::Question;
   return ShowMessageDialog(title, text, DialogButtons(buttons), {icon, {}});
 }
-void TFormMain::RestartElevated() { RestartInstaller(u"--alluser", true); }
+void TFormMain::RestartElevated() { RestartInstaller(SwitchArgument(kAllUserSwitch), true); }
 std::vector<std::u16string> TFormMain::RunningProcesses() {
   return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
 }

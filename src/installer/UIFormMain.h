@@ -19,7 +19,7 @@
 
 namespace installer {
 
-// The last install step started; 0 before the first (ShowPage(7) resets it).
+// The last install step started; 0 before the first (ShowPage(PageInstalling) resets it).
 extern int StepIndex;
 
 class TFormMain : public TWizardFrame, private TWizardHost {

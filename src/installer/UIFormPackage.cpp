@@ -1,6 +1,5 @@
 #include "installer/UIFormPackage.h"
 
-#include <cstring>
 #include <memory>
 
 #include "installer/PreviousInstall.h"
@@ -8,6 +7,7 @@
 #include "installer/logic/PackageSheet.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/WizardFrame.h"
+#include "ui/Clipboard.h"
 
 namespace installer {
 namespace {
@@ -86,25 +86,6 @@ void TPackageInfo::FormCreate() {
   TranslateControlTree(this);
   // The copied state's caption is no window text; it is fetched by key.
   if (tvr::languages::GlobalLanguageManager) FXButton1->StateText = PackageUi(u"btn_copied");
-}
-
-bool CopyTextToClipboard(HWND owner, const std::u16string& text) {
-  if (!::OpenClipboard(owner)) return false;
-  ::EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  bool ok = false;
-  if (memory) {
-    if (void* p = ::GlobalLock(memory)) {
-      std::memcpy(p, text.c_str(), bytes);
-      ::GlobalUnlock(memory);
-      // The clipboard owns the memory once it accepted it.
-      ok = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    }
-    if (!ok) ::GlobalFree(memory);
-  }
-  ::CloseClipboard();
-  return ok;
 }
 
 void TPackageInfo::Navigation_ExportClick() { CopyTextToClipboard(Handle(), DataSheet->Text()); }

@@ -26,9 +26,6 @@ class TPackageInfo : public vexa::FXDialogForm {
   void Navigation_ExportClick();
 };
 
-// Puts text on the clipboard as Unicode text; false when the clipboard cannot be opened.
-bool CopyTextToClipboard(HWND owner, const std::u16string& text);
-
 // Navigation_InfoClick of the wizard: builds the sheet from the current state and shows it.
 void ShowPackageInfo(vexa::FXCustomForm* owner);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "localization/AppLocalizationsGlobal.h"
+#include "localization/SwitchName.h"
 #include "system/CommandLine.h"
 
 namespace tvr::languages {
@@ -15,9 +16,9 @@ TLanguageISO639 ChooseLanguage(const std::vector<TLanguageISO639>& available, TL
     return std::find(available.begin(), available.end(), language) != available.end();
   };
   TLanguageISO639 chosen = has(userLanguage) ? userLanguage : ISO_en;
-  if (HasParameter(u"language")) {
+  if (HasParameter(kLanguageSwitch)) {
     // Exact comparison: "DE" names no language and the switch is ignored.
-    const TLanguageISO639 requested = LanguageFromCode(CodeFromText(GetParameter(u"language")));
+    const TLanguageISO639 requested = LanguageFromCode(CodeFromText(GetParameter(kLanguageSwitch)));
     if (requested != ISO_xx && has(requested)) chosen = requested;
   }
   return chosen;

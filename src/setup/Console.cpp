@@ -1,5 +1,6 @@
 #include "setup/Console.h"
 
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Log_win.h"
@@ -22,16 +23,19 @@ void ConsoleLog(const std::u16string& text) {
 }
 
 // A dry run asks nothing either: it tells what the real run would do.
-bool SilentRun() { return tvr::HasParameter(u"silent") || tvr::HasParameter(u"dry-run"); }
+bool SilentRun() { return tvr::HasParameter(kSilentSwitch) || tvr::HasParameter(kDryRunSwitch); }
 
 void FailStart(const std::u16string& message, TExitCode exitCode) {
-  if (!SilentRun()) vexa::FatalError(message, Code(exitCode));
-  tvr::WriteLog(message);
-  if (tvr::sysconsole::ConsoleCalled()) {
-    try {
-      tvr::sysconsole::QuickOutput(message);
-    } catch (...) {
-      // No console after all: the exit code alone tells.
+  if (!SilentRun()) {
+    vexa::ReportFatalError(message);
+  } else {
+    tvr::WriteLog(message);
+    if (tvr::sysconsole::ConsoleCalled()) {
+      try {
+        tvr::sysconsole::QuickOutput(message);
+      } catch (...) {
+        // No console after all: the exit code alone tells.
+      }
     }
   }
   tvr::Halt(Code(exitCode));

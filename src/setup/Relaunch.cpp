@@ -10,6 +10,7 @@
 #include "setup/TemporaryCopy.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/SelfDelete.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/FileRemoval_win.h"
@@ -56,7 +57,7 @@ std::u16string PathTheInterpreterCanTake(const std::u16string& file) {
 void RestartInstaller(std::u16string prefix, bool elevated) {
   if (!prefix.empty()) prefix += u' ';
   // The log by its full path: an elevated process starts in another folder.
-  const std::u16string parameters = prefix + LogSwitch(false) + u"--force " + tvr::GetRelaunchLine();
+  const std::u16string parameters = prefix + LogSwitch(false) + SwitchArgument(kForceSwitch) + u" " + tvr::GetRelaunchLine();
   // Started in the system folder: a folder it inherited could be the install folder.
   const std::u16string folder = tvr::SystemFolder();
   if (elevated) {
@@ -80,9 +81,9 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
 void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
                              const std::u16string& switches) {
   THandOverWait report;
-  std::u16string parameters = u"--auto-delete ";
+  std::u16string parameters = SwitchArgument(kAutoDeleteSwitch) + u" ";
   if (how == THandOver::WaitForReport && report.Create()) {
-    parameters += u"--" + std::u16string(kReportToSwitch) + u" " + tvr::IntToText(::GetCurrentProcessId()) + u" ";
+    parameters += SwitchArgument(kReportToSwitch) + u" " + tvr::IntToText(::GetCurrentProcessId()) + u" ";
   }
   if (!switches.empty()) parameters += switches + u" ";
   parameters += LogSwitch(how != THandOver::Detached) + tvr::GetRelaunchLine();

@@ -6,6 +6,7 @@
 #include "setup/Console.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Files_win.h"
@@ -65,9 +66,9 @@ void EndRunLog() {
 }  // namespace
 
 void OpenRunLog(std::u16string_view programName) {
-  g_temporary = !tvr::HasParameter(u"log");
+  g_temporary = !tvr::HasParameter(kLogSwitch);
   if (!g_temporary) {
-    const std::u16string given = tvr::GetParameter(u"log");
+    const std::u16string given = tvr::GetParameter(kLogSwitch);
     DWORD error = ERROR_INVALID_NAME;
     if (given.empty() || !tvr::OpenLog(AbsolutePath(given), error)) {
       FailStart(u"The log file cannot be opened: \"" + given + u"\" (" + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)) +
@@ -104,7 +105,7 @@ void LogLanguage() {
 std::u16string LogSwitch(bool shareTemporary) {
   const std::u16string file = tvr::LogPath();
   if (file.empty() || (g_temporary && !shareTemporary)) return {};
-  return u"--log " + tvr::QuoteArgument(file) + u" ";
+  return SwitchArgument(kLogSwitch) + u" " + tvr::QuoteArgument(file) + u" ";
 }
 
 }  // namespace installer

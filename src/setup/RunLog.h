@@ -10,6 +10,9 @@
 
 namespace installer {
 
+// "--log <file>": the run's log there, kept (without it, a temporary one).
+inline constexpr std::u16string_view kLogSwitch = u"log";
+
 // Opens the run's log before anything changes, and writes what the run is: program and version,
 // its path and arguments, the user and whether the process has administrator rights. With --log
 // the file is made absolute and appended to; when it cannot be opened the run ends with a

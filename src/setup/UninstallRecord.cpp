@@ -30,8 +30,8 @@ TPreviousInstall ReadPreviousInstall(std::u16string_view keyName, TInstallSuppor
     const tvr::RegistryKey key = tvr::RegistryKey::Open(UninstallRootKey(read.kind == TInstallSupport::ThisUser),
                                                         path, KEY_READ, tvr::RegistryView::Force64);
     if (key) {
-      read.installLocation = key.ReadString(u"InstallLocation");
-      read.displayVersion = key.ReadString(u"DisplayVersion");
+      read.installLocation = key.ReadString(record::kInstallLocation);
+      read.displayVersion = key.ReadString(record::kDisplayVersion);
     }
   }
   return PreviousInstallFromRecord(read, log);
@@ -43,7 +43,7 @@ bool WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const
   std::vector<std::u16string> names;
   for (const TRecordValue& value : values) names.push_back(value.name);
   // The one value the writer may leave out: an earlier one must not outlive the installation it named.
-  const std::u16string icon = u"DisplayIcon";
+  const std::u16string icon = record::kDisplayIcon;
   const bool withIcon = std::find(names.begin(), names.end(), icon) != names.end();
   if (!withIcon) names.push_back(icon);
   const auto fill = [&](tvr::RegistryKey& key) {

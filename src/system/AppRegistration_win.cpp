@@ -12,6 +12,7 @@
 #include "system/ComPtr_win.h"
 #include "system/Files_win.h"
 #include "system/FolderHandle_win.h"
+#include "system/Handle_win.h"
 #include "system/IconFile_win.h"
 #include "system/PathTemplates_win.h"
 #include "system/Registry_win.h"
@@ -224,10 +225,9 @@ void TAppRegistration::DeleteIconFile() {
 // --- process id ---
 
 std::u16string TAppRegistration::GetProcessAppUserModelID() {
-  wchar_t* id = nullptr;
+  UniqueCoTaskText id;
   std::u16string result;
-  if (SUCCEEDED(::GetCurrentProcessExplicitAppUserModelID(&id)) && id) result = FromW(id);
-  ::CoTaskMemFree(id);
+  if (SUCCEEDED(::GetCurrentProcessExplicitAppUserModelID(id.put())) && id) result = FromW(id.get());
   return result.empty() ? ExtractFileName(OwnExecutablePath()) : result;
 }
 

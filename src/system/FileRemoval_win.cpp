@@ -6,26 +6,19 @@
 #include "system/FileRemoval.h"
 #include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
+#include "system/ShellFolders_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 
 namespace tvr {
 namespace {
 
-std::u16string KnownFolder(const KNOWNFOLDERID& id) {
-  wchar_t* path = nullptr;
-  std::u16string result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) result = FromW(path);
-  ::CoTaskMemFree(path);
-  return result;
-}
-
 // Where the system cannot name a known folder (Wine names no FOLDERID_UserProgramFiles), the
 // place Windows gives it: the folder is protected all the same.
 std::u16string KnownFolderOrDefault(const KNOWNFOLDERID& id) {
-  const std::u16string named = KnownFolder(id);
+  const std::u16string named = KnownFolderPath(id, KF_FLAG_DONT_VERIFY);
   if (!named.empty()) return named;
-  const std::u16string local = KnownFolder(FOLDERID_LocalAppData);
+  const std::u16string local = KnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY);
   if (local.empty()) return {};
   if (id == FOLDERID_UserProgramFiles) return local + u"\\Programs";
   if (id == FOLDERID_UserProgramFilesCommon) return local + u"\\Programs\\Common";

@@ -12,6 +12,7 @@
 #include "system/PathTemplates_win.h"
 #include "system/Registry_win.h"
 #include "system/Resources_win.h"
+#include "system/ShellFolders_win.h"
 #include "system/Text.h"
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
@@ -23,14 +24,6 @@ constexpr char16_t kFontsKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVersi
 
 void BroadcastFontChange() { ::SendMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0); }
 
-std::u16string KnownFolder(const KNOWNFOLDERID& id) {
-  wchar_t* path = nullptr;
-  std::u16string result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) result = FromW(path);
-  ::CoTaskMemFree(path);
-  return result;
-}
-
 // The machine's font folder from the system (the environment is the user's to change), or the
 // user's own, made when it is missing.
 std::u16string FontFolder(bool allUsers) {
@@ -40,7 +33,7 @@ std::u16string FontFolder(bool allUsers) {
     if (length == 0 || length > MAX_PATH) ThrowLastError("No Windows folder");
     return IncludeTrailingPathDelimiter(FromW(windows, length)) + u"Fonts";
   }
-  std::u16string local = KnownFolder(FOLDERID_LocalAppData);
+  std::u16string local = KnownFolderPath(FOLDERID_LocalAppData);
   if (local.empty()) local = IncludeTrailingPathDelimiter(ExpandEnvironmentNames(u"%USERPROFILE%", true)) + u"AppData\\Local";
   const std::u16string folder = IncludeTrailingPathDelimiter(local) + u"Microsoft\\Windows\\Fonts";
   ::SHCreateDirectoryExW(nullptr, W(folder), nullptr);

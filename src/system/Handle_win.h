@@ -5,6 +5,7 @@
 // INVALID_HANDLE_VALUE stays explicit.
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -56,6 +57,10 @@ inline HICON NullIcon() { return nullptr; }
 inline HBITMAP NullBitmap() { return nullptr; }
 inline void DestroyIconFn(HICON i) { ::DestroyIcon(i); }
 inline void DeleteBitmapFn(HBITMAP b) { ::DeleteObject(b); }
+inline HGLOBAL NullGlobal() { return nullptr; }
+inline void GlobalFreeFn(HGLOBAL g) { ::GlobalFree(g); }
+inline PWSTR NullCoTaskText() { return nullptr; }
+inline void CoTaskMemFreeFn(PWSTR text) { ::CoTaskMemFree(text); }
 }  // namespace detail
 
 // Handles whose failure value is NULL (processes, semaphores, mappings, ...).
@@ -68,6 +73,10 @@ using UniqueModule = UniqueAny<HMODULE, detail::FreeLibraryFn, detail::NullModul
 using UniqueMapView = UniqueAny<void*, detail::UnmapViewFn, detail::NullView>;
 using UniqueIcon = UniqueAny<HICON, detail::DestroyIconFn, detail::NullIcon>;
 using UniqueBitmap = UniqueAny<HBITMAP, detail::DeleteBitmapFn, detail::NullBitmap>;
+// Memory of GlobalAlloc, until a stream or the clipboard takes it (release()).
+using UniqueGlobal = UniqueAny<HGLOBAL, detail::GlobalFreeFn, detail::NullGlobal>;
+// Text the shell hands out with CoTaskMemAlloc (paths of IShellItem::GetDisplayName, ...).
+using UniqueCoTaskText = UniqueAny<PWSTR, detail::CoTaskMemFreeFn, detail::NullCoTaskText>;
 
 // Runs a one-off clean-up when the scope ends, unless dismissed.
 template <typename F>

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "system/Handle_win.h"
 #include "system/PathTemplates_win.h"
 #include "system/Registry_win.h"
+#include "system/WinText_win.h"
 
 namespace tvr {
 namespace {
@@ -36,6 +38,12 @@ std::u16string GetCommonShellFolder(int index) {
   const auto name = CommonShellFolderValueName(index);
   if (!name) return {};
   return ShellFolder(HKEY_LOCAL_MACHINE, std::u16string(*name));
+}
+
+std::u16string KnownFolderPath(const KNOWNFOLDERID& id, DWORD flags) {
+  UniqueCoTaskText path;
+  if (FAILED(::SHGetKnownFolderPath(id, flags, nullptr, path.put())) || !path) return {};
+  return FromW(path.get());
 }
 
 }  // namespace tvr

@@ -1,7 +1,9 @@
 #include "ui/Accessible.h"
 
 #include <new>
+#include <utility>
 
+#include "system/ComPtr_win.h"
 #include "system/WinText_win.h"
 #include "ui/Controls.h"
 
@@ -31,10 +33,7 @@ bool IsItem(const VARIANT& child) { return child.vt == VT_I4 && child.lVal > 0; 
 // reader may keep the object after the window is gone, and then gets "not connected".
 class FXAccessibleObject final : public IAccessible, public IOleWindow {
  public:
-  FXAccessibleObject(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
-  ~FXAccessibleObject() {
-    if (standard_) standard_->Release();
-  }
+  FXAccessibleObject(HWND hwnd, tvr::ComPtr<IAccessible> standard) : hwnd_(hwnd), standard_(std::move(standard)) {}
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
@@ -304,7 +303,7 @@ class FXAccessibleObject final : public IAccessible, public IOleWindow {
 
   LONG refs_ = 1;
   HWND hwnd_;
-  IAccessible* standard_;
+  tvr::ComPtr<IAccessible> standard_;
 };
 
 }  // namespace
@@ -322,18 +321,14 @@ FXControl* AccessibleOwner(HWND hwnd) { return static_cast<FXControl*>(::GetProp
 LRESULT AccessibleObjectResult(HWND hwnd, WPARAM wp) {
   if (!AccessibleOwner(hwnd)) return 0;
   // The system's object knows the window's place among its siblings; ours adds what it is.
-  IAccessible* standard = nullptr;
-  if (FAILED(::CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
-                                         reinterpret_cast<void**>(&standard)))) {
-    standard = nullptr;
+  tvr::ComPtr<IAccessible> standard;
+  if (FAILED(::CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), standard.put_void()))) {
+    standard.reset();
   }
-  auto* object = new (std::nothrow) FXAccessibleObject(hwnd, standard);
-  if (!object) {
-    if (standard) standard->Release();
-    return 0;
-  }
-  const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wp, static_cast<IAccessible*>(object));
-  object->Release();
+  // Made with one reference, which the owner adopts; the result holds its own.
+  const tvr::ComPtr<IAccessible> object(new (std::nothrow) FXAccessibleObject(hwnd, std::move(standard)));
+  if (!object) return 0;
+  const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wp, object.get());
   return result < 0 ? 0 : result;
 }
 

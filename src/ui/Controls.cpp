@@ -7,6 +7,7 @@
 
 #include "system/WinText_win.h"
 #include "ui/Forms.h"
+#include "ui/GdiOwners.h"
 #include "ui/Hint.h"
 #include "ui/ThemeManager.h"
 #include "ui/logic/AccessKeys.h"
@@ -294,15 +295,11 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd_, &ps);
+      const FXPaintDC paint(hwnd_);
       RECT rc;
       ::GetClientRect(hwnd_, &rc);
-      {
-        FXCanvas canvas(dc, rc, Dpi());
-        Paint(canvas);
-      }
-      ::EndPaint(hwnd_, &ps);
+      FXCanvas canvas(paint.get(), rc, Dpi());
+      Paint(canvas);
       return 0;
     }
     case WM_SIZE:

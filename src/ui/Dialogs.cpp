@@ -10,7 +10,6 @@
 #include "system/Log_win.h"
 #include "system/Handle_win.h"
 #include "system/Text.h"
-#include "system/ProcessExit.h"
 #include "ui/Button.h"
 #include "ui/DialogIcon.h"
 #include "ui/TextBox.h"
@@ -274,7 +273,7 @@ int ShowMessageDialog(const std::u16string& title, const std::u16string& text, T
   return dialog.Execute();
 }
 
-void FatalError(const std::u16string& message, int exitCode) {
+void ReportFatalError(const std::u16string& message) {
   tvr::WriteLog(message);
   bool written = false;
   if (tvr::sysconsole::ConsoleCalled()) {
@@ -290,10 +289,9 @@ void FatalError(const std::u16string& message, int exitCode) {
       ShowMessageDialog(FatalErrorTitle ? FatalErrorTitle() : u"Error", message, {TMsgDlgBtn::mbOK},
                         {FXDialogKind::Error, {}});
     } catch (...) {
-      // The process ends either way.
+      // The log holds it, and the caller's exit code tells.
     }
   }
-  tvr::Halt(exitCode);
 }
 
 }  // namespace vexa

@@ -1,6 +1,6 @@
 #pragma once
 // Modal message dialogs drawn with the toolkit's own controls, and the routines the programs
-// call: ShowMessageDialog for questions and messages, FatalError for start-up failures.
+// call: ShowMessageDialog for questions and messages, ReportFatalError for start-up failures.
 //
 // A dialog window has the class "FXDialogForm" and the dialog's title bar text as window text;
 // its buttons are "FXButton" children whose window text is the caption. A test answers a dialog
@@ -174,12 +174,13 @@ struct FXMessageStyle {
 int ShowMessageDialog(const std::u16string& title, const std::u16string& text, TMsgDlgButtons buttons,
                       const FXMessageStyle& style = {});
 
-// Console line when started from a command shell, else a dialog; then the process ends with
-// exitCode through the registered finalisers.
-[[noreturn]] void FatalError(const std::u16string& message, int exitCode);
+// Writes the message to the log, then as a console line when started from a command shell, else
+// in a dialog; returns when the user has read it. The toolkit never ends the process: the caller
+// does (installer::FailStart, with its exit code).
+void ReportFatalError(const std::u16string& message);
 
-// Title of FatalError's dialog: the translation of "error" on page "DIALOGS" ("Error" before a
-// language is loaded).
+// Title of ReportFatalError's dialog: the translation of "error" on page "DIALOGS" ("Error"
+// before a language is loaded).
 extern std::function<std::u16string()> FatalErrorTitle;
 
 }  // namespace vexa

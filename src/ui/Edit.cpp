@@ -17,9 +17,7 @@ FXEditBase::FXEditBase(FXControl* parent, const wchar_t* className, DWORD editSt
   CreateEdit(editStyle);
 }
 
-FXEditBase::~FXEditBase() {
-  if (brush_) ::DeleteObject(brush_);
-}
+FXEditBase::~FXEditBase() = default;
 
 void FXEditBase::CreateEdit(DWORD editStyle) {
   std::u16string text;
@@ -157,9 +155,8 @@ LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
       ::SetTextColor(dc, ink & 0xFFFFFF);
       ::SetBkColor(dc, back & 0xFFFFFF);
-      if (brush_) ::DeleteObject(brush_);
-      brush_ = ::CreateSolidBrush(back & 0xFFFFFF);
-      return reinterpret_cast<LRESULT>(brush_);
+      brush_.reset(::CreateSolidBrush(back & 0xFFFFFF));
+      return reinterpret_cast<LRESULT>(brush_.get());
     }
   }
   return FXControl::HandleMessage(msg, wp, lp);
@@ -283,11 +280,13 @@ void FXTextArea::EditPainted() {
   ::SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
   DWORD selStart = 0, selEnd = 0;
   ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  HDC dc = ::GetDC(edit);
-  HGDIOBJ oldFont = ::SelectObject(dc, GetFont(Font, Dpi()));
+  const FXWindowDC windowDC(edit);
+  HDC dc = windowDC.get();
   TEXTMETRICW tm{};
-  ::GetTextMetricsW(dc, &tm);
-  ::SelectObject(dc, oldFont);
+  {
+    const FXSelectObject editFont(dc, GetFont(Font, Dpi()));
+    ::GetTextMetricsW(dc, &tm);
+  }
   ::IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
   const FXColorSet& colors = CurrentColors();
   const int glyph = std::max<int>(1, tm.tmAscent * 4 / 5);
@@ -315,25 +314,22 @@ void FXTextArea::EditPainted() {
       uint16_t index = 0;
       for (const FXFont* f : {&icon, &symbols}) {
         chosen = GetFont(*f, Dpi());
-        HGDIOBJ before = ::SelectObject(dc, chosen);
+        const FXSelectObject tried(dc, chosen);
         index = GlyphOfCodePoint(dc, CodePointOf(symbol));
-        ::SelectObject(dc, before);
         if (index != 0) break;
       }
       if (index == 0) continue;
       FXCanvas c(dc, cell, Dpi());
       c.Clear(back);
       c.G().Flush(Gdiplus::FlushIntentionSync);
-      HGDIOBJ before = ::SelectObject(c.DC(), chosen);
+      const FXSelectObject glyphFont(c.DC(), chosen);
       SIZE extent{};
       ::GetTextExtentPointI(c.DC(), &index, 1, &extent);
       ::SetTextColor(c.DC(), ink & 0xFFFFFF);
       ::ExtTextOutW(c.DC(), x + (right - x - extent.cx) / 2, y + tm.tmAscent - glyph, ETO_GLYPH_INDEX, nullptr,
                     reinterpret_cast<LPCWSTR>(&index), 1, nullptr);
-      ::SelectObject(c.DC(), before);
     }
   }
-  ::ReleaseDC(edit, dc);
 }
 
 void FXTextArea::Recreate() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/GdiOwners.h"
 
 namespace vexa {
 
@@ -53,7 +54,7 @@ class FXEditBase : public FXControl {
   static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
   WNDPROC originalEditProc_ = nullptr;
   HWND edit_ = nullptr;
-  HBRUSH brush_ = nullptr;
+  UniqueBrush brush_;  // the colour of the last WM_CTLCOLOR* answer
   bool editFocused_ = false;
 };
 

@@ -1,34 +1,17 @@
 // The application-error dialog of the theme manager.
 
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 
-#include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
 #include "ui/ThemeManager.h"
 
 namespace vexa {
 
 namespace {
-void CopyToClipboard(const std::u16string& text) {
-  if (!::OpenClipboard(nullptr)) return;
-  ::EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  if (HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = ::GlobalLock(mem)) {
-      std::memcpy(p, text.c_str(), bytes);
-      ::GlobalUnlock(mem);
-      if (!::SetClipboardData(CF_UNICODETEXT, mem)) ::GlobalFree(mem);
-    } else {
-      ::GlobalFree(mem);
-    }
-  }
-  ::CloseClipboard();
-}
-
 std::u16string MessageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -57,14 +40,16 @@ void FXThemeManager::ShowException(const std::u16string& message) {
     ::MessageBeep(MB_ICONHAND);
     const int index = dialog.Execute();
     if (index == 1) {
-      CopyToClipboard(message);
+      CopyTextToClipboard(nullptr, message);
     } else if (index == 2) {
       FXModalDialog ask;
       ask.Parent = ActiveToolkitForm();
       ask.Title = u"Are you sure?";
       ask.Text = u"Are you sure you want to halt the application? Data may be lost or corrupted.";
       ask.Buttons = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
-      if (ask.Execute() == mrYes) tvr::Halt(0);
+      // The toolkit never ends the process: every message loop ends, the outermost returns 0 to
+      // the program's main, and main ends the process.
+      if (ask.Execute() == mrYes) ::PostQuitMessage(0);
     }
   } catch (const std::exception& second) {
     const std::u16string text = u"Could not display error.\r\n" + tvr::Utf8ToUtf16(second.what());

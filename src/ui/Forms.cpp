@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "system/WinText_win.h"
+#include "ui/GdiOwners.h"
 #include "ui/SystemTheme.h"
 
 namespace vexa {
@@ -313,9 +314,9 @@ void FXCustomForm::Paint(FXCanvas& c) {
   }
   // A hairline frame: the window has no system border.
   RECT rc{0, 0, c.Width(), c.Height()};
-  HBRUSH frame = ::CreateSolidBrush(colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x404040 : 0xC8C8C8);
-  ::FrameRect(c.DC(), &rc, frame);
-  ::DeleteObject(frame);
+  const UniqueBrush frame(
+      ::CreateSolidBrush(colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x404040 : 0xC8C8C8));
+  ::FrameRect(c.DC(), &rc, frame.get());
 }
 
 LRESULT FXCustomForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,5 +1,6 @@
 #include "ui/Graphics.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -28,22 +29,16 @@ struct FontKey {
     return std::tie(name, height, weight, italic, dpi) < std::tie(o.name, o.height, o.weight, o.italic, o.dpi);
   }
 };
-struct FontCache {
-  std::map<FontKey, HFONT> fonts;
-  ~FontCache() {
-    for (auto& [k, f] : fonts) ::DeleteObject(f);
-  }
-};
-FontCache& Fonts() {
-  static FontCache cache;
+std::map<FontKey, UniqueFont>& Fonts() {
+  static std::map<FontKey, UniqueFont> cache;
   return cache;
 }
 }  // namespace
 
 HFONT GetFont(const FXFont& font, UINT dpi) {
   FontKey key{font.Name, font.Height, font.Weight, font.Italic, dpi};
-  auto& cache = Fonts().fonts;
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  auto& cache = Fonts();
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
   LOGFONTW lf{};
   lf.lfHeight = -MulDiv(font.Height, static_cast<int>(dpi), 96);
   lf.lfWeight = font.Weight;
@@ -53,21 +48,23 @@ HFONT GetFont(const FXFont& font, UINT dpi) {
   lf.lfOutPrecision = OUT_TT_PRECIS;
   lstrcpynW(lf.lfFaceName, tvr::W(font.Name), LF_FACESIZE);
   HFONT f = ::CreateFontIndirectW(&lf);
-  cache[key] = f;
+  cache[key] = UniqueFont(f);
   return f;
 }
 
 FXCanvas::FXCanvas(HDC target, const RECT& area, UINT dpi)
-    : target_(target), area_(area), dpi_(dpi ? dpi : 96), width_(area.right - area.left), height_(area.bottom - area.top) {
+    : target_(target),
+      area_(area),
+      dpi_(dpi ? dpi : 96),
+      width_(std::max<int>(1, area.right - area.left)),
+      height_(std::max<int>(1, area.bottom - area.top)),
+      memDC_(::CreateCompatibleDC(target)),
+      bitmap_(::CreateCompatibleBitmap(target, width_, height_)),
+      bitmapSelected_(memDC_.get(), bitmap_.get()) {
   EnsureGdiPlus();
-  if (width_ < 1) width_ = 1;
-  if (height_ < 1) height_ = 1;
-  memDC_ = ::CreateCompatibleDC(target);
-  bitmap_ = ::CreateCompatibleBitmap(target, width_, height_);
-  oldBitmap_ = ::SelectObject(memDC_, bitmap_);
-  ::SetBkMode(memDC_, TRANSPARENT);
-  ::SetViewportOrgEx(memDC_, -area.left, -area.top, nullptr);
-  graphics_ = std::make_unique<Gdiplus::Graphics>(memDC_);
+  ::SetBkMode(memDC_.get(), TRANSPARENT);
+  ::SetViewportOrgEx(memDC_.get(), -area.left, -area.top, nullptr);
+  graphics_ = std::make_unique<Gdiplus::Graphics>(memDC_.get());
   graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
   graphics_->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
 }
@@ -76,19 +73,15 @@ void FXCanvas::ReleaseGraphics() { graphics_.reset(); }
 
 FXCanvas::~FXCanvas() {
   ReleaseGraphics();
-  ::SetViewportOrgEx(memDC_, 0, 0, nullptr);
-  ::BitBlt(target_, area_.left, area_.top, width_, height_, memDC_, 0, 0, SRCCOPY);
-  ::SelectObject(memDC_, oldBitmap_);
-  ::DeleteObject(bitmap_);
-  ::DeleteDC(memDC_);
+  ::SetViewportOrgEx(memDC_.get(), 0, 0, nullptr);
+  ::BitBlt(target_, area_.left, area_.top, width_, height_, memDC_.get(), 0, 0, SRCCOPY);
 }
 
 void FXCanvas::Clear(FXColor color) { FillRect(area_, color); }
 
 void FXCanvas::FillRect(const RECT& r, FXColor color) {
-  HBRUSH b = ::CreateSolidBrush(color & 0xFFFFFF);
-  ::FillRect(memDC_, &r, b);
-  ::DeleteObject(b);
+  const UniqueBrush brush(::CreateSolidBrush(color & 0xFFFFFF));
+  ::FillRect(memDC_.get(), &r, brush.get());
 }
 
 namespace {
@@ -141,21 +134,20 @@ void FXCanvas::Text(const std::u16string& text, RECT r, const FXFont& font, FXCo
   if (text.empty()) return;
   // GDI+ may hold the DC; flush so both draw in order.
   graphics_->Flush(Gdiplus::FlushIntentionSync);
-  HGDIOBJ old = ::SelectObject(memDC_, GetFont(font, dpi_));
-  ::SetTextColor(memDC_, color & 0xFFFFFF);
-  ::DrawTextW(memDC_, tvr::W(text), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
-  ::SelectObject(memDC_, old);
+  const FXSelectObject selected(memDC_.get(), GetFont(font, dpi_));
+  ::SetTextColor(memDC_.get(), color & 0xFFFFFF);
+  ::DrawTextW(memDC_.get(), tvr::W(text), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
 }
 
 void FXCanvas::Caption(const std::u16string& caption, RECT r, const FXFont& font, FXColor color, UINT flags,
                        bool underline) {
   if (caption.empty()) return;
   graphics_->Flush(Gdiplus::FlushIntentionSync);
-  HGDIOBJ old = ::SelectObject(memDC_, GetFont(font, dpi_));
-  ::SetTextColor(memDC_, color & 0xFFFFFF);
+  const FXSelectObject selected(memDC_.get(), GetFont(font, dpi_));
+  ::SetTextColor(memDC_.get(), color & 0xFFFFFF);
   // DrawText reads the "&" itself, as the system's controls do.
-  ::DrawTextW(memDC_, tvr::W(caption), static_cast<int>(caption.size()), &r, flags | (underline ? 0 : DT_HIDEPREFIX));
-  ::SelectObject(memDC_, old);
+  ::DrawTextW(memDC_.get(), tvr::W(caption), static_cast<int>(caption.size()), &r,
+              flags | (underline ? 0 : DT_HIDEPREFIX));
 }
 
 SIZE MeasureCaptionAt(const std::u16string& caption, const FXFont& font, UINT dpi, int wrapWidth) {
@@ -167,14 +159,12 @@ SIZE FXCanvas::MeasureText(const std::u16string& text, const FXFont& font, int w
 }
 
 SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, GetFont(font, dpi));
+  const UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+  const FXSelectObject selected(dc.get(), GetFont(font, dpi));
   RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
   UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
   const std::u16string measured = text.empty() ? u" " : text;
-  ::DrawTextW(dc, tvr::W(measured), static_cast<int>(measured.size()), &r, flags);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+  ::DrawTextW(dc.get(), tvr::W(measured), static_cast<int>(measured.size()), &r, flags);
   SIZE s{r.right - r.left, r.bottom - r.top};
   if (text.empty()) s.cx = 0;
   return s;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "system/Handle_win.h"
+#include "ui/GdiOwners.h"
 #include "ui/logic/ThemeColors.h"
 
 namespace vexa {
@@ -39,7 +41,7 @@ class FXCanvas {
   FXCanvas(const FXCanvas&) = delete;
   FXCanvas& operator=(const FXCanvas&) = delete;
 
-  HDC DC() const { return memDC_; }
+  HDC DC() const { return memDC_.get(); }
   Gdiplus::Graphics& G() { return *graphics_; }
   UINT Dpi() const { return dpi_; }
   // Logical (96 DPI) length to device pixels.
@@ -68,9 +70,10 @@ class FXCanvas {
   RECT area_;
   UINT dpi_;
   int width_, height_;
-  HDC memDC_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
+  // Gone in reverse: the bitmap is selected out, deleted, then the DC.
+  UniqueMemoryDC memDC_;
+  tvr::UniqueBitmap bitmap_;
+  FXSelectObject bitmapSelected_;
   std::unique_ptr<Gdiplus::Graphics> graphics_;
 };
 

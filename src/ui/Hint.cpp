@@ -2,6 +2,7 @@
 
 #include "system/WinText_win.h"
 #include "ui/Controls.h"
+#include "ui/GdiOwners.h"
 #include "ui/ThemeManager.h"
 
 namespace vexa {
@@ -17,28 +18,23 @@ LRESULT CALLBACK HintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd, &ps);
+      const FXPaintDC paint(hwnd);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
-      {
-        const bool dark = IsDarkTheme();
-        FXCanvas c(dc, rc, ::GetDpiForWindow(hwnd));
-        const FXColorSet& colors = CurrentColors();
-        const bool hc = colors.highContrast;
-        const FXColor back = hc ? colors.background : dark ? 0x2C2C2C : 0xF9F9F9;
-        const FXColor ink = hc ? colors.foreground : dark ? 0xFFFFFF : 0x1B1B1A;
-        c.Clear(back);
-        RECT frame = rc;
-        HBRUSH b = ::CreateSolidBrush(hc ? colors.foreground : dark ? 0x454545 : 0xD0D0D0);
-        ::FrameRect(c.DC(), &frame, b);
-        ::DeleteObject(b);
-        wchar_t text[512] = {};
-        ::GetWindowTextW(hwnd, text, 512);
-        RECT tr{c.S(8), 0, rc.right - c.S(8), rc.bottom};
-        c.Text(tvr::FromW(text), tr, HintFont(), ink, DT_SINGLELINE | DT_VCENTER);
-      }
-      ::EndPaint(hwnd, &ps);
+      const bool dark = IsDarkTheme();
+      FXCanvas c(paint.get(), rc, ::GetDpiForWindow(hwnd));
+      const FXColorSet& colors = CurrentColors();
+      const bool hc = colors.highContrast;
+      const FXColor back = hc ? colors.background : dark ? 0x2C2C2C : 0xF9F9F9;
+      const FXColor ink = hc ? colors.foreground : dark ? 0xFFFFFF : 0x1B1B1A;
+      c.Clear(back);
+      RECT frame = rc;
+      const UniqueBrush border(::CreateSolidBrush(hc ? colors.foreground : dark ? 0x454545 : 0xD0D0D0));
+      ::FrameRect(c.DC(), &frame, border.get());
+      wchar_t text[512] = {};
+      ::GetWindowTextW(hwnd, text, 512);
+      RECT tr{c.S(8), 0, rc.right - c.S(8), rc.bottom};
+      c.Text(tvr::FromW(text), tr, HintFont(), ink, DT_SINGLELINE | DT_VCENTER);
       return 0;
     }
   }

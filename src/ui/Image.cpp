@@ -5,6 +5,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "system/ComPtr_win.h"
+#include "system/Handle_win.h"
+
 namespace vexa {
 
 CImage::CImage(FXControl* parent) : FXControl(parent, L"CImage") { SetBounds(0, 0, 50, 50); }
@@ -13,18 +16,18 @@ CImage::~CImage() = default;
 
 void CImage::LoadFromStream(const std::vector<uint8_t>& bytes) {
   EnsureGdiPlus();
-  HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  tvr::UniqueGlobal mem(::GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
   if (!mem) throw std::runtime_error("Out of memory loading a picture.");
-  void* p = ::GlobalLock(mem);
+  void* p = ::GlobalLock(mem.get());
+  if (!p) throw std::runtime_error("Out of memory loading a picture.");
   if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-  ::GlobalUnlock(mem);
-  IStream* stream = nullptr;
-  if (FAILED(::CreateStreamOnHGlobal(mem, TRUE, &stream))) {
-    ::GlobalFree(mem);
+  ::GlobalUnlock(mem.get());
+  tvr::ComPtr<IStream> stream;
+  if (FAILED(::CreateStreamOnHGlobal(mem.get(), TRUE, stream.put())))
     throw std::runtime_error("Could not read the picture.");
-  }
+  mem.release();  // the stream frees it
   // The decoded copy owns its pixels, so the stream can go.
-  std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+  std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));
   std::unique_ptr<Gdiplus::Bitmap> copy;
   if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) {
     copy = std::make_unique<Gdiplus::Bitmap>(decoded->GetWidth(), decoded->GetHeight(), PixelFormat32bppPARGB);
@@ -32,7 +35,7 @@ void CImage::LoadFromStream(const std::vector<uint8_t>& bytes) {
     g.DrawImage(decoded.get(), 0, 0, decoded->GetWidth(), decoded->GetHeight());
   }
   decoded.reset();
-  stream->Release();
+  stream.reset();
   if (!copy) throw std::runtime_error("The picture is not a valid image.");
   bitmap_ = std::move(copy);
   Invalidate();

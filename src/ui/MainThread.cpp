@@ -50,13 +50,13 @@ bool FXWorker::Start(std::function<void(FXWorker&)> body, int priority) {
   body_ = std::move(body);
   stop_ = false;
   running_ = true;
-  thread_ = ::CreateThread(nullptr, 0, &FXWorker::ThreadMain, this, CREATE_SUSPENDED, nullptr);
+  thread_.reset(::CreateThread(nullptr, 0, &FXWorker::ThreadMain, this, CREATE_SUSPENDED, nullptr));
   if (!thread_) {
     running_ = false;
     return false;
   }
-  ::SetThreadPriority(thread_, priority);
-  ::ResumeThread(thread_);
+  ::SetThreadPriority(thread_.get(), priority);
+  ::ResumeThread(thread_.get());
   return true;
 }
 
@@ -71,12 +71,12 @@ void FXWorker::StopAndWait() {
   if (!thread_) return;
   stop_ = true;
   // Serve the worker's pending calls while waiting for it.
-  while (::MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+  HANDLE thread = thread_.get();
+  while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
     MSG msg;
     ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-  ::CloseHandle(thread_);
-  thread_ = nullptr;
+  thread_.reset();
   running_ = false;
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+#include "system/Handle_win.h"
+
 namespace vexa {
 
 // Created on the main thread (the thread that owns the controls).
@@ -43,7 +45,7 @@ class FXWorker {
  private:
   static DWORD WINAPI ThreadMain(LPVOID self);
   std::function<void(FXWorker&)> body_;
-  HANDLE thread_ = nullptr;
+  tvr::UniqueHandle thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
 };

@@ -7,6 +7,7 @@
 
 #include "system/WinText_win.h"
 #include "ui/Controls.h"
+#include "ui/GdiOwners.h"
 #include "ui/Graphics.h"
 #include "ui/ThemeManager.h"
 
@@ -92,7 +93,10 @@ void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
   bool canPopup = true;
   if (OnBeforePopup) OnBeforePopup(this, canPopup, screen);
   if (!canPopup) return;
-  HMENU menu = ::CreatePopupMenu();
+  // The menu borrows its background brush: the brush is made first, so it goes last.
+  const UniqueBrush background(::CreateSolidBrush(CurrentColors().backgroundInterior & 0xFFFFFF));
+  const UniqueMenu owned(::CreatePopupMenu());
+  HMENU menu = owned.get();
   // Drawing is ours; the text is the item's string and, for screen readers that read drawn
   // items through the documented block at the start of the item data, that block too.
   std::vector<std::wstring> texts;
@@ -114,7 +118,7 @@ void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
   }
   MENUINFO info{sizeof(info)};
   info.fMask = MIM_BACKGROUND;
-  info.hbrBack = ::CreateSolidBrush(CurrentColors().backgroundInterior & 0xFFFFFF);
+  info.hbrBack = background.get();
   ::SetMenuInfo(menu, &info);
   HWND host = MenuHost();
   g_openMenu = this;
@@ -125,8 +129,6 @@ void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
       ::TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, screen.x, screen.y, host,
                          nullptr));
   g_openMenu = nullptr;
-  ::DestroyMenu(menu);
-  ::DeleteObject(info.hbrBack);
   if (chosen > 0) ClickItem(chosen - 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "system/WinText_win.h"
 #include "ui/Forms.h"
+#include "ui/GdiOwners.h"
 #include "ui/SystemTheme.h"
 
 namespace vexa {
@@ -31,9 +32,8 @@ bool FontInstalled(const std::u16string& family) {
   lf.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(lf.lfFaceName, tvr::W(family), LF_FACESIZE);
   bool found = false;
-  HDC dc = ::GetDC(nullptr);
-  ::EnumFontFamiliesExW(dc, &lf, &FontFound, reinterpret_cast<LPARAM>(&found), 0);
-  ::ReleaseDC(nullptr, dc);
+  const FXWindowDC screen(nullptr);
+  ::EnumFontFamiliesExW(screen.get(), &lf, &FontFound, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 

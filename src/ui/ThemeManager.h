@@ -55,6 +55,7 @@ class FXThemeManager {
   int LargeFontHeight = 28;
   std::u16string IconFont;
   bool HandleApplicationExceptions = true;
+  // The error dialog offers "Halt", which ends every message loop (WM_QUIT, code 0).
   bool ExceptionDisplayHalt = true;
   FXAnimationKind SystemMenuAnimation = FXAnimationKind::Linear;
   bool SystemMenuFlat = false;

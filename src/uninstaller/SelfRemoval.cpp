@@ -14,6 +14,7 @@
 #include "setup/TemporaryCopy.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallManifest.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
@@ -181,7 +182,7 @@ void FinishHandOver(int code) {
 // started it had the report (or waits for nothing), so the prompt above that program can end.
 // A process that a prompt waits for would wait for itself.
 bool OutlivesWhatStartedIt() {
-  return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(u"silent"));
+  return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(installer::kSilentSwitch));
 }
 
 // The emptied install folder that another program kept (a command prompt open in it): removed

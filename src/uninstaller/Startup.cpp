@@ -33,6 +33,7 @@
 #include "uninstaller/logic/HelpText.h"
 #include "uninstaller/logic/RecordChoice.h"
 #include "uninstaller/logic/Switches.h"
+#include "uninstaller/logic/UninstallPages.h"
 
 namespace uninstaller {
 namespace {
@@ -155,7 +156,7 @@ void LoadAppInfo() {
 
 void HandleCommandLine() {
   installer::NoteConsoleCalled();
-  if (tvr::HasParameter(u"help")) installer::ShowHelpText(HelpText);
+  if (tvr::HasParameter(installer::kHelpSwitch)) installer::ShowHelpText(HelpText);
   ConsoleLog(u"");
   const UninstallMode mode = ApplyUninstallSwitches();
   RestartElevatedIfNeeded();
@@ -163,7 +164,7 @@ void HandleCommandLine() {
   if (AppInfo.UserInstall && !IsAdmin) ConsoleLog(u"(!) User Install Type: " + tvr::BooleanToString(IsAdmin));
   if (mode == UninstallMode::Normal) {
     ConsoleLog(u"(!) Uninstall type: normal");
-    StartPage = 3;
+    StartPage = PageUninstall;
     return;
   }
   RunSilent();
@@ -174,7 +175,7 @@ void RestartElevatedIfNeeded() {
   // From its installed place, which only administrators can change (the record says so): the
   // elevated process makes the temporary copy itself.
   ConsoleLog(u"(!) Restarting as administrator");
-  installer::RestartInstaller(u"--alluser", true);
+  installer::RestartInstaller(installer::SwitchArgument(installer::kAllUserSwitch), true);
 }
 
 }  // namespace uninstaller

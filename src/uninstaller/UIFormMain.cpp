@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "localization/AppLocalizationsGlobal.h"
+#include "localization/SwitchName.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
@@ -11,6 +12,7 @@
 #include "uninstaller/SelfRemoval.h"
 #include "uninstaller/UninstallSteps.h"
 #include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/Switches.h"
 #include "uninstaller/logic/UninstallFlow.h"
 #include "ui/Dialogs.h"
 
@@ -46,7 +48,9 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameBu
   // An unticked data box is kept through the restart.
   OnLanguageChosen = [this](const std::u16string& code) {
     const bool keepData = Option_RemoveProgramData->Visible() && !Option_RemoveProgramData->Checked();
-    installer::RestartInstaller(u"--language " + code + (keepData ? u" --keep-app-data" : u""), false);
+    installer::RestartInstaller(installer::SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + code +
+                                    (keepData ? u" " + installer::SwitchArgument(kKeepAppDataSwitch) : u""),
+                                false);
   };
   Navigation_Next->Image.SelectSegoe(u"\uE101");
   // Wider than the installer's: with its icon, "Uninstall" must fit in every language.

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ui/Button.h"
 #include "ui/Dialogs.h"
@@ -13,6 +17,7 @@
 #include "ui_test_support.h"
 
 using namespace vexa;
+using uitest::ClipboardText;
 using uitest::Descendants;
 using uitest::WindowText;
 
@@ -26,17 +31,6 @@ std::unique_ptr<FXForm> ShownForm() {
   form->QuitOnClose = false;
   form->Show();
   return form;
-}
-
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(::GlobalLock(h));
-    ::GlobalUnlock(h);
-  }
-  ::CloseClipboard();
-  return text;
 }
 
 TEST(UiEvents, ExceptionInAHandlerShowsTheApplicationErrorDialog) {
@@ -60,6 +54,49 @@ TEST(UiEvents, ExceptionInAHandlerShowsTheApplicationErrorDialog) {
     EXPECT_EQ(ClipboardText(), L"Could not read the licence.");
   }
   ThemeManager().ExceptionDisplayHalt = true;
+}
+
+// Halt, confirmed, ends the message loops and leaves the process to the program's main: the
+// test's own queue gets the WM_QUIT, and the test goes on running.
+TEST(UiEvents, HaltInTheApplicationErrorDialogEndsTheMessageLoopsNotTheProcess) {
+  auto form = ShownForm();
+  auto* button = new FXButton(form.get(), u"Fail");
+  button->OnClick = [](FXControl*) { throw std::runtime_error("Could not read the licence."); };
+  ThemeManager().ExceptionDisplayHalt = true;
+  // Ending the process here would end the test with exit code 0, which reads as a pass: an end
+  // during the click ends it with 99 instead.
+  static bool clicking = false;
+  static const int registered = std::atexit([] {
+    if (clicking) std::_Exit(99);
+  });
+  (void)registered;
+  static std::vector<std::wstring> clicked;
+  static HWND answeredDialog = nullptr;
+  clicked.clear();
+  answeredDialog = nullptr;
+  // The error dialog, then the question it asks: one click each.
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND d = uitest::VisibleDialog();
+    if (!d || d == answeredDialog) return;
+    for (HWND b : Descendants(d, L"FXButton")) {
+      std::wstring caption = WindowText(b);
+      caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+      if (caption != L"Halt" && caption != L"Yes") continue;
+      answeredDialog = d;
+      clicked.push_back(caption);
+      ::PostMessageW(b, BM_CLICK, 0, 0);
+      return;
+    }
+  });
+  clicking = true;
+  ::SendMessageW(button->Handle(), BM_CLICK, 0, 0);  // returns after both dialogs closed
+  clicking = false;
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(clicked, (std::vector<std::wstring>{L"Halt", L"Yes"}));
+  MSG quit{};
+  ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 0u);
+  EXPECT_TRUE(::IsWindow(form->Handle()));
 }
 
 TEST(UiEvents, DropdownButtonOpensItsMenuBelowItself) {

@@ -26,6 +26,20 @@ inline bool PumpUntil(int ms, const std::function<bool()>& done = {}) {
   return done ? done() : true;
 }
 
+// The clipboard's Unicode text; empty when it holds none or cannot be opened.
+inline std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+      text = p;
+      ::GlobalUnlock(h);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
 inline std::wstring WindowText(HWND h) {
   wchar_t buf[512] = {};
   ::GetWindowTextW(h, buf, 512);

@@ -1,5 +1,7 @@
 #include "installer/logic/AppInfo.h"
 
+#include "installer/logic/StartSwitches.h"
+#include "installer/logic/WizardPages.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
@@ -10,14 +12,14 @@ namespace installer {
 
 TAppInfo AppInfo;
 std::u16string InstallError;
-uint8_t FinishAction = 0;
+TFinishAction FinishAction = TFinishAction::Stay;
 bool AutoDelete = false;
 bool Forced = false;
 bool IsAdmin = false;
 bool ExitStarted = false;
 std::u16string TitleSuffix;
-uint8_t StartPage = 2;
-uint8_t CurrentPage = 0;
+uint8_t StartPage = PageWelcome;
+uint8_t CurrentPage = PageNone;
 std::u16string TempFolder;
 std::map<std::u16string, std::u16string> AdditionalOptions;
 
@@ -57,14 +59,14 @@ void InitAppInfo() {
   a.InstallPathUser = NormalOrAsIs(tvr::ExpandPathVariables(config::InstallRootUser));
   a.TerminateProcesses.assign(config::AppProcessNames.begin(), config::AppProcessNames.end());
   a.InstallSupport = TInstallSupport::Both;
-  a.AllowCreateShortcut = !tvr::HasParameter(u"no-shortcuts");
+  a.AllowCreateShortcut = !tvr::HasParameter(kNoShortcutsSwitch);
   a.AllowCustomPath = config::CustomPathAllowed;
-  a.EnableUninstaller = !tvr::HasParameter(u"bypass-uninstaller");
-  a.EnableRegistry = !tvr::HasParameter(u"bypass-registry");
+  a.EnableUninstaller = !tvr::HasParameter(kBypassUninstallerSwitch);
+  a.EnableRegistry = !tvr::HasParameter(kBypassRegistrySwitch);
   a.HasEULA = config::HasLicence;
   if (a.AllowCreateShortcut) {
-    a.CreateDesktop = !tvr::HasParameter(u"no-desktop-shortcut");
-    a.CreateStartMenu = !a.HasAppModelID() && !tvr::HasParameter(u"no-startmenu-shortcut");
+    a.CreateDesktop = !tvr::HasParameter(kNoDesktopShortcutSwitch);
+    a.CreateStartMenu = !a.HasAppModelID() && !tvr::HasParameter(kNoStartMenuShortcutSwitch);
   }
   a.InstallPick = PickOf(a.InstallSupport);
 }

@@ -44,17 +44,21 @@ struct TAppInfo {
 // Fills AppInfo from the configuration and the switches.
 void InitAppInfo();
 
+// What the installer does once the installation is over: Stay shows the result page, Exit ends
+// the installer, StartApplication starts the installed application and then ends the installer.
+enum class TFinishAction : uint8_t { Stay = 0, Exit = 1, StartApplication = 2 };
+
 // Process-wide state, main thread only.
 extern TAppInfo AppInfo;
 extern std::u16string InstallError;
-extern uint8_t FinishAction;
+extern TFinishAction FinishAction;
 extern bool AutoDelete;
 extern bool Forced;
 extern bool IsAdmin;
 extern bool ExitStarted;
 extern std::u16string TitleSuffix;
-extern uint8_t StartPage;
-extern uint8_t CurrentPage;
+extern uint8_t StartPage;    // a TWizardPage (installer/logic/WizardPages.h)
+extern uint8_t CurrentPage;  // a TWizardPage
 extern std::u16string TempFolder;
 extern std::map<std::u16string, std::u16string> AdditionalOptions;
 

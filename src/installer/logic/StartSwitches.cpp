@@ -33,17 +33,18 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
   using tvr::HasParameter;
   SwitchResult result;
   context.consoleLog(u"");
-  AutoDelete = HasParameter(u"auto-delete") || HasParameter(u"ad");
-  if (HasParameter(u"auto-close") || HasParameter(u"closeafterfinish")) FinishAction = 1;
-  if (HasParameter(u"auto-execute") || HasParameter(u"startafterfinish")) FinishAction = 2;
-  if (HasParameter(u"start")) result.mode = RunMode::Normal;
+  AutoDelete = HasParameter(kAutoDeleteSwitch) || HasParameter(kAutoDeleteShortSwitch);
+  if (HasParameter(kAutoCloseSwitch) || HasParameter(kCloseAfterFinishSwitch)) FinishAction = TFinishAction::Exit;
+  if (HasParameter(kAutoExecuteSwitch) || HasParameter(kStartAfterFinishSwitch))
+    FinishAction = TFinishAction::StartApplication;
+  if (HasParameter(kStartSwitch)) result.mode = RunMode::Normal;
   // A dry run decides as a silent run would, then stops before anything is written.
-  if (HasParameter(u"silent") || HasParameter(u"dry-run")) result.mode = RunMode::Silent;
+  if (HasParameter(kSilentSwitch) || HasParameter(kDryRunSwitch)) result.mode = RunMode::Silent;
 
   if (!context.previousInstallExists) {
     TInstallPick pick = TInstallPick::Unset;
-    if (HasParameter(u"user")) pick = TInstallPick::User;
-    if (HasParameter(u"alluser")) pick = TInstallPick::AllUser;
+    if (HasParameter(kUserSwitch)) pick = TInstallPick::User;
+    if (HasParameter(kAllUserSwitch)) pick = TInstallPick::AllUser;
     if (pick != TInstallPick::Unset) {
       if (AppInfo.InstallSupport != TInstallSupport::Both) {
         context.consoleLog(u"(!) Installation does not allow changing install type.");
@@ -51,8 +52,8 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
         AppInfo.InstallPick = pick;
       }
     }
-    if (HasParameter(u"installpath")) {
-      const std::u16string given = tvr::GetParameter(u"installpath");
+    if (HasParameter(kInstallPathSwitch)) {
+      const std::u16string given = tvr::GetParameter(kInstallPathSwitch);
       const TInstallPath path = GivenInstallPath(given, context);
       const auto invalid = [&result, &given](std::u16string_view why) {
         result.verdict = SwitchVerdict::InvalidInstallPath;
@@ -71,10 +72,10 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
         }
       }
     }
-  } else if (HasParameter(u"installpath")) {
+  } else if (HasParameter(kInstallPathSwitch)) {
     // An update stays where the installed version is; a folder given for it is not used, and
     // the run says so (moving an installation is an uninstall and a new install).
-    const std::u16string given = tvr::GetParameter(u"installpath");
+    const std::u16string given = tvr::GetParameter(kInstallPathSwitch);
     const TInstallPath path = GivenInstallPath(given, context);
     if (!path.ok() || !SameInstallFolder(path.path, AppInfo.InstallPath, context.foldCase)) {
       context.consoleLog(u"(!) The install path \"" + given + u"\" is not used: an update goes into the folder of the "
@@ -84,7 +85,7 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
 
   bool* options[] = {&AppInfo.Option1, &AppInfo.Option2, &AppInfo.Option3};
   for (int n = 1; n <= 3; ++n) {
-    const std::u16string name = u"option-" + tvr::IntToText(n);
+    const std::u16string name = std::u16string(kOptionSwitchPrefix) + tvr::IntToText(n);
     if (!HasParameter(name)) continue;
     *options[n - 1] = tvr::StringToBoolean(tvr::GetParameter(name));
     context.consoleLog(u"(!) Set option " + tvr::IntToText(n) + u" to " + tvr::BooleanToString(*options[n - 1]));

@@ -6,7 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "setup/logic/SwitchNames.h"
+
 namespace installer {
+
+// The installer's own switches (those both programs read: setup/logic/SwitchNames.h).
+inline constexpr std::u16string_view kInstallPathSwitch = u"installpath";
+inline constexpr std::u16string_view kUserSwitch = u"user";
+inline constexpr std::u16string_view kAutoExecuteSwitch = u"auto-execute";
+// Another spelling of --auto-execute.
+inline constexpr std::u16string_view kStartAfterFinishSwitch = u"startafterfinish";
+inline constexpr std::u16string_view kUninstallSwitch = u"uninstall";
+inline constexpr std::u16string_view kNoShortcutsSwitch = u"no-shortcuts";
+inline constexpr std::u16string_view kNoDesktopShortcutSwitch = u"no-desktop-shortcut";
+inline constexpr std::u16string_view kNoStartMenuShortcutSwitch = u"no-startmenu-shortcut";
+inline constexpr std::u16string_view kBypassUninstallerSwitch = u"bypass-uninstaller";
+inline constexpr std::u16string_view kBypassRegistrySwitch = u"bypass-registry";
+// "--option-1 <boolean>" to "--option-3".
+inline constexpr std::u16string_view kOptionSwitchPrefix = u"option-";
 
 enum class RunMode { Window, Normal, Silent };
 

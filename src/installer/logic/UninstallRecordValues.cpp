@@ -4,6 +4,7 @@
 
 #include "installer/logic/AppInfo.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/SwitchNames.h"
 #include "system/Text.h"
 
 namespace installer {
@@ -52,25 +53,25 @@ std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRec
     const std::u16string exe = info.Calculate_RunURI();
     if (environment.fileExists(exe)) icon = exe;
   }
-  if (!icon.empty()) values.push_back(Text(u"DisplayIcon", icon));
-  values.push_back(Text(u"DisplayName", config::CompleteName));
-  values.push_back(Text(u"DisplayVersion", config::AppVersion.ToString()));
-  values.push_back(Number(u"EstimatedSize", EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
-  values.push_back(Text(u"InstallLocation", info.InstallPath));
-  values.push_back(Number(u"NoModify", 1));
-  values.push_back(Number(u"NoRepair", 1));
-  values.push_back(Text(u"Publisher", config::PublisherName));
+  if (!icon.empty()) values.push_back(Text(record::kDisplayIcon, icon));
+  values.push_back(Text(record::kDisplayName, config::CompleteName));
+  values.push_back(Text(record::kDisplayVersion, config::AppVersion.ToString()));
+  values.push_back(Number(record::kEstimatedSize, EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
+  values.push_back(Text(record::kInstallLocation, info.InstallPath));
+  values.push_back(Number(record::kNoModify, 1));
+  values.push_back(Number(record::kNoRepair, 1));
+  values.push_back(Text(record::kPublisher, config::PublisherName));
   const std::u16string uninstallCommand = QuotedProgram(info.Calculate_UninstallString());
-  values.push_back(Text(u"UninstallString", uninstallCommand));
-  values.push_back(Text(u"URLInfoAbout", config::HelpLink));
-  values.push_back(Text(u"HelpLink", config::SupportLink));
-  values.push_back(Text(u"URLUpdateInfo", config::UpdateLink));
+  values.push_back(Text(record::kUninstallString, uninstallCommand));
+  values.push_back(Text(record::kURLInfoAbout, config::HelpLink));
+  values.push_back(Text(record::kHelpLink, config::SupportLink));
+  values.push_back(Text(record::kURLUpdateInfo, config::UpdateLink));
   if (info.EnableUninstaller) {
-    values.push_back(Text(u"QuietUninstallString", uninstallCommand + u" --silent"));
+    values.push_back(Text(record::kQuietUninstallString, uninstallCommand + u" " + SwitchArgument(kSilentSwitch)));
   }
-  values.push_back(Text(u"InstallDate", InstallDateText(environment.today())));
-  values.push_back(Number(u"VersionMajor", static_cast<uint32_t>(config::AppVersion.Major)));
-  values.push_back(Number(u"VersionMinor", static_cast<uint32_t>(config::AppVersion.Minor)));
+  values.push_back(Text(record::kInstallDate, InstallDateText(environment.today())));
+  values.push_back(Number(record::kVersionMajor, static_cast<uint32_t>(config::AppVersion.Major)));
+  values.push_back(Number(record::kVersionMinor, static_cast<uint32_t>(config::AppVersion.Minor)));
   return values;
 }
 

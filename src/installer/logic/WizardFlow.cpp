@@ -1,6 +1,8 @@
 #include "installer/logic/WizardFlow.h"
 
+#include "installer/logic/StartSwitches.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "localization/SwitchName.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
@@ -67,7 +69,7 @@ uint8_t NextPage(uint8_t page, TWizardContext& c) {
       return PageInstalling;
     case PageSuccess:
     case PageError:
-      c.finishAction = 1;
+      c.finishAction = TFinishAction::Exit;
       c.host.RunFinishAction();
       return PageNone;
     default:
@@ -164,10 +166,10 @@ uint8_t ResultPage(const std::u16string& installError) { return installError.emp
 
 std::u16string LanguageRestartSwitches(std::u16string_view code, const TAppInfo& app, bool isAdmin,
                                        bool folderChosen) {
-  std::u16string switches = u"--language " + std::u16string(code);
-  if (app.InstallPick == TInstallPick::User) switches += u" --user";
-  if (app.InstallPick == TInstallPick::AllUser && isAdmin) switches += u" --alluser";
-  if (folderChosen && !app.InstallPath.empty()) switches += u" --installpath " + tvr::QuoteArgument(app.InstallPath);
+  std::u16string switches = SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + std::u16string(code);
+  if (app.InstallPick == TInstallPick::User) switches += u" " + SwitchArgument(kUserSwitch);
+  if (app.InstallPick == TInstallPick::AllUser && isAdmin) switches += u" " + SwitchArgument(kAllUserSwitch);
+  if (folderChosen && !app.InstallPath.empty()) switches += u" " + SwitchArgument(kInstallPathSwitch) + u" " + tvr::QuoteArgument(app.InstallPath);
   return switches;
 }
 

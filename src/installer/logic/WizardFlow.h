@@ -2,9 +2,6 @@
 // The wizard's page flow as decisions over the run's state: which page Next and Previous lead
 // to, which pages take part, what leaving the Settings page checks. The window supplies what only
 // it (or the system) can answer through TWizardHost; tests pass a fake.
-//
-// Page Tags: 1 install type, 2 welcome, 3 running processes, 4 licence, 5 settings, 6 ready,
-// 7 installing, 8 success, 9 error.
 
 #include <cstdint>
 #include <string>
@@ -12,22 +9,10 @@
 #include <vector>
 
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/WizardPages.h"
 #include "setup/logic/InstallManifest.h"
 
 namespace installer {
-
-enum TWizardPage : uint8_t {
-  PageNone = 0,
-  PageInstallPick = 1,
-  PageWelcome = 2,
-  PageProcesses = 3,
-  PageLicense = 4,
-  PageSettings = 5,
-  PageReady = 6,
-  PageInstalling = 7,
-  PageSuccess = 8,
-  PageError = 9,
-};
 
 enum class TMessageButtons : uint8_t { OK, YesNo, YesNoCancel };
 // Results of a message dialog, as the dialogs number them.
@@ -65,7 +50,7 @@ struct TWizardContext {
   bool isAdmin = false;
   bool previousExists = false;
   bool hasAdditionalOptions = false;
-  uint8_t& finishAction;
+  TFinishAction& finishAction;
   // ExpandPathVariables of "%PROGRAMFILES%" and "%SYSTEMROOT%".
   std::u16string programFiles;
   std::u16string systemRoot;

@@ -2,7 +2,7 @@
 //   vexa_gallery                       the gallery window
 //   vexa_gallery --dialog <kind>       one dialog (ok, yesno, yesnocancel, long, icon, error)
 //   vexa_gallery --screenshots <dir>   saves PNGs of the gallery and the dialogs, light and dark
-//   vexa_gallery --fatal <text> <code> FatalError with that message and exit code
+//   vexa_gallery --fatal <text> <code> ReportFatalError with that message, then exits with code
 // --light and --dark before the mode force the theme.
 
 #include <windows.h>
@@ -327,7 +327,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (tvr::AddResourceFont(u"font_segoe")) ThemeManager().IconFont = u"Segoe Fluent Icons";
   } catch (...) {
   }
-  if (mode == L"--fatal" && a + 2 < argc) FatalError(tvr::FromW(argv[a + 1]), _wtoi(argv[a + 2]));
+  if (mode == L"--fatal" && a + 2 < argc) {
+    ReportFatalError(tvr::FromW(argv[a + 1]));
+    return _wtoi(argv[a + 2]);
+  }
   if (mode == L"--dialog" && a + 1 < argc) return ShowDialogKind(argv[a + 1]);
 
   Gallery g;

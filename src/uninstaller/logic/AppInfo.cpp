@@ -2,6 +2,7 @@
 
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
+#include "uninstaller/logic/UninstallPages.h"
 
 namespace uninstaller {
 
@@ -10,7 +11,7 @@ bool IsAdmin = false;
 bool AutoDelete = false;
 bool CloseAfterFinish = false;
 bool ExitStarted = false;
-uint8_t StartPage = 1;
+uint8_t StartPage = PageWelcome;
 std::u16string UninstallError;
 
 bool TAppInfo::HasAppModelID() const { return installer::config::AppModelIdPresent; }

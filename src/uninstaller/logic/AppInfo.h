@@ -29,7 +29,7 @@ extern bool IsAdmin;
 extern bool AutoDelete;
 extern bool CloseAfterFinish;
 extern bool ExitStarted;
-extern uint8_t StartPage;
+extern uint8_t StartPage;  // a page of uninstaller/logic/UninstallPages.h
 extern std::u16string UninstallError;
 
 // 0 when the uninstall left no error code, else 2.

@@ -6,12 +6,12 @@
 namespace uninstaller {
 
 UninstallMode ApplyUninstallSwitches() {
-  if (tvr::HasParameter(u"auto-delete") || tvr::HasParameter(u"ad")) AutoDelete = true;
-  if (tvr::HasParameter(u"auto-close") || tvr::HasParameter(u"closeafterfinish")) CloseAfterFinish = true;
+  if (tvr::HasParameter(installer::kAutoDeleteSwitch) || tvr::HasParameter(installer::kAutoDeleteShortSwitch)) AutoDelete = true;
+  if (tvr::HasParameter(installer::kAutoCloseSwitch) || tvr::HasParameter(installer::kCloseAfterFinishSwitch)) CloseAfterFinish = true;
   UninstallMode mode = UninstallMode::Window;
-  if (tvr::HasParameter(u"start")) mode = UninstallMode::Normal;
-  if (tvr::HasParameter(u"silent")) mode = UninstallMode::Silent;
-  AppInfo.RemoveProgramData = !tvr::HasParameter(u"keep-app-data");
+  if (tvr::HasParameter(installer::kStartSwitch)) mode = UninstallMode::Normal;
+  if (tvr::HasParameter(installer::kSilentSwitch)) mode = UninstallMode::Silent;
+  AppInfo.RemoveProgramData = !tvr::HasParameter(kKeepAppDataSwitch);
   return mode;
 }
 

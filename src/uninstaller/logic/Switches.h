@@ -1,7 +1,14 @@
 #pragma once
 // The uninstaller's command-line switches (portable: read through tvr::HasParameter).
 
+#include <string_view>
+
+#include "setup/logic/SwitchNames.h"
+
 namespace uninstaller {
+
+// The uninstaller's own switch (those both programs read: setup/logic/SwitchNames.h).
+inline constexpr std::u16string_view kKeepAppDataSwitch = u"keep-app-data";
 
 enum class UninstallMode {
   Window,  // no --start or --silent: the window opens on its first page

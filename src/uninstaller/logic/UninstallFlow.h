@@ -8,18 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "uninstaller/logic/UninstallPages.h"
 #include "uninstaller/logic/UninstallPipeline.h"
 
 namespace uninstaller {
-
-enum : uint8_t {
-  PageNone = 0,
-  PageWelcome = 1,
-  PageProcesses = 2,
-  PageUninstall = 3,
-  PageSuccess = 4,
-  PageError = 5,
-};
 
 inline constexpr int kUninstallStepCount = 4;
 

@@ -33,7 +33,7 @@ class InstallerRun : public ::testing::Test {
     tvr::SetPathSources(sources);
     AppInfo = {};
     InstallError.clear();
-    FinishAction = 0;
+    FinishAction = TFinishAction::Stay;
     AutoDelete = false;
     IsAdmin = false;
     SetInstallDirectoryRef(&AppInfo.InstallPath);
@@ -134,26 +134,30 @@ TEST_F(InstallerRun, ModeFinishActionAndPick) {
     std::u16string line;
     bool admin;
     RunMode mode;
-    uint8_t finish;
+    TFinishAction finish;
     TInstallPick pick;
     SwitchVerdict verdict;
   };
   const Case cases[] = {
-      {u"", false, RunMode::Window, 0, TInstallPick::Unset, SwitchVerdict::Continue},
-      {u"--silent", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
-      {u"--silent", true, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::Continue},
-      {u"--start --silent", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
-      {u"--start", false, RunMode::Normal, 0, TInstallPick::User, SwitchVerdict::Continue},
-      {u"--auto-close", false, RunMode::Window, 1, TInstallPick::Unset, SwitchVerdict::Continue},
-      {u"--closeafterfinish --startafterfinish", false, RunMode::Window, 2, TInstallPick::Unset,
+      {u"", false, RunMode::Window, TFinishAction::Stay, TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--silent", false, RunMode::Silent, TFinishAction::Stay, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--silent", true, RunMode::Silent, TFinishAction::Stay, TInstallPick::AllUser, SwitchVerdict::Continue},
+      {u"--start --silent", false, RunMode::Silent, TFinishAction::Stay, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--start", false, RunMode::Normal, TFinishAction::Stay, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--auto-close", false, RunMode::Window, TFinishAction::Exit, TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--closeafterfinish --startafterfinish", false, RunMode::Window, TFinishAction::StartApplication,
+       TInstallPick::Unset, SwitchVerdict::Continue},
+      {u"--auto-execute --auto-close", false, RunMode::Window, TFinishAction::StartApplication, TInstallPick::Unset,
        SwitchVerdict::Continue},
-      {u"--auto-execute --auto-close", false, RunMode::Window, 2, TInstallPick::Unset, SwitchVerdict::Continue},
-      {u"--silent --alluser", false, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
-      {u"--alluser", false, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
-      {u"--user --alluser", true, RunMode::Window, 0, TInstallPick::AllUser, SwitchVerdict::Continue},
-      {u"--silent --user", true, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
-      {u"--dry-run", false, RunMode::Silent, 0, TInstallPick::User, SwitchVerdict::Continue},
-      {u"--start --dry-run --alluser", false, RunMode::Silent, 0, TInstallPick::AllUser, SwitchVerdict::RestartElevated},
+      {u"--silent --alluser", false, RunMode::Silent, TFinishAction::Stay, TInstallPick::AllUser,
+       SwitchVerdict::RestartElevated},
+      {u"--alluser", false, RunMode::Window, TFinishAction::Stay, TInstallPick::AllUser,
+       SwitchVerdict::RestartElevated},
+      {u"--user --alluser", true, RunMode::Window, TFinishAction::Stay, TInstallPick::AllUser, SwitchVerdict::Continue},
+      {u"--silent --user", true, RunMode::Silent, TFinishAction::Stay, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--dry-run", false, RunMode::Silent, TFinishAction::Stay, TInstallPick::User, SwitchVerdict::Continue},
+      {u"--start --dry-run --alluser", false, RunMode::Silent, TFinishAction::Stay, TInstallPick::AllUser,
+       SwitchVerdict::RestartElevated},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -101,7 +101,7 @@ class WizardFlow : public ::testing::Test {
   bool isAdmin = false;
   bool previousExists = false;
   bool additional = false;
-  uint8_t finishAction = 0;
+  TFinishAction finishAction = TFinishAction::Stay;
   FakeHost host;
 };
 
@@ -227,9 +227,9 @@ TEST_F(WizardFlow, LaterPages) {
   EXPECT_EQ(NextPage(PageReady, ctx), PageInstalling);
   EXPECT_EQ(NextPage(PageInstalling, ctx), PageSuccess);
   for (uint8_t p : {PageSuccess, PageError}) {
-    finishAction = 0;
+    finishAction = TFinishAction::Stay;
     EXPECT_EQ(NextPage(p, ctx), PageNone);
-    EXPECT_EQ(finishAction, 1);
+    EXPECT_EQ(finishAction, TFinishAction::Exit);
   }
   EXPECT_EQ(host.finishActions, 2);
   // Install type picked and page left: Next on page 0 gives 1 (nothing is shown).
