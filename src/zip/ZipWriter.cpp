@@ -124,16 +124,14 @@ class ZipWriter::Workers {
  public:
   Workers(unsigned count, int level) {
     for (unsigned i = 0; i < count; ++i) deflaters_.push_back(std::make_unique<Deflater>(level));
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, i] { Work(*deflaters_[i]); });
-  }
-  ~Workers() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, i] { Work(*deflaters_[i]); });
+    } catch (...) {
+      Stop();  // the threads already started
+      throw;
     }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
   }
+  ~Workers() { Stop(); }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
@@ -154,6 +152,15 @@ class ZipWriter::Workers {
   }
 
  private:
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
   void Work(Deflater& deflater) {
     std::unique_lock lock(mutex_);
     while (true) {
