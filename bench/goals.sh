@@ -3,7 +3,7 @@
 # Wine in a sealed prefix (scripts/wine-env) and removed again by the installed Uninstall.exe:
 #   files200k  200,000 files of about 100 bytes in 400 folders
 #   entries65535, entries65536   exactly that many payload entries (files)
-#   big        12.9 GB: three sparse files past 4 GiB (zeros but for a few marked bytes, some of
+#   big        13.2 GB: three sparse files past 4 GiB (zeros but for a few marked bytes, some of
 #              them past 4 GiB), 256 MiB of repeated text, the second product's small files
 #   dlls       Wine's 64-bit PE DLL folder (x86_64-windows of Debian's wine64), as it is
 # Each case starts from the second product's payload (tests/package/second), so that the product
@@ -99,7 +99,7 @@ run_case() {
   fi
   local files bytes
   files=$(find "$payload" -type f | wc -l)
-  bytes=$(find "$payload" -type f -printf '%s\n' | awk '{s += $1} END {printf "%d", s}')
+  bytes=$(find "$payload" -type f -printf '%s\n' | awk '{s += $1} END {printf "%.0f", s}')
   if [[ $name == dlls ]]; then
     /usr/bin/python3 "$second/../variant.py" "$second" "$dir/product.json" "$payload" '
 p.update(ProgramName="WineDlls", ExecutableTemplate="%installdir%\\notepad.exe", IconReference="",
