@@ -6,8 +6,11 @@
 # then an update, each run in a fresh sealed prefix (scripts/wine-env), median of the runs, and the
 # peak working set of the installing process (the largest VmHWM of the prefix's processes other
 # than Wine's own services, sampled while the install runs).
-#   bench/peers.sh [--runs N] [--payloads "wine python sample"] [--append] [--keep]
+#   bench/peers.sh [--runs N] [--payloads "wine python sample"] [--tools "ours nsis-lzma nsis-zlib msi"]
+#                  [--no-install] [--append] [--keep]
 #     --runs      install runs per tool and payload (default 3)
+#     --tools     which installers to build (default all four)
+#     --no-install  packaging only
 #     --append    append the table to bench/README.md
 #     --keep      keep the work folder (${PEERS_BENCH_DIR:-/tmp/tavs-peers-bench})
 # An update is the same installer run again for ours and NSIS; for the MSI, a second one of the
@@ -16,14 +19,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-runs=3 payloads="wine python sample" append="" keep=""
+runs=3 payloads="wine python sample" tools="ours nsis-lzma nsis-zlib msi" install=1 append="" keep=""
 while (($#)); do
   case "$1" in
     --runs) runs=${2:?}; shift 2 ;;
     --payloads) payloads=${2:?}; shift 2 ;;
+    --tools) tools=${2:?}; shift 2 ;;
+    --no-install) install=""; shift ;;
     --append) append=1; shift ;;
     --keep) keep=1; shift ;;
-    *) sed -n '9,13p' "$0" >&2; exit 2 ;;
+    *) sed -n '9,16p' "$0" >&2; exit 2 ;;
   esac
 done
 work=${PEERS_BENCH_DIR:-/tmp/tavs-peers-bench}
@@ -69,7 +74,8 @@ print(json.dumps({
     "AppShowInSettings": True, "UnregisterOnUninstall": True,
     "ExecutableTemplate": "%installdir%\\" + program, "AppDataTemplate": "%APPDATA%\\Tavs Bench\\" + name,
     "InstallRootAll": "%PROGRAMFILES%\\Tavs Bench\\" + name, "InstallRootUser": root,
-    "AppProcessNames": [program], "HasLicence": False, "CustomPathAllowed": True, "AppModelIdPresent": False,
+    "AppProcessNames": [program], "HasLicence": False, "License": "Freeware", "CustomPathAllowed": True,
+    "AppModelIdPresent": False,
     "Payload": folder, "Logo": logo, "ResourceMap": []}, indent=2))
 EOF
 }
@@ -261,7 +267,7 @@ for name in $payloads; do
   megabytes=$(find "$folder" -type f -printf '%s\n' | awk '{s += $1} END {printf "%.1f", s / 1e6}')
   echo "peers: $name: $files files, $megabytes MB" >&2
   lzma_bytes=""
-  for tool in ours nsis-lzma nsis-zlib msi; do
+  for tool in $tools; do
     echo "peers: $name: packaging with $tool" >&2
     case "$tool" in
       ours) package_ours "$name" "$folder" "$program"; update_file=$installer ;;
@@ -272,22 +278,26 @@ for name in $payloads; do
     bytes=$(stat -c %s "$installer")
     [[ $tool == nsis-lzma ]] && lzma_bytes=$bytes
     package_wall=$wall package_peak=$peak
-    echo "peers: $name: installing with $tool, $runs runs" >&2
-    measure_installs "$tool" "$name" "$installer" "$update_file" "$files"
+    fresh=- fresh_runs=- update=- update_runs=- ws=-
+    if [[ -n $install ]]; then
+      echo "peers: $name: installing with $tool, $runs runs" >&2
+      measure_installs "$tool" "$name" "$installer" "$update_file" "$files"
+    fi
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name ($files files, $megabytes MB)" "$tool" "$bytes" \
       "$package_wall" "$package_peak" "$fresh" "$fresh_runs" "$update" "$update_runs" "$ws" "$name" >>"$work/rows.tsv"
   done
   # Ratios against NSIS /SOLID lzma, known once its row is in.
   awk -F'\t' -v b="$lzma_bytes" -v n="$name" '
     function commas(v,   s) { s = sprintf("%d", v); while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s); return s }
+    function runs(median, each) { gsub(/ $/, "", each); return median == "-" ? "-" : sprintf("%.2f (%s)", median, each) }
     $11 == n {
-      gsub(/ $/, "", $7); gsub(/ $/, "", $9)
-      printf "| %s | %s | %s | %.2f | %.1f | %s | %.2f (%s) | %.2f (%s) | %s |\n", $1, $2, commas($3), $3 / b, $4, $5, $6, $7, $8, $9, $10 }' \
+      printf "| %s | %s | %s | %s | %.1f | %s | %s | %s | %s |\n", $1, $2, commas($3), b ? sprintf("%.2f", $3 / b) : "-",
+        $4, $5, runs($6, $7), runs($8, $9), $10 }' \
     "$work/rows.tsv" >>"$table"
 done
 
-note=$(tavs_bench_run_note "$started" "$load_start" "bench/peers.sh --runs $runs --payloads \"$payloads\"")
-note+=" TAVS_JOBS=${TAVS_JOBS:-2} for scripts/package; NSIS $(makensis -VERSION), wixl $(wixl --version 2>/dev/null | head -1), $(wine --version)."
+note=$(tavs_bench_run_note "$started" "$load_start" "bench/peers.sh --runs $runs --payloads \"$payloads\" --tools \"$tools\"$([[ -n $install ]] || echo " --no-install")")
+note+=" TAVS_JOBS=${TAVS_JOBS:-(not set: every processor)} for scripts/package; NSIS $(makensis -VERSION), wixl $(wixl --version 2>/dev/null | head -1), $(wine --version)."
 cat "$table"; echo; echo "$note"
 if [[ -n $append ]]; then
   { echo; echo "### Peers run, $started"; echo; echo "$note"; echo; cat "$table"; } >>bench/README.md

@@ -3,7 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "system/Text.h"
 #include "zip/ExtraFields.h"
@@ -19,11 +23,9 @@ constexpr uint16_t kVersion20 = 20;
 constexpr uint16_t kVersion45 = 45;
 constexpr size_t kChunk = 256 * 1024;
 constexpr size_t kMaxNameBytes = 0xFFFF;
-// An entry expected to be at most this large is deflated into memory and written after its
-// complete header; a larger one is streamed and its header written again once its sizes are known.
-// One that outgrows the memory on the way is streamed from there on.
-constexpr uint64_t kHeldEntry = 1u << 20;
-constexpr size_t kHeldLimit = 8u << 20;
+// An entry's bytes are deflated in pieces of this size, each after the window before it.
+constexpr size_t kPiece = 1u << 20;
+constexpr size_t kWindow = size_t{1} << MAX_WBITS;
 // The central directory goes out in pieces of about this size.
 constexpr size_t kDirectoryPiece = 1u << 20;
 
@@ -59,11 +61,22 @@ ZipSizeLimitError::ZipSizeLimitError(std::u16string entry, uint64_t limit)
       entry_(std::move(entry)),
       limit_(limit) {}
 
+struct ZipWriter::Piece {
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> dictionary;  // the entry's bytes just before input, at most its window
+  bool first = false;
+  bool last = false;
+  // Set by the deflater.
+  std::vector<uint8_t> output;
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  std::exception_ptr error;
+  bool done = false;  // with workers, under their lock
+};
+
 class ZipWriter::Deflater {
  public:
-  using Output = std::function<void(std::span<const uint8_t>)>;
-
-  explicit Deflater(int level) : buffer_(kChunk) {
+  explicit Deflater(int level) {
     if (deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("zlib deflateInit2 failed");
     }
@@ -72,69 +85,135 @@ class ZipWriter::Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  void Begin() {
-    deflateReset(&z_);
-    crc_ = crc32(0, nullptr, 0);
-    size_ = 0;
-    compressed_ = 0;
-  }
-  void Push(std::span<const uint8_t> bytes, const Output& out) {
-    while (!bytes.empty()) {
-      const size_t n = std::min<size_t>(bytes.size(), 1u << 30);  // zlib counts in 32 bits
-      crc_ = crc32(crc_, bytes.data(), static_cast<uInt>(n));
-      size_ += n;
-      z_.next_in = const_cast<Bytef*>(bytes.data());
-      z_.avail_in = static_cast<uInt>(n);
-      Run(Z_NO_FLUSH, out);
-      bytes = bytes.subspan(n);
+  // The piece's deflated bytes: they end the stream when it is the entry's last piece, else on a
+  // byte boundary (a sync flush), where the next piece's go on.
+  void Run(Piece& piece) {
+    try {
+      deflateReset(&z_);
+      if (!piece.dictionary.empty() &&
+          deflateSetDictionary(&z_, piece.dictionary.data(), static_cast<uInt>(piece.dictionary.size())) != Z_OK) {
+        throw std::runtime_error("zlib deflateSetDictionary failed");
+      }
+      piece.size = piece.input.size();
+      piece.crc = static_cast<uint32_t>(crc32(0, piece.input.data(), static_cast<uInt>(piece.input.size())));
+      z_.next_in = piece.input.data();
+      z_.avail_in = static_cast<uInt>(piece.input.size());
+      // The output grows in steps of a fixed size: at level 0 zlib sizes its stored blocks by the
+      // room it is given, and the bytes must not depend on anything but the input.
+      size_t used = 0;
+      do {
+        piece.output.resize(used + kChunk);
+        z_.next_out = piece.output.data() + used;
+        z_.avail_out = static_cast<uInt>(kChunk);
+        if (deflate(&z_, piece.last ? Z_FINISH : Z_SYNC_FLUSH) == Z_STREAM_ERROR) {
+          throw std::runtime_error("zlib deflate failed");
+        }
+        used += kChunk - z_.avail_out;
+      } while (z_.avail_out == 0);
+      piece.output.resize(used);
+    } catch (...) {
+      piece.error = std::current_exception();
     }
   }
-  void End(const Output& out) {
-    z_.next_in = nullptr;
-    z_.avail_in = 0;
-    Run(Z_FINISH, out);
-  }
-  uint32_t Crc() const { return static_cast<uint32_t>(crc_); }
-  uint64_t Size() const { return size_; }
-  uint64_t Compressed() const { return compressed_; }
 
  private:
-  void Run(int flush, const Output& out) {
-    do {
-      z_.next_out = buffer_.data();
-      z_.avail_out = static_cast<uInt>(buffer_.size());
-      const int result = deflate(&z_, flush);
-      if (result == Z_STREAM_ERROR) throw std::runtime_error("zlib deflate failed");
-      const size_t produced = buffer_.size() - z_.avail_out;
-      compressed_ += produced;
-      if (produced > 0) out({buffer_.data(), produced});
-    } while (z_.avail_out == 0);
+  z_stream z_{};
+};
+
+class ZipWriter::Workers {
+ public:
+  Workers(unsigned count, int level) {
+    for (unsigned i = 0; i < count; ++i) deflaters_.push_back(std::make_unique<Deflater>(level));
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, i] { Work(*deflaters_[i]); });
+    } catch (...) {
+      Stop();  // the threads already started
+      throw;
+    }
+  }
+  ~Workers() { Stop(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void Post(Piece& piece) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(&piece);
+    }
+    work_.notify_one();
+  }
+  bool Done(const Piece& piece) {
+    std::lock_guard lock(mutex_);
+    return piece.done;
+  }
+  void Wait(const Piece& piece) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return piece.done; });
   }
 
-  z_stream z_{};
-  std::vector<uint8_t> buffer_;
-  uLong crc_ = 0;
-  uint64_t size_ = 0;
-  uint64_t compressed_ = 0;
+ private:
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Work(Deflater& deflater) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      work_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      Piece& piece = *jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      deflater.Run(piece);
+      lock.lock();
+      piece.done = true;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Piece*> jobs_;
+  bool stop_ = false;
+  std::vector<std::unique_ptr<Deflater>> deflaters_;
+  std::vector<std::thread> threads_;
 };
 
 ZipWriter::ZipWriter(const std::string& outputPath, ZipWriterOptions options)
     : file_(std::make_unique<std::ofstream>(outputPath, std::ios::binary | std::ios::trunc)),
       out_(*file_),
       path_(outputPath),
-      options_(options),
-      deflater_(std::make_unique<Deflater>(options.level)) {
+      options_(options) {
   if (!*file_) throw std::runtime_error("Cannot create " + outputPath);
+  StartDeflating();
 }
 
-ZipWriter::ZipWriter(std::ostream& out, ZipWriterOptions options)
-    : out_(out), options_(options), deflater_(std::make_unique<Deflater>(options.level)) {
+ZipWriter::ZipWriter(std::ostream& out, ZipWriterOptions options) : out_(out), options_(options) {
   const std::streamoff at = out_.tellp();
   if (at < 0) throw std::runtime_error("The archive's stream cannot tell where it is");
   written_ = static_cast<uint64_t>(at);
+  StartDeflating();
+}
+
+void ZipWriter::StartDeflating() {
+  const unsigned threads = options_.threads != 0 ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 1) {
+    deflater_ = std::make_unique<Deflater>(options_.level);
+    return;
+  }
+  // Room for every worker's piece and the next one, so that none waits while the head is written.
+  queueLimit_ = 2 * size_t{threads};
+  workers_ = std::make_unique<Workers>(threads, options_.level);
 }
 
 ZipWriter::~ZipWriter() {
+  workers_.reset();
   if (file_ && !finished_) {
     file_->close();
     std::error_code ignored;
@@ -181,39 +260,107 @@ void ZipWriter::CheckStream() const {
 }
 
 void ZipWriter::Add(Entry entry, uint64_t expectedSize, const Feed& feed) {
-  entry.localHeaderOffset = written_;
-  if (entry.folder) {
-    WriteOut(LocalHeader(entry), entry.name);
-    entries_.push_back(std::move(entry));
-    return;
+  if (broken_) throw std::logic_error("The archive failed at an earlier entry");
+  entry.localZip64 = !entry.folder && MayNeedZip64(expectedSize);
+  const bool folder = entry.folder;
+  open_.push_back(std::move(entry));
+  try {
+    std::unique_ptr<Piece> piece = NewPiece();
+    piece->first = true;
+    if (folder) {
+      piece->done = true;  // nothing to deflate
+    } else {
+      piece->input.reserve(static_cast<size_t>(std::min<uint64_t>(expectedSize, kPiece)));
+      feed([&](std::span<const uint8_t> bytes) {
+        while (!bytes.empty()) {
+          if (piece->input.size() == kPiece) {  // more follows: the next piece starts
+            std::unique_ptr<Piece> next = NewPiece();
+            next->dictionary.assign(piece->input.end() - kWindow, piece->input.end());
+            next->input.reserve(kPiece);
+            Submit(std::move(piece));
+            piece = std::move(next);
+          }
+          const size_t n = std::min(bytes.size(), kPiece - piece->input.size());
+          piece->input.insert(piece->input.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+          bytes = bytes.subspan(n);
+        }
+      });
+    }
+    piece->last = true;
+    Submit(std::move(piece));
+  } catch (...) {
+    broken_ = true;
+    throw;
   }
-  entry.localZip64 = MayNeedZip64(expectedSize);
-  bool headerOut = expectedSize > kHeldEntry;
-  if (headerOut) WriteOut(LocalHeader(entry), entry.name);  // written again once the sizes are known
-  std::string held;
-  const Deflater::Output data = [&](std::span<const uint8_t> piece) {
-    const std::string_view bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
-    if (headerOut) return WriteOut(bytes, entry.name);
-    held += bytes;
-    if (held.size() <= kHeldLimit) return;
-    WriteOut(LocalHeader(entry), entry.name);
-    WriteOut(held, entry.name);
-    std::string().swap(held);
-    headerOut = true;
+}
+
+// A piece that was written keeps its buffers for a later one.
+std::unique_ptr<ZipWriter::Piece> ZipWriter::NewPiece() {
+  if (spare_.empty()) return std::make_unique<Piece>();
+  std::unique_ptr<Piece> piece = std::move(spare_.back());
+  spare_.pop_back();
+  piece->input.clear();
+  piece->dictionary.clear();
+  piece->output.clear();
+  piece->first = piece->last = piece->done = false;
+  piece->size = 0;
+  piece->crc = 0;
+  piece->error = nullptr;
+  return piece;
+}
+
+void ZipWriter::Submit(std::unique_ptr<Piece> piece) {
+  while (queued_.size() >= queueLimit_) WriteDone(true);
+  Piece& queued = *queued_.emplace_back(std::move(piece));
+  if (!queued.done) {
+    if (workers_) {
+      workers_->Post(queued);
+    } else {
+      deflater_->Run(queued);
+      queued.done = true;
+    }
+  }
+  WriteDone(false);
+}
+
+void ZipWriter::WriteDone(bool wait) {
+  while (!queued_.empty()) {
+    const Piece& head = *queued_.front();
+    if (workers_) {
+      if (wait) {
+        workers_->Wait(head);
+      } else if (!workers_->Done(head)) {
+        return;
+      }
+    }
+    WritePiece(head);
+    if (spare_.size() <= queueLimit_) spare_.push_back(std::move(queued_.front()));
+    queued_.pop_front();
+    wait = false;
+  }
+}
+
+// Pieces arrive in archive order; the entry they belong to is the first open one.
+void ZipWriter::WritePiece(const Piece& piece) {
+  if (piece.error) std::rethrow_exception(piece.error);
+  Entry& entry = open_.front();
+  if (piece.first) entry.localHeaderOffset = written_;
+  const auto bytes = [](const std::vector<uint8_t>& v) {
+    return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
   };
-  deflater_->Begin();
-  feed([&](std::span<const uint8_t> bytes) { deflater_->Push(bytes, data); });
-  deflater_->End(data);
-  entry.crc = deflater_->Crc();
-  entry.size = deflater_->Size();
-  entry.compressedSize = deflater_->Compressed();
+  if (!entry.folder) {
+    entry.crc = static_cast<uint32_t>(crc32_combine(entry.crc, piece.crc, static_cast<z_off_t>(piece.size)));
+    entry.size += piece.size;
+    entry.compressedSize += piece.output.size();
+  }
+  // A header written before the last piece gets its final values once that is written.
+  if (piece.first) WriteOut(LocalHeader(entry), entry.name);
+  WriteOut(bytes(piece.output), entry.name);
+  if (!piece.last) return;
   if (!entry.localZip64 && (Exceeds32(entry.size) || Exceeds32(entry.compressedSize))) {
     throw std::runtime_error(Quoted(Utf8ToUtf16(entry.name)) + " grew while it was read, past what its header holds");
   }
-  if (!headerOut) {
-    WriteOut(LocalHeader(entry), entry.name);
-    WriteOut(held, entry.name);
-  } else {
+  if (!piece.first) {
     // The same length as the header written first: only values change.
     const std::string header = LocalHeader(entry);
     out_.seekp(static_cast<std::streamoff>(entry.localHeaderOffset));
@@ -222,6 +369,7 @@ void ZipWriter::Add(Entry entry, uint64_t expectedSize, const Feed& feed) {
     CheckStream();
   }
   entries_.push_back(std::move(entry));
+  open_.pop_front();
 }
 
 std::string ZipWriter::LocalHeader(const Entry& e) const {
@@ -353,6 +501,13 @@ void ZipWriter::AddEntry(const ZipArchive& archive, const ZipEntry& entry) {
 
 void ZipWriter::Finish() {
   if (finished_) return;
+  if (broken_) throw std::logic_error("The archive failed at an earlier entry");
+  try {
+    while (!queued_.empty()) WriteDone(true);
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
   const uint64_t directoryOffset = written_;
   std::string piece;
   for (const Entry& e : entries_) {

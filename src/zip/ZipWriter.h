@@ -6,8 +6,14 @@
 // builds of the same inputs give the same bytes. ZIP64 fields and records are written wherever a
 // size, an offset or the entry count does not fit its field (from 0xFFFF entries and 4 GiB - 1
 // bytes on), and only there.
+//
+// A file's bytes are deflated in pieces of 1 MiB, each on its own after the 32 KiB before it
+// (a preset dictionary), ending on a byte boundary, so that together they are one deflate stream.
+// Pieces may be deflated on worker threads; they are written in the order they were given, and
+// the archive is the same bytes whatever the number of threads.
 
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,6 +38,10 @@ struct ZipWriterOptions {
   // The archive may not grow past this many bytes (0: no limit); an entry that would take it
   // further raises ZipSizeLimitError, and the archive is not finished.
   uint64_t sizeLimit = 0;
+  // Threads that deflate (0: one per processor; 1: the caller's own, none started). With more
+  // than one, at most twice as many pieces are held, and a failure may be raised by a later call
+  // than the one that gave the entry (Finish at the latest), still naming it.
+  unsigned threads = 1;
 };
 
 class ZipSizeLimitError : public std::runtime_error {
@@ -77,7 +87,9 @@ class ZipWriter {
   // Writes the central directory and the end records; raises on any write failure.
   void Finish();
 
-  class Deflater;  // the deflate stream, kept from one entry to the next
+  class Deflater;  // a deflate stream, kept from one piece to the next
+  struct Piece;    // up to 1 MiB of an entry's bytes, deflated on its own
+  class Workers;   // the threads that deflate pieces
 
  private:
   struct Entry {
@@ -93,8 +105,15 @@ class ZipWriter {
   // Feeds the entry's bytes, in pieces, to the function it is given.
   using Feed = std::function<void(const std::function<void(std::span<const uint8_t>)>&)>;
 
+  void StartDeflating();
   Entry NewEntry(std::u16string_view entryName, const FileStamp& stamp, bool folder) const;
   void Add(Entry entry, uint64_t expectedSize, const Feed& feed);
+  std::unique_ptr<Piece> NewPiece();
+  // Queues a piece for deflating, first writing out what is done (waiting while the queue is full).
+  void Submit(std::unique_ptr<Piece> piece);
+  // Writes the pieces at the head of the queue that are done; with wait, at least the first.
+  void WriteDone(bool wait);
+  void WritePiece(const Piece& piece);
   std::string LocalHeader(const Entry& entry) const;
   std::string CentralHeader(const Entry& entry) const;
   std::string EndRecords(uint64_t directoryOffset, uint64_t directorySize) const;
@@ -106,8 +125,14 @@ class ZipWriter {
   std::ostream& out_;
   std::string path_;
   ZipWriterOptions options_;
-  std::unique_ptr<Deflater> deflater_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<Deflater> deflater_;  // without workers
+  std::vector<Entry> entries_;          // written whole
+  std::deque<Entry> open_;              // given, some of their pieces not yet written
+  std::deque<std::unique_ptr<Piece>> queued_;  // in archive order
+  std::vector<std::unique_ptr<Piece>> spare_;  // written, kept for their buffers
+  size_t queueLimit_ = 1;
+  std::unique_ptr<Workers> workers_;  // after queued_: stopped before the pieces go
+  bool broken_ = false;               // a failure left an entry half written
   uint64_t written_ = 0;  // where the stream stands
   bool finished_ = false;
 };

@@ -9,7 +9,7 @@
 # unsigned ones carry no signature, the manifests and hashes agree
 # with the product files, no text of the sample product is left in the installers, both programs
 # carry the product's own icon while the sample's keep the default, and packaging the same product
-# again gives the same bytes.
+# again, from a copy in another folder and in another build folder, gives the same bytes.
 #   package_second_product.sh <Windows build folder>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,11 +93,17 @@ for f in "$v2" "$tree/bin/TavsUninstaller.exe"; do
   if osslsigncode verify -CAfile "$cert/cert.pem" -in "$f" >/dev/null 2>&1; then fail "$f is signed without --sign"; fi
 done
 /usr/bin/python3 "$here/check_icon.py" "$here/second/icon.ico" "$v2" "$tree/bin/TavsUninstaller.exe"
-echo "== the same product file gives the same bytes, linked again a moment later"
-rm -f "$tree/bin/"*.exe
+echo "== the same product gives the same bytes when built in another folder, of another name, later"
+# The product's files copied as they are (times too) into a folder of another name, and its own
+# build in another, kept between runs like the first; the project's builds are shared.
+elsewhere="$work/copied elsewhere"
+mkdir -p "$elsewhere"
+cp -a "$work/v2/payload" "$elsewhere/the payload"
+variant "$elsewhere/product.json" "$elsewhere/the payload" 'p["AppVersion"] = "3.3.0.12"'
+rm -f "$tree-elsewhere/bin/"*.exe
 sleep 1
-"$root/scripts/package" "$work/v2/product.json" --out "$out/v2-again" --build-dir "$tree"
-cmp "$v2" "$out/v2-again/Orvane-3.3.0.12-setup.exe" || fail "packaging the same product again gave other bytes"
-cmp "$out/v2/Orvane-3.3.0.12-setup.exe.sha256" "$out/v2-again/Orvane-3.3.0.12-setup.exe.sha256"
-rm -rf "$out/v2-again"
+"$root/scripts/package" "$elsewhere/product.json" --out "$out/v2-elsewhere" --build-dir "$tree-elsewhere"
+cmp "$v2" "$out/v2-elsewhere/Orvane-3.3.0.12-setup.exe" || fail "the product built in another folder gave other bytes"
+cmp "$out/v2/Orvane-3.3.0.12-setup.exe.sha256" "$out/v2-elsewhere/Orvane-3.3.0.12-setup.exe.sha256"
+rm -rf "$out/v2-elsewhere"
 echo "package_second_product: both versions packaged and checked"

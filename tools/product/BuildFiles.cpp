@@ -1,6 +1,8 @@
 #include "BuildFiles.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -111,6 +113,20 @@ std::string PayloadListing(const TProduct& product) {
 }
 
 
+// Threads that deflate the payload: every processor, unless TAVS_JOBS gives the count, as it does
+// for the build that runs this tool.
+unsigned PayloadThreads() {
+  const char* jobs = std::getenv("TAVS_JOBS");
+  if (jobs == nullptr || *jobs == '\0') return 0;
+  const std::string_view text(jobs);
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count == 0) {
+    throw std::runtime_error("TAVS_JOBS must be a number of jobs (1 or more), not \"" + std::string(text) + "\"");
+  }
+  return count;
+}
+
 void WritePayload(const TProduct& product, const fs::path& folder, bool forSigning) {
   const fs::path zip = folder / "payload.zip";
   const fs::path listing = folder / "payload.list";
@@ -124,7 +140,7 @@ void WritePayload(const TProduct& product, const fs::path& folder, bool forSigni
   fs::remove(listing, ec);
   try {
     // Removed again by the writer unless it is finished.
-    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = limit});
+    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = limit, .threads = PayloadThreads()});
     for (const auto& f : product.payloadFiles) {
       if (f.folder) {
         writer.AddFolder(f.entry, f.stamp);

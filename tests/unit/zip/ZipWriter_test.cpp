@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -185,6 +186,49 @@ std::optional<size_t> Zip64EndRecord(const std::string& b) {
   if (b.size() < 98 || ziptest::Get32(b, b.size() - 42) != 0x07064b50) return std::nullopt;
   return static_cast<size_t>(U64(b, b.size() - 42 + 8));
 }
+
+// Bytes that deflate finds matches in, within a piece and across the start of the next: 16 KiB
+// runs of words, one in four of random bytes.
+std::string Mixed(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  const char* const words[] = {"install ", "window ", "render ", "value ", "return ", "{ ", "} ", "\n"};
+  std::string data;
+  data.reserve(size);
+  for (size_t run = 0; data.size() < size; ++run) {
+    const size_t end = std::min(size, data.size() + 16384);
+    if (run % 4 == 3) {
+      while (data.size() < end) data.push_back(static_cast<char>(rng()));
+    } else {
+      while (data.size() < end) data += words[rng() % std::size(words)];
+      data.resize(std::min(data.size(), end));
+    }
+  }
+  return data;
+}
+
+// A stream that keeps no bytes, only where it stands (the writer seeks back to its headers).
+class DiscardBuffer final : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    position_ += n;
+    end_ = std::max(end_, position_);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) xsputn(nullptr, 1);
+    return traits_type::not_eof(c);
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? position_ : end_;
+    position_ = base + off;
+    return position_;
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override { return seekoff(off_type(pos), std::ios_base::beg, which); }
+
+ private:
+  off_type position_ = 0;
+  off_type end_ = 0;
+};
 
 }  // namespace
 
@@ -426,6 +470,84 @@ TEST_F(ZipWriterTest, EntrySizesAroundFourGiB) {
 }
 #endif
 
+// A file's bytes are deflated in pieces of 1 MiB, on any number of threads: the archive is the same
+// bytes whatever the count (0: one per processor) and however a reader's bytes come, the pieces
+// join into one stream that reads back whole and CRC-checked, and each piece starts with the window
+// before it: at level 9 no entry is more than 1 % larger than one deflate stream of its bytes (a
+// 20 KiB block repeated over 3 MiB would be 40 KB larger with pieces that start afresh). Sizes
+// around the piece; a folder between files; level 0 too, whose stored blocks zlib sizes by its room.
+TEST_F(ZipWriterTest, ThreadsWriteTheSameBytes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Case {
+    std::u16string name;
+    std::string data;
+    size_t readStep;  // 0: given whole (AddFile); else read in steps of this many bytes
+  };
+  const std::string block = ziptest::RandomBytes(20000, 7);
+  std::string repeated;
+  while (repeated.size() < 3 * kMiB) repeated += block;
+  const Case cases[] = {
+      {u"empty.txt", "", 0},
+      {u"one.txt", "1", 0},
+      {u"a/under.bin", Mixed(kMiB - 1, 1), 0},
+      {u"a/piece.bin", Mixed(kMiB, 2), 7001},
+      {u"a/over.bin", Mixed(kMiB + 1, 3), 0},
+      {u"b/two.bin", Mixed(2 * kMiB, 4), 65536},
+      {u"b/more.bin", Mixed(3 * kMiB + 12345, 5), 999},
+      {u"b/repeated.bin", repeated, kMiB / 3},
+  };
+  const auto write = [&](unsigned threads, int level) {
+    std::stringstream out;
+    ZipWriter w(out, {.level = level, .threads = threads});
+    for (const Case& c : cases) {
+      if (c.name == u"b/two.bin") w.AddFolder(u"empty", {});
+      if (c.readStep == 0) {
+        w.AddFile(c.name, ziptest::Bytes(c.data));
+        continue;
+      }
+      size_t at = 0;
+      // Sizes given too small: the header gets its ZIP64 room only for large entries anyway.
+      w.AddFileFrom(c.name, c.data.size() / 2, [&](std::span<uint8_t> buffer) {
+        const size_t n = std::min({buffer.size(), c.readStep, c.data.size() - at});
+        std::memcpy(buffer.data(), c.data.data() + at, n);
+        at += n;
+        return n;
+      });
+    }
+    w.Finish();
+    return out.str();
+  };
+  for (const int level : {9, 0}) {
+    SCOPED_TRACE(level);
+    const std::string one = write(1, level);
+    for (const unsigned threads : {2u, 7u, 0u}) {
+      SCOPED_TRACE(threads);
+      EXPECT_TRUE(write(threads, level) == one) << "differs from the one-thread archive";
+    }
+    const ZipArchive zip = ZipArchive::OpenMemory(ziptest::Bytes(one));
+    ASSERT_EQ(zip.Entries().size(), std::size(cases) + 1);
+    size_t i = 0;
+    for (const tvr::zip::ZipEntry& e : zip.Entries()) {
+      if (e.IsFolder()) {
+        EXPECT_EQ(e.name, u"empty/");
+        continue;
+      }
+      const Case& c = cases[i++];
+      SCOPED_TRACE(tvr::Utf16ToUtf8(c.name));
+      EXPECT_EQ(e.name, c.name);
+      EXPECT_EQ(e.crc32, ziptest::Crc(c.data));
+      EXPECT_TRUE(Text(zip.ExtractToMemory(e)) == c.data);
+      if (level == 9) {
+        uLongf whole = compressBound(static_cast<uLong>(c.data.size()));
+        std::string zlib(whole, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlib.data()), &whole, reinterpret_cast<const Bytef*>(c.data.data()),
+                            static_cast<uLong>(c.data.size()), 9), Z_OK);
+        EXPECT_LE(e.compressedSize, (whole - 6) * 101 / 100 + 16) << "one stream: " << whole - 6;  // less zlib's 6 bytes
+      }
+    }
+  }
+}
+
 // A writer that does not finish removes its file: a missing input, a name no entry holds, an
 // archive that would pass its size limit. Names are checked before anything of the entry is written.
 TEST_F(ZipWriterTest, FailuresLeaveNoArchive) {
@@ -473,6 +595,74 @@ TEST_F(ZipWriterTest, FailuresLeaveNoArchive) {
   EXPECT_FALSE(fs::exists(zip));
 }
 
+// With threads, a failure comes out in archive order, at the entry's own call or a later one
+// (Finish at the latest): the same entry passes the size limit as on one thread, a reader that
+// fails in the middle of an entry fails its call, the writer then takes nothing more, and the
+// file is removed either way.
+TEST_F(ZipWriterTest, FailuresOnThreads) {
+  const fs::path zip = dir_ / "x.zip";
+  std::u16string named[2];
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    {
+      ZipWriter w(zip.string(), {.sizeLimit = 3'000'000, .threads = threads});
+      try {
+        for (int i = 0; i < 40; ++i) w.AddFile(u"f" + tvr::IntToText(i), ziptest::Bytes(ziptest::RandomBytes(300000, i)));
+        w.Finish();
+        ADD_FAILURE() << "the archive passed its limit";
+      } catch (const tvr::zip::ZipSizeLimitError& e) {
+        named[threads == 1 ? 0 : 1] = e.Entry();
+      }
+      EXPECT_LE(fs::file_size(zip), 3'000'000u);
+    }
+    EXPECT_FALSE(fs::exists(zip));
+
+    {
+      ZipWriter w(zip.string(), {.threads = threads});
+      w.AddFile(u"first", ziptest::Bytes(Mixed(2'500'000, 1)));
+      size_t given = 0;
+      EXPECT_THROW(w.AddFileFrom(u"broken", 4'000'000, [&](std::span<uint8_t> buffer) -> size_t {
+        if (given >= 1'500'000) throw std::runtime_error("Cannot read broken");
+        std::memset(buffer.data(), 'b', buffer.size());
+        given += buffer.size();
+        return buffer.size();
+      }), std::runtime_error);
+      EXPECT_THROW(w.AddFile(u"after", ziptest::Bytes("x")), std::logic_error);
+      EXPECT_THROW(w.Finish(), std::logic_error);
+    }
+    EXPECT_FALSE(fs::exists(zip));
+  }
+  EXPECT_EQ(named[0].substr(0, 1), u"f");  // an entry, not the directory
+  EXPECT_EQ(named[1], named[0]);
+}
+
+#ifndef _WIN32
+// Threads hold a bounded queue of pieces: 512 MiB that do not compress, in four entries, go through
+// eight threads with less than 96 MiB of memory added.
+TEST_F(ZipWriterTest, ThreadsHoldBoundedMemory) {
+  const std::string random = ziptest::RandomBytes((1u << 20) + 13, 3);
+  const size_t peakBefore = PeakMemoryKiB();
+  DiscardBuffer discard;
+  std::ostream out(&discard);
+  ZipWriter w(out, {.level = 1, .threads = 8});
+  const uint64_t size = uint64_t{128} << 20;
+  for (int i = 0; i < 4; ++i) {
+    uint64_t left = size;
+    size_t at = 0;
+    w.AddFileFrom(u"big" + tvr::IntToText(i), size, [&](std::span<uint8_t> buffer) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>({left, buffer.size(), random.size() - at}));
+      std::memcpy(buffer.data(), random.data() + at, n);
+      at = (at + n) % random.size();
+      left -= n;
+      return n;
+    });
+  }
+  w.Finish();
+  EXPECT_GT(out.tellp(), 4 * static_cast<std::streamoff>(size));
+  EXPECT_LT(PeakMemoryKiB() - peakBefore, 96u * 1024) << "the pieces in flight are bounded";
+}
+#endif
+
 // Another archive's entries go in as they are: names, stamps, folders and bytes.
 TEST_F(ZipWriterTest, EntriesOfAnotherArchive) {
   const uint64_t time = tvr::zip::FileTimeFromUnix(1'700'000'000, 500);
@@ -502,15 +692,16 @@ TEST_F(ZipWriterTest, EntriesOfAnotherArchive) {
 }
 
 #ifndef _WIN32
-// What Info-ZIP's unzip makes of our archives (folders, stamps, ZIP64): every entry tests good,
-// and no warning about backslashes.
+// What Info-ZIP's unzip makes of our archives (folders, stamps, ZIP64, an entry of several
+// pieces deflated on threads): every entry tests good, and no warning about backslashes.
 TEST_F(ZipWriterTest, UnzipTestsOurArchives) {
   if (std::system("unzip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
   for (const uint32_t count : {3u, 0x10000u}) {
     SCOPED_TRACE(count);
     const fs::path zip = dir_ / ("t" + std::to_string(count) + ".zip");
     {
-      ZipWriter w(zip.string(), {.level = 1});
+      ZipWriter w(zip.string(), {.level = 1, .threads = 3});
+      w.AddFile(u"pieces.bin", ziptest::Bytes(Mixed(3'500'000, 9)));
       w.AddFolder(u"empty\\folder", {tvr::zip::FileTimeFromUnix(1'600'000'000, 0), tvr::zip::kAttributeHidden});
       for (uint32_t i = 0; i < count; ++i) {
         w.AddFile(u"sub\\dir\\f" + tvr::IntToText(i) + u".txt", ziptest::Bytes("text " + std::to_string(i)),
