@@ -361,10 +361,12 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   uint64_t cluster = 4096;
   wchar_t volume[MAX_PATH + 1];
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-  if (check.known && ::GetVolumePathNameW(tvr::W(probe), volume, MAX_PATH + 1) &&
-      ::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
-      sectorsPerCluster * bytesPerSector > 0) {
-    cluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+  if (check.known && ::GetVolumePathNameW(tvr::W(probe), volume, MAX_PATH + 1)) {
+    check.volume = tvr::FromW(volume);
+    if (::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+        sectorsPerCluster * bytesPerSector > 0) {
+      cluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+    }
   }
   check.needed = RequiredInstallBytes(sizes, folders.size(), cluster);
   return check;

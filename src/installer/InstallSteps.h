@@ -26,6 +26,7 @@ struct TSpaceCheck {
   uint64_t needed = 0;     // bytes the installation needs on the install folder's volume
   uint64_t available = 0;  // bytes this user may still write there
   bool known = false;      // false when the volume could not be asked
+  std::u16string volume;   // the volume's root as the system names it ("T:\"); empty when not known
   bool Enough() const { return !known || available >= needed; }
 };
 // The room the whole installation needs beside the previous one, and the room there is.

@@ -9,6 +9,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/Staging.h"
 #include "installer/UIFormPackage.h"
+#include "installer/logic/FolderSpace.h"
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/ReadySummary.h"
 #include "localization/AppLocalizationsGlobal.h"
@@ -61,6 +62,18 @@ FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, i
   return label;
 }
 
+// Label and value controls filled with the rows; those without a row are hidden.
+template <size_t N>
+void ShowRows(std::array<TFormMain::TReadyRowControls, N>& controls, const std::vector<TReadyRow>& rows) {
+  for (size_t i = 0; i < N; ++i) {
+    const bool shown = i < rows.size();
+    controls[i].label->SetText(shown ? rows[i].label : std::u16string());
+    controls[i].value->SetText(shown ? rows[i].value : std::u16string());
+    controls[i].label->SetVisible(shown);
+    controls[i].value->SetVisible(shown);
+  }
+}
+
 // The system's folder picker, opened at start (or its nearest existing parent); empty when the
 // user cancels or the picker cannot open.
 std::u16string PickFolder(HWND owner, const std::u16string& start) {
@@ -105,6 +118,10 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
   };
   OnTimer = [this](UINT_PTR id) {
     if (id == kInstallTick) InstallTickTimer();
+    if (id == kSpaceTick) {
+      StopTimer(kSpaceTick);
+      ShowFolderSpace();
+    }
   };
   OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
   NextAllowed = [this] { return installer::NextAllowed(CurrentPage, License_Agree->Checked(), AppInfo.HasEULA); };
@@ -243,20 +260,35 @@ void TFormMain::BuildSettingsPage(FXLayout* p) {
 
   Option_Path = new FXLayout(Settings_Scroll);
   Option_Path->Name = u"Option_Path";
-  Option_Path->SetBounds(0, 100, 500, 80);
+  Option_Path->SetBounds(0, 100, 500, 130);
   Option_SetPath = new FXEdit(Option_Path);
   Option_SetPath->Name = u"Option_SetPath";
   Option_SetPath->SetBounds(20, 36, 322, 34);
+  Option_SetPath->PathEllipsis = true;
+  // Asking the drive on every key press would slow typing: a moment after the last one.
+  Option_SetPath->OnChange = [this](FXControl*) { StartTimer(kSpaceTick, 150); };
   Option_SetPath->LabelledBy = SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
   Option_Browse = new FXButton(Option_Path, u"[[mainui@settings_browse]]");
   Option_Browse->Name = u"Option_Browse";
   Option_Browse->Image.SelectSegoe(u"\uE8B7");
   Option_Browse->SetBounds(350, 36, 140, 34);
   Option_Browse->OnClick = [this](FXControl*) { Option_BrowseClick(); };
+  for (size_t i = 0; i < Option_Space.size(); ++i) {
+    TReadyRowControls& row = Option_Space[i];
+    const int top = 78 + static_cast<int>(i) * 24;
+    row.label = new FXTextBox(Option_Path);
+    row.label->Name = i == 0 ? u"Option_SpaceNeeded" : u"Option_SpaceFree";
+    row.label->SetFont(UiFont(15));
+    row.label->SetBounds(20, top, 220, 24);
+    row.value = new FXTextBox(Option_Path);
+    row.value->SetFont(UiFont(15, true));
+    row.value->LabelledBy = row.label;
+    row.value->SetBounds(248, top, 242, 24);
+  }
 
   Option_Options = new FXLayout(Settings_Scroll);
   Option_Options->Name = u"Option_Options";
-  Option_Options->SetBounds(0, 180, 500, 40);
+  Option_Options->SetBounds(0, 230, 500, 40);
   SmallLabel(Option_Options, u"[[mainui@settings_options]]", 10, 4, 480);
 }
 
@@ -298,14 +330,12 @@ void TFormMain::BuildReadyPage(FXLayout* p) {
 
 void TFormMain::FillReadySummary() {
   const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
-  const std::vector<TReadyRow> rows = ReadySummaryRows(ReadyFactsOf(AppInfo, space.needed), Mainui);
-  for (size_t i = 0; i < Ready_Rows.size(); ++i) {
-    const bool shown = i < rows.size();
-    Ready_Rows[i].label->SetText(shown ? rows[i].label : std::u16string());
-    Ready_Rows[i].value->SetText(shown ? rows[i].value : std::u16string());
-    Ready_Rows[i].label->SetVisible(shown);
-    Ready_Rows[i].value->SetVisible(shown);
-  }
+  ShowRows(Ready_Rows, ReadySummaryRows(ReadyFactsOf(AppInfo, space.needed), Mainui));
+}
+
+void TFormMain::ShowFolderSpace() {
+  const TSpaceCheck check = CheckInstallSpace(Option_SetPath->Text());
+  ShowRows(Option_Space, FolderSpaceRows(TDriveSpace{check.needed, check.known, check.available, check.volume}, Mainui));
 }
 
 void TFormMain::BuildInstallingPage(FXLayout* p) {
@@ -409,11 +439,16 @@ void TFormMain::ShowPage(uint8_t tag) {
     Create_Desktop->SetChecked(AppInfo.CreateDesktop);
     Create_StartMenu->SetChecked(AppInfo.CreateStartMenu);
     Option_SetPath->SetText(AppInfo.InstallPath);
+    ShowFolderSpace();
   }
   if (CurrentPage == PageSettings) {
     TWizardContext c = Context();
     // A refused path cancels the page change, in either direction.
-    if (!SaveSettingsPage(c).empty()) return;
+    if (!SaveSettingsPage(c).empty()) {
+      // Back in the path, to change it.
+      FocusControl(Option_SetPath->EditHandle());
+      return;
+    }
     folderChosen_ = true;
   }
   const uint8_t old = CurrentPage;
@@ -516,6 +551,7 @@ bool TFormMain::CreateFolders(const std::u16string& folder) {
 }
 std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return WhyFolderRefused(folder); }
 TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) { return CheckInstallFolder(folder).holds; }
+bool TFormMain::RoomFor(const std::u16string& folder) { return CheckInstallSpace(folder).Enough(); }
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 
 int RunWizardWindow() {

@@ -204,30 +204,26 @@ TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
 
   struct Case {
     std::wstring path;
-    bool existsQuestion;  // the folder exists: the wizard first offers a sub-folder (answered No)
     std::wstring message;
   };
+  // One message each, no question first; the focus goes back into the path to change it.
   const Case cases[] = {
-      {L"C:\\bad|name", false, L"The path contains characters or names that Windows does not allow."},
-      {L"Pelinor", false, L"Enter a full path, starting with a drive letter such as C:"},
-      {documents, true, L"This is a folder of Windows or of your files. Choose a new folder for the app."},
-      {letters, true, L"This folder already holds other files. Choose an empty or a new folder."},
+      {L"C:\\bad|name", L"The path contains characters or names that Windows does not allow."},
+      {L"Pelinor", L"Enter a full path, starting with a drive letter such as C:"},
+      {documents, L"This is a folder of Windows or of your files. Choose a new folder for the app."},
+      {letters, L"This folder already holds other files. Choose an empty or a new folder."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     SetText(path, c.path);
     ASSERT_TRUE(ClickButton(form, L"Next"));
     Dialog d = WaitForDialog(p->Id());
-    if (c.existsQuestion) {
-      ASSERT_NE(d.hwnd, nullptr);
-      EXPECT_EQ(d.texts.at(0), L"Directory exists");
-      ASSERT_TRUE(AnswerDialog(d, L"No"));
-      d = WaitForDialog(p->Id());
-    }
     ASSERT_NE(d.hwnd, nullptr);
     EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Invalid path", c.message}));
     ASSERT_TRUE(AnswerDialog(d, L"OK"));
+    EXPECT_TRUE(WaitFor([&] { return FindDialogButton(L"OK") == nullptr; }));
     EXPECT_EQ(VisiblePage(form), L"Page_Settings");
+    EXPECT_TRUE(WaitForFocus(form, [&](HWND h) { return h == path || ::IsChild(path, h); }));
   }
   EXPECT_EQ(ListFolder(letters), std::vector<std::wstring>{L"dear.txt"});
   EXPECT_FALSE(DirectoryExists(L"C:\\bad"));

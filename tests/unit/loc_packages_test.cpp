@@ -60,7 +60,7 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 34}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
+      {"installer", {{u"DIALOGS", 33}, {u"mainui", 55}, {u"pack", 33}, {u"packageui", 5}}},
       {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
   };
   for (const auto& c : cases) {
@@ -108,9 +108,8 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
       {"uninstaller", u"mainui", u"error_title", u"The uninstallation process has failed\r\n"},
       {"uninstaller", u"mainui", u"caption", u"%s Uninstaller"},
       {"uninstaller", u"DIALOGS", u"invalidinstallconfig_text", u"Invalid installer configuration."},
-      {"installer", u"DIALOGS", u"direxists_text",
-       u"The installation path already exists.\r\n\r\nWould you like to create a sub-folder for the app called \"%s\"? "
-       u"Otherwise, the directory and all of its contents will be overridden."},
+      {"installer", u"DIALOGS", u"cantinstall_txt_otherfiles",
+       u"This folder already holds other files. Choose an empty or a new folder."},
       {"installer", u"DIALOGS", u"button_ok", u"&OK"},
       {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
