@@ -228,14 +228,9 @@ void TFormMain::BuildPages() {
   Navigation_Run->OnClick = [this](FXControl*) { Navigation_RunClick(); };
 
   // 9: error
-  p = AddPage(PageError, u"Page_Error");
-  // Room for four lines of text (German and Japanese take them).
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
-      static_cast<FXColor>(0x2B1CC4);
-  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
-  ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 175, 458, 30);
+  const TErrorPage error = AddErrorPage(PageError);
+  p = error.page;
+  ctrl_text_error = error.code;
   FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
   FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
@@ -455,7 +450,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   CurrentPage = tag;
   const TPageButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, buttons.previous, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
-  if (tag == PageError) ctrl_text_error->SetText(InstallError);
+  if (tag == PageError) ShowError(InstallError);
   if (tag == PageReady) FillReadySummary();
   SwitchToPage(tag, old);
 }

@@ -7,9 +7,13 @@
 #include "localization/LanguageStartup.h"
 #include "localization/TranslateComponent.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/ErrorAdvice.h"
 #include "setup/logic/InstallerShared.h"
 #include "setup/logic/LanguageMenu.h"
+#include "system/CommandLine.h"
 #include "system/Fonts_win.h"
+#include "system/Log_win.h"
+#include "system/Shell_win.h"
 #include "system/Handle_win.h"
 #include "system/RunningInstances_win.h"
 #include "ui/Dialogs.h"
@@ -294,6 +298,63 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   processes_ = parts;
   watched_ = std::move(watched);
   return parts;
+}
+
+TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
+  TErrorPage parts;
+  parts.page = AddPage(tag, u"Page_Error");
+  AddTitleIcon(parts.page, u"\uEA39")->IconColor = static_cast<FXColor>(0x2B1CC4);
+  AddHeading(parts.page, u"[[mainui@error_title]]", 58, 8);
+  // Room for four lines (German and Japanese take them).
+  parts.advice = AddParagraph(parts.page, u"", 56, 104);
+  parts.advice->Name = u"Error_Advice";
+  const auto rowLabel = [&](const std::u16string& text, int top) {
+    auto* label = new FXTextBox(parts.page, text);
+    label->SetFont(UiFont(15));
+    label->LayoutVertical = FXLayout3::Center;
+    label->SetBounds(10, top, 150, 28);
+    return label;
+  };
+  FXTextBox* codeLabel = rowLabel(u"[[mainui@error_code]]", 162);
+  parts.code = new FXTextBox(parts.page, u"ERROR_CODE");
+  parts.code->Name = u"ctrl_text_error";
+  parts.code->SetFont(UiFont(18, true));
+  parts.code->LayoutVertical = FXLayout3::Center;
+  parts.code->LabelledBy = codeLabel;
+  parts.code->SetBounds(165, 162, 343, 28);
+  parts.logLabel = rowLabel(u"[[mainui@error_log]]", 192);
+  parts.log = new FXTextBox(parts.page, u"");
+  parts.log->Name = u"Error_Log";
+  parts.log->SetFont(UiFont(14));
+  parts.log->LayoutVertical = FXLayout3::Center;
+  parts.log->PathEllipsis = true;
+  parts.log->LabelledBy = parts.logLabel;
+  parts.log->SetBounds(165, 192, 343, 28);
+  parts.openLog = new FXButton(parts.page, u"[[mainui@error_openlog]]");
+  parts.openLog->Name = u"Error_OpenLog";
+  parts.openLog->SetBounds(165, 224, 220, 32);
+  parts.openLog->OnClick = [this](FXControl*) {
+    // Notepad from the system folder: whatever program the system links to ".log" files, the
+    // text opens as text (and an elevated run starts nothing from a user's folder).
+    const std::u16string system = tvr::SystemFolder();
+    if (!error_.log->Text().empty() && !system.empty()) {
+      tvr::StartProgram(system + u"\\notepad.exe", true, tvr::QuoteArgument(error_.log->Text()), system);
+    }
+  };
+  error_ = parts;
+  return parts;
+}
+
+void TWizardFrame::ShowError(const std::u16string& code, std::u16string_view adviceKey) {
+  const std::u16string_view key = adviceKey.empty() ? ErrorAdviceKey(code) : adviceKey;
+  error_.advice->SetText(tvr::languages::Translate(key, u"mainui"));
+  error_.code->SetText(code);
+  const std::u16string log = tvr::LogPath();
+  error_.log->SetText(log);
+  for (FXControl* c : {static_cast<FXControl*>(error_.logLabel), static_cast<FXControl*>(error_.log),
+                       static_cast<FXControl*>(error_.openLog)}) {
+    c->SetVisible(!log.empty());
+  }
 }
 
 namespace {

@@ -38,6 +38,17 @@ struct TProcessesPage {
   vexa::FXButton* terminate = nullptr;
 };
 
+// The error page: what failed and what to do, the code, and the run's log with a button that
+// opens it.
+struct TErrorPage {
+  vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* advice = nullptr;
+  vexa::FXTextBox* code = nullptr;  // ctrl_text_error: the code alone
+  vexa::FXTextBox* logLabel = nullptr;
+  vexa::FXTextBox* log = nullptr;  // the log's full path (a long one drawn shortened)
+  vexa::FXButton* openLog = nullptr;
+};
+
 class TWizardFrame : public vexa::FXForm {
  public:
   // Client area 734 x 436, centred on the screen; caption is the window text (not drawn).
@@ -84,6 +95,11 @@ class TWizardFrame : public vexa::FXForm {
   // The page that lists the application's running programs (of the watched executable names),
   // with "Terminate All" at its bottom.
   TProcessesPage AddProcessesPage(uint8_t tag, std::function<std::vector<std::u16string>()> watched);
+  // The error page under the heading "[[mainui@error_title]]"; its texts come from ShowError.
+  TErrorPage AddErrorPage(uint8_t tag);
+  // Fills the error page: the sentence of the code (ErrorAdviceKey, or adviceKey when given),
+  // the code, and the log (its rows hidden when the run has none).
+  void ShowError(const std::u16string& code, std::u16string_view adviceKey = {});
   // "Terminate All": asks first, then asks the programs to close (WM_CLOSE to their windows, so
   // they can save), ends what still runs after the wait and shows the list again. The wait runs
   // on a worker, so the window stays responsive.
@@ -138,6 +154,7 @@ class TWizardFrame : public vexa::FXForm {
   bool ticking_ = false;
   bool closeAfterStep_ = false;
   TProcessesPage processes_;
+  TErrorPage error_;
   std::function<std::vector<std::u16string>()> watched_;
   vexa::FXMainThreadBridge bridge_;
   vexa::FXWorker closer_;  // after bridge_: it is stopped before the bridge goes

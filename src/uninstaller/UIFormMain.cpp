@@ -76,19 +76,14 @@ void TFormMain::BuildPages() {
   ctrl_text_kept->WordWrap = true;
   ctrl_text_kept->SetBounds(50, 150, 458, 110);
 
-  p = AddPage(PageError, u"Page_Error");
-  // Room for four lines of text (German and Japanese take them).
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
-      static_cast<FXColor>(0x2B1CC4);
-  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
-  ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 175, 458, 30);
+  const installer::TErrorPage error = AddErrorPage(PageError);
+  p = error.page;
+  ctrl_text_error = error.code;
   ctrl_text_left = new FXTextBox(p, u"");
   ctrl_text_left->Name = u"ctrl_text_left";
   ctrl_text_left->SetFont(UiFont(14));
   ctrl_text_left->WordWrap = true;
-  ctrl_text_left->SetBounds(50, 209, 458, 90);
+  ctrl_text_left->SetBounds(10, 262, 498, 78);
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
@@ -175,7 +170,8 @@ void TFormMain::ShowPage(uint8_t tag) {
   const TUninstallButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, false, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) {
-    ctrl_text_error->SetText(UninstallError);
+    // A folder that is not ours was left alone: the sentence says why nothing was removed.
+    ShowError(UninstallError, UninstallOutcome.refused ? u"error_advice_notours" : u"");
     const std::u16string left = LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
     const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
     ctrl_text_left->SetText(left.empty() || kept.empty() ? left + kept : left + u"\r\n" + kept);

@@ -133,19 +133,6 @@ TEST_F(SmallDrive, DriveFilledDuringTheUpdateRollsBackAndGivesTheSpaceBack) {
   EXPECT_TRUE(InstalledApplicationStarts(dir_));
 }
 
-// The value shown right of the Settings page's label that begins with prefix; empty while no
-// such label shows.
-std::wstring SpaceRow(HWND form, const std::wstring& prefix, std::wstring* label = nullptr) {
-  const std::vector<HWND> texts = Descendants(form, L"FXTextBox", true);
-  for (size_t i = 0; i + 1 < texts.size(); ++i) {
-    const std::wstring text = WindowText(texts[i]);
-    if (text.rfind(prefix, 0) != 0) continue;
-    if (label) *label = text;
-    return WindowText(texts[i + 1]);
-  }
-  return {};
-}
-
 // The Settings page tells the space the installation needs and the space free on the drive of
 // the path as it is typed; a path on no drive shows no free figure; a folder on a drive without
 // room is refused before Next, and nothing is created there.
@@ -166,9 +153,9 @@ TEST_F(SmallDrive, SettingsPageFollowsTheDrivesSpaceAndRefusesAFolderWithoutRoom
 
   // The default folder lies on C:.
   std::wstring label;
-  ASSERT_TRUE(WaitFor([&] { return !SpaceRow(form, L"Free space (", &label).empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !TextAfterLabel(form, L"Free space (", &label).empty(); }));
   EXPECT_EQ(label, L"Free space (C:):");
-  const std::wstring needed = SpaceRow(form, L"Space required:");
+  const std::wstring needed = TextAfterLabel(form, L"Space required:");
   ASSERT_GT(needed.size(), 3u);
   const uint64_t neededMB = std::stoull(needed);
   EXPECT_GE(neededMB, 4u) << "the check's margin at least";
@@ -176,22 +163,22 @@ TEST_F(SmallDrive, SettingsPageFollowsTheDrivesSpaceAndRefusesAFolderWithoutRoom
   // A folder on the small drive, not there yet: the drive's own figure.
   SetText(path, dir_);
   const std::wstring driveFree = std::to_wstring(FreeBytes() >> 20) + L" MB";
-  EXPECT_TRUE(WaitFor([&] { return SpaceRow(form, L"Free space (T:):") == driveFree; }))
-      << Narrow(SpaceRow(form, L"Free space (", &label)) << " " << Narrow(label);
-  EXPECT_EQ(SpaceRow(form, L"Space required:"), needed);
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (T:):") == driveFree; }))
+      << Narrow(TextAfterLabel(form, L"Free space (", &label)) << " " << Narrow(label);
+  EXPECT_EQ(TextAfterLabel(form, L"Space required:"), needed);
 
   // A drive that does not exist: no free figure, the need still shown.
   SetText(path, L"Q:\\Pelinor\\");
-  EXPECT_TRUE(WaitFor([&] { return SpaceRow(form, L"Free space (").empty(); }));
-  EXPECT_EQ(SpaceRow(form, L"Space required:"), needed);
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (").empty(); }));
+  EXPECT_EQ(TextAfterLabel(form, L"Space required:"), needed);
 
   // Another writer leaves 1 MB: the figure follows, and Next refuses the folder.
   Fill(Filler(), 1u << 20);
   const std::wstring fullFree = std::to_wstring(FreeBytes() >> 20) + L" MB";
   ASSERT_NE(fullFree, driveFree);
   SetText(path, dir_);
-  EXPECT_TRUE(WaitFor([&] { return SpaceRow(form, L"Free space (T:):") == fullFree; }))
-      << Narrow(SpaceRow(form, L"Free space (T:):"));
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (T:):") == fullFree; }))
+      << Narrow(TextAfterLabel(form, L"Free space (T:):"));
   ASSERT_TRUE(ClickButton(form, L"Next"));
   Dialog d = WaitForDialog(p->Id());
   ASSERT_NE(d.hwnd, nullptr);

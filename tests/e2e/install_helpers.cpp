@@ -279,4 +279,16 @@ void ExpectUnchanged(const std::wstring& dir, HKEY root, const InstallationSnaps
   EXPECT_EQ(now.beside, before.beside) << "something was left beside the install folder";
 }
 
+void ExpectErrorPage(HWND form, const std::wstring& advice, const std::wstring& code, const std::string& logLine) {
+  EXPECT_NE(gui::FindControl(form, L"FXTextBox", advice), nullptr) << std::string(advice.begin(), advice.end());
+  EXPECT_EQ(gui::TextAfterLabel(form, L"Error code:"), code);
+  const std::wstring log = gui::TextAfterLabel(form, L"Log file:");
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(ReadFileBytes(log).find(logLine), std::string::npos) << std::string(log.begin(), log.end());
+  EXPECT_TRUE(ProcessesNamed(L"notepad.exe").empty());
+  ASSERT_TRUE(gui::ClickButton(form, L"Open log"));
+  EXPECT_TRUE(WaitFor([] { return !ProcessesNamed(L"notepad.exe").empty(); }));
+  EndProcessesNamed(L"notepad.exe");
+}
+
 }  // namespace e2e::install

@@ -62,6 +62,9 @@ inline void EndAppProcesses() { EndProcessesNamed(L"PelinorDesktop.exe"); }
 
 // The button with that caption in an open message dialog ("FXDialogForm"), or null.
 HWND FindDialogButton(const std::wstring& caption);
+// The English error page of either program: the sentence of what failed and what to do, the
+// code, and the log file that holds logLine, which "Open log" opens (in Notepad, ended here).
+void ExpectErrorPage(HWND form, const std::wstring& advice, const std::wstring& code, const std::string& logLine);
 
 // Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer), and the private
 // folders "<Windows>\Temp\tavs-installer-<guid>" of runs with administrator rights.

@@ -238,6 +238,11 @@ TEST_F(UninstallWindow, RefusedRecordEndsOnTheErrorPageWithItsCodeAndTwo) {
   EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_FILES"), nullptr);
   EXPECT_NE(FindControl(form, L"FXTextBox", L"The recorded folder does not hold this application:\r\n" + profile + L"\\"),
             nullptr);
+  // Why nothing was removed and what to do, the code and the log, which the page's button opens.
+  install::ExpectErrorPage(form,
+                           L"The folder in the uninstall record does not hold this application, so nothing was "
+                           L"removed. Install the application again to repair it, then uninstall it.",
+                           L"DELETE_FILES", "does not hold this application");
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");
   // Hands off: the record stays, so the user can repair or retry.
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
@@ -259,6 +264,10 @@ TEST_F(UninstallWindow, UndeletableShortcutStillEndsWithTheRecordRemovedAndIsNam
   ::CloseHandle(held);
   ASSERT_TRUE(shown) << "showing " << Narrow(VisiblePage(form));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_SHORTCUT"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox",
+                        L"A shortcut of the application could not be deleted. Delete it yourself, or restart the "
+                        L"computer and run the uninstaller again."),
+            nullptr);
   EXPECT_NE(FindControl(form, L"FXTextBox", L"Not removed:\r\n" + link), nullptr);
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));

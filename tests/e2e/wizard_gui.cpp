@@ -215,6 +215,17 @@ bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout) {
   return ended;
 }
 
+std::wstring TextAfterLabel(HWND root, const std::wstring& labelPrefix, std::wstring* label) {
+  const std::vector<HWND> texts = Descendants(root, L"FXTextBox", true);
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    const std::wstring text = WindowText(texts[i]);
+    if (text.rfind(labelPrefix, 0) != 0) continue;
+    if (label) *label = text;
+    return WindowText(texts[i + 1]);
+  }
+  return {};
+}
+
 bool SaveScreenshot(HWND hwnd, const std::wstring& path) { return screenshot::SaveWindowPng(hwnd, path); }
 
 std::wstring ScreenshotFolder() {

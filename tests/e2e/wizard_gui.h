@@ -61,6 +61,11 @@ bool AnswerDialogWith(const Dialog& dialog, int id);
 // when one comes. True when the process ended within the timeout.
 bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout = 20s);
 
+// The text of the text box right after the visible one whose text begins with labelPrefix (a
+// label and its value: the space rows, the error page's log); empty while no such label shows.
+// label (when given) receives the label's whole text.
+std::wstring TextAfterLabel(HWND root, const std::wstring& labelPrefix, std::wstring* label = nullptr);
+
 // What the window shows on the screen, as a PNG file.
 bool SaveScreenshot(HWND hwnd, const std::wstring& path);
 // Folder for screenshots: %TAVS_SCREENSHOTS% or <bin>\screenshots; created when missing.

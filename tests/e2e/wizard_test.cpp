@@ -289,6 +289,11 @@ TEST_F(Wizard, CorruptPayloadEndsOnTheErrorPageAndCleansUpOnlyItsOwn) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_Error", std::chrono::seconds(60)));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"UNZIP_INSTALLDIR"), nullptr);
+  // What failed and what to do, the code and the log, which the page's button opens.
+  ExpectErrorPage(form,
+                  L"The application's files could not be written to the install folder. Make sure the drive has free "
+                  L"space and that no other program uses the folder, then try again.",
+                  L"UNZIP_INSTALLDIR", "Step 3 failed: UNZIP_INSTALLDIR");
   ExpectUnchanged(UserInstallDir(), HKEY_CURRENT_USER, before);
 
   // No keeps everything; Yes removes nothing that was there before the run. The page stays.

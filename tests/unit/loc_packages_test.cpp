@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "localization/LanguageStartup.h"
 #include "localization/LanguageZipReader.h"
 #include "localization/TranslationPackage.h"
+#include "setup/logic/ErrorAdvice.h"
 #include "system/CommandLine.h"
 #include "ui/logic/DialogTypes.h"
 #include "loc_fixtures.h"
@@ -60,8 +62,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 33}, {u"mainui", 55}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
+      {"installer", {{u"DIALOGS", 33}, {u"mainui", 64}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 32}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -120,6 +122,38 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
     TLanguageManager manager(ISO_en);
     manager.SetReader(std::make_unique<TLanguageManagerMemoryReader>(CompiledPackage(c.program)));
     EXPECT_EQ(manager.StringN(c.key, c.page), c.text) << c.program << " " << tvr::Utf16ToUtf8(c.key);
+  }
+}
+
+// Every code a program can store finds its error page sentence in that program's package, in
+// every language (a missing key would show as its reference).
+TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
+  struct Case {
+    std::string program;
+    std::vector<std::u16string> codesAndKeys;  // codes, or "key:" followed by a key asked for directly
+  };
+  const Case cases[] = {
+      {"installer",
+       {u"CPI_EXEPT", u"CREATE_DIR", u"CREATE_MANIFEST", u"FINAL_NOT_FOUND", u"DISK_SPACE", u"UNZIP_INSTALLDIR",
+        u"UNZIP_RES_MAP_DIR", u"EXTRACT_UNINSTALLER", u"SAVE_INSTALLDIR", u"SAVE_RES_MAP", u"UNZIP_RES_MAP",
+        u"SAVE_EULA", u"MODEL_ID_REG", u"CREATE_REGISTRY", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+      {"uninstaller",
+       {u"CPI_EXEPT", u"DELETE_FILES", u"DELETE_DATA", u"DELETE_SHORTCUT", u"MODEL_ID_UNREG", u"REMOVE_REGISTRY",
+        u"key:error_advice_notours", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+  };
+  for (const Case& c : cases) {
+    for (TLanguageISO639 language : Shipped) {
+      TLanguageManagerMemoryReader reader(CompiledPackage(c.program));
+      const TPage records = ReadRecords(reader, u"mainui", language);
+      for (const std::u16string& item : c.codesAndKeys) {
+        const std::u16string key =
+            item.rfind(u"key:", 0) == 0 ? item.substr(4) : std::u16string(installer::ErrorAdviceKey(item));
+        const bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+          return r.ID == key && !r.Value.empty();
+        });
+        EXPECT_TRUE(found) << c.program << " " << tvr::Utf16ToUtf8(key) << " " << static_cast<int>(language);
+      }
+    }
   }
 }
 
