@@ -57,8 +57,8 @@ std::string_view AsText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::function<void(double)>& ExtractProgress() {
-  static std::function<void(double)> progress;
+std::function<void(uint64_t, uint64_t)>& ExtractProgress() {
+  static std::function<void(uint64_t, uint64_t)> progress;
   return progress;
 }
 
@@ -190,14 +190,14 @@ class WindowsInstallActions final : public TInstallActions {
     try {
       const tvr::zip::ZipArchive& archive = PayloadArchive();
       tvr::zip::ValidateArchive(archive, tvr::FoldPathCase);
-      const std::function<void(double)>& report = ExtractProgress();
+      const std::function<void(uint64_t, uint64_t)>& report = ExtractProgress();
       uint64_t last = 0;
       const auto progress = [&](uint64_t done, uint64_t total) {
         // Often enough for a bar that moves, seldom enough to cost nothing.
         const uint64_t now = ::GetTickCount64();
         if (!report || (now - last < 50 && done < total)) return;
         last = now;
-        report(total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+        report(done, total);
       };
       // The extended form: the staging folder's name is longer than the install folder's.
       tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
@@ -317,7 +317,7 @@ class WindowsInstallActions final : public TInstallActions {
 
 }  // namespace
 
-void SetExtractProgress(std::function<void(double done)> progress) { ExtractProgress() = std::move(progress); }
+void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress) { ExtractProgress() = std::move(progress); }
 
 std::u16string WhyPayloadRefused() {
   try {

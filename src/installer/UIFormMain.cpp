@@ -126,7 +126,7 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
   OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
   NextAllowed = [this] { return installer::NextAllowed(CurrentPage, License_Agree->Checked(), AppInfo.HasEULA); };
   Navigation_Info->OnClick = [this](FXControl*) { Navigation_InfoClick(); };
-  SetExtractProgress([this](double done) { ShowStepProgress(done); });
+  SetExtractProgress([this](uint64_t done, uint64_t total) { ShowStepProgress(done, total); });
 }
 
 TFormMain::~TFormMain() {
@@ -134,8 +134,9 @@ TFormMain::~TFormMain() {
   StopTimer(kInstallTick);
 }
 
-void TFormMain::ShowStepProgress(double done) {
-  Install_Progress->SetValue(ProgressWithinStep(StepIndex, kInstallStepCount, done));
+void TFormMain::ShowStepProgress(uint64_t done, uint64_t total) {
+  const double within = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+  ShowProgress(ProgressWithinStep(StepIndex, kInstallStepCount, within), StepIndex, done, total);
   // The step runs on this thread: let the bar paint its new value (paint and sent messages only,
   // so no click or tick reaches the window in the middle of a step).
   MSG msg;
@@ -216,8 +217,10 @@ void TFormMain::BuildPages() {
   BuildReadyPage(p);
 
   // 7: installing
-  p = AddPage(PageInstalling, u"Page_Installing");
-  BuildInstallingPage(p);
+  const TProgressPage progress = AddProgressPage(PageInstalling, u"Page_Installing", u"\uE118", kInstallStepCount);
+  FXTextBox2 = progress.status;
+  Install_Progress = progress.bar;
+  Install_Progress->Name = u"Install_Progress";
 
   // 8: success
   p = AddPage(PageSuccess, u"Page_Success");
@@ -331,34 +334,6 @@ void TFormMain::FillReadySummary() {
 void TFormMain::ShowFolderSpace() {
   const TSpaceCheck check = CheckInstallSpace(Option_SetPath->Text());
   ShowRows(Option_Space, FolderSpaceRows(TDriveSpace{check.needed, check.known, check.available, check.volume}, Mainui));
-}
-
-void TFormMain::BuildInstallingPage(FXLayout* p) {
-  auto* icon = new FXIconView(p, u"\uE118");
-  icon->SetBounds(229, 10, 60, 60);
-  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
-  FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(UiFont(22, true));
-  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
-  FXTextBox2->SetBounds(4, 75, 510, 34);
-  // The status line names the page and its progress bar.
-  p->LabelledBy = FXTextBox2;
-  // Five fixed step captions, each after a thin separator.
-  int x = 4;
-  for (int i = 1; i <= kInstallStepCount; ++i) {
-    auto* separator = new FXLayout(p);
-    separator->InvertedBackground = true;
-    separator->SetBounds(x, 155, 1, 22);
-    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"]]");
-    step->SetFont(UiFont(14));
-    step->LayoutVertical = FXLayout3::Center;
-    step->SetBounds(x + 4, 155, 100, 22);
-    x += 104;
-  }
-  Install_Progress = new FXProgress(p);
-  Install_Progress->Name = u"Install_Progress";
-  Install_Progress->SetBounds(4, 190, 510, 20);
-  Install_Progress->LabelledBy = FXTextBox2;
 }
 
 void TFormMain::FormCreate() {
@@ -492,8 +467,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 
 void TFormMain::InstallTickTimer() {
   StepTimerTick({&StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); },
-                 [] { return !InstallError.empty(); }, FXTextBox2, Install_Progress, [this] { FinishInstall(); },
-                 DoInstallStep});
+                 [] { return !InstallError.empty(); }, [this] { FinishInstall(); }, DoInstallStep});
 }
 
 void TFormMain::FinishInstall() {

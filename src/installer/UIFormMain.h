@@ -84,7 +84,6 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void BuildPages();
   void BuildSettingsPage(vexa::FXLayout* page);
   void BuildReadyPage(vexa::FXLayout* page);
-  void BuildInstallingPage(vexa::FXLayout* page);
   // The summary of the settings as they stand.
   void FillReadySummary();
   // The space rows of the Settings page for the path as it stands.
@@ -96,8 +95,8 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void InstallType_AllUserCheck(vexa::FXControl* sender);
   void FormCloseQuery(bool& canClose);
   void InstallTickTimer();
-  // The bar during a long step, done (0 to 1) of the way to the next step's mark.
-  void ShowStepProgress(double done);
+  // The bar during a long step: done of total bytes of the way to the next step's mark.
+  void ShowStepProgress(uint64_t done, uint64_t total);
   void Navigation_RunClick();
   void FXButton1Click();
   void Navigation_InfoClick();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "setup/logic/StepTicks.h"
 #include "ui/AnimationComponent.h"
@@ -36,6 +37,19 @@ struct TProcessesPage {
   vexa::FXLayout* page = nullptr;
   vexa::FXLinearStringsList* names = nullptr;
   vexa::FXButton* terminate = nullptr;
+};
+
+// The page that shows the steps running, the same in both programs: the status line, one caption
+// per step with a mark under the step that runs, the plain words of its work, the bar, and the
+// percentage with a count.
+struct TProgressPage {
+  vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* status = nullptr;  // "installing_title", or the waiting text
+  std::vector<vexa::FXTextBox*> steps;
+  vexa::FXLayout* marker = nullptr;  // window text "Step_Marker"
+  vexa::FXTextBox* work = nullptr;   // "installing_work_s<k>" of the step that runs
+  vexa::FXProgress* bar = nullptr;
+  vexa::FXTextBox* detail = nullptr;  // "42 % · Step 3 of 5", or the data written
 };
 
 // The error page: what failed and what to do, the code, and the run's log with a button that
@@ -95,6 +109,14 @@ class TWizardFrame : public vexa::FXForm {
   // The page that lists the application's running programs (of the watched executable names),
   // with "Terminate All" at its bottom.
   TProcessesPage AddProcessesPage(uint8_t tag, std::function<std::vector<std::u16string>()> watched);
+  // The progress page of stepCount steps (captions "[[mainui@installing_s<k>]]"), under the
+  // icon glyph.
+  TProgressPage AddProgressPage(uint8_t tag, const std::u16string& name, const std::u16string& glyph, int stepCount);
+  // Marks step (1 to the count; another value marks none) and names its work.
+  void MarkStep(int step);
+  // The bar at value (0 to 100), and the percentage with the count below it: the data written
+  // when a step tells it (bytes done of total), else the step's number.
+  void ShowProgress(double value, int step, uint64_t bytesDone = 0, uint64_t bytesTotal = 0);
   // The error page under the heading "[[mainui@error_title]]"; its texts come from ShowError.
   TErrorPage AddErrorPage(uint8_t tag);
   // Fills the error page: the sentence of the code (ErrorAdviceKey, or adviceKey when given),
@@ -132,13 +154,12 @@ class TWizardFrame : public vexa::FXForm {
     int stepCount;
     std::function<bool()> appIsRunning;
     std::function<bool()> hasError;
-    vexa::FXTextBox* status;  // "installing_title", or the waiting text
-    vexa::FXProgress* bar;
     std::function<void()> finish;
     std::function<void(int step)> runStep;
   };
-  // One tick: the waiting text while the application runs before the first step, else the bar,
-  // the finish when due, and the step whose turn it is.
+  // One tick on the progress page: the waiting text while the application runs before the first
+  // step, else the finish when due, and the step whose turn it is, marked while it runs; the bar
+  // reaches each step's end before the next tick (the last one's, 100, before the result page).
   void StepTimerTick(const TStepTimer& timer);
 
   void StartTimer(UINT_PTR id, UINT milliseconds);
@@ -155,6 +176,10 @@ class TWizardFrame : public vexa::FXForm {
   bool closeAfterStep_ = false;
   TProcessesPage processes_;
   TErrorPage error_;
+  TProgressPage progress_;
+  int bytesStep_ = 0;  // the step that told its data written, and the figures
+  uint64_t bytesDone_ = 0;
+  uint64_t bytesTotal_ = 0;
   std::function<std::vector<std::u16string>()> watched_;
   vexa::FXMainThreadBridge bridge_;
   vexa::FXWorker closer_;  // after bridge_: it is stopped before the bridge goes

@@ -32,9 +32,6 @@ std::vector<std::u16string> AppProcessNames() {
 
 bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
 
-// The step row: four captions of 125 px, centred in the page (518 px wide inside its padding).
-constexpr int kStepWidth = 125;
-constexpr int kStepsLeft = (518 - 4 * kStepWidth) / 2;
 
 }  // namespace
 
@@ -66,7 +63,11 @@ void TFormMain::BuildPages() {
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
 
-  BuildUninstallPage(AddPage(PageUninstall, u"Page_Uninstall"));
+  const installer::TProgressPage progress =
+      AddProgressPage(PageUninstall, u"Page_Uninstall", u"\uE107", kUninstallStepCount);
+  FXTextBox2 = progress.status;
+  Uninstall_Progress = progress.bar;
+  Uninstall_Progress->Name = u"Uninstall_Progress";
 
   FXLayout* p = AddPage(PageSuccess, u"Page_Success");
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
@@ -100,38 +101,6 @@ void TFormMain::BuildWelcomePage(FXLayout* p) {
   Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 125, 120);
   p->LabelledBy = Program_title;
   Program_Install_Description->Name = u"Program_Install_Description";
-}
-
-void TFormMain::BuildUninstallPage(FXLayout* p) {
-  Uninstall_Progress = new FXProgress(p);
-  Uninstall_Progress->Name = u"Uninstall_Progress";
-  Uninstall_Progress->SetBounds(kStepsLeft, 50, 4 * kStepWidth, 20);
-  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
-  FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(UiFont(22, true));
-  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
-  FXTextBox2->SetBounds(4, 90, 510, 34);
-  // The status line names the page and its progress bar.
-  p->LabelledBy = Uninstall_Progress->LabelledBy = FXTextBox2;
-  auto* icon = new FXIconView(p, u"\uE107");
-  icon->SetBounds(229, 135, 60, 60);
-  // Four step captions with thin lines between them.
-  for (int i = 0; i < kUninstallStepCount; ++i) {
-    const int x = kStepsLeft + i * kStepWidth;
-    if (i > 0) {
-      auto* line = new FXLayout(p);
-      line->InvertedBackground = true;
-      line->SetBounds(x, 215, 1, 40);
-    }
-    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
-    step->SetFont(UiFont(14));
-    step->LayoutHorizontal = FXLayout3::Center;
-    step->LayoutVertical = FXLayout3::Center;
-    // Two lines where a translation needs them ("Supprimer la configuration").
-    step->WordWrap = true;
-    step->Elipsis = true;
-    step->SetBounds(x + 1, 215, kStepWidth - 2, 40);
-  }
 }
 
 void TFormMain::FormCreate() {
@@ -201,8 +170,8 @@ void TFormMain::NavClicker(FXControl* sender) {
 void TFormMain::UninstallTickTimer() {
   // Every step runs before the result page, as in a silent run: a step that failed (a shortcut
   // that stays) never skips the removal of the record by a later one.
-  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, FXTextBox2, Uninstall_Progress,
-                 [this] { FinishUninstall(); }, DoUninstallStep});
+  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, [this] { FinishUninstall(); },
+                 DoUninstallStep});
 }
 
 void TFormMain::FinishUninstall() {

@@ -291,4 +291,22 @@ void ExpectErrorPage(HWND form, const std::wstring& advice, const std::wstring& 
   EndProcessesNamed(L"notepad.exe");
 }
 
+void ExpectProgressShown(const gui::ProgressWatch& watch, const std::vector<std::wstring>& steps,
+                         const std::vector<std::wstring>& work, const std::map<size_t, std::wstring>& countOf) {
+  EXPECT_EQ(watch.marked, steps);
+  const std::wstring n = std::to_wstring(steps.size());
+  size_t last = 0;
+  for (size_t i = 0; i < steps.size() && i < work.size(); ++i) {
+    const auto other = countOf.find(i);
+    const std::wstring count = other != countOf.end() ? other->second : L"Step " + std::to_wstring(i + 1) + L" of " + n;
+    const size_t at = gui::FirstViewWith(watch.views, {work[i], count});
+    EXPECT_LT(at, watch.views.size()) << std::string(steps[i].begin(), steps[i].end());
+    EXPECT_GE(at, last) << std::string(steps[i].begin(), steps[i].end());
+    last = at;
+  }
+  ASSERT_FALSE(watch.views.empty());
+  EXPECT_EQ(watch.views.back().bar, L"100");
+  EXPECT_EQ(gui::FirstViewWith({watch.views.back()}, {L"100%  \u00B7  Step " + n + L" of " + n}), 0u);
+}
+
 }  // namespace e2e::install

@@ -199,6 +199,24 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
   EXPECT_EQ(p_->Wait(), 0u);
 }
 
+// The uninstalling page is the installer's: the step that runs marked with its work in plain
+// words, the percentage and count below the bar, and the bar full before the success page.
+TEST_F(UninstallWindow, ProgressPageMarksEachStepAndEndsFull) {
+  InstallForUser();
+  HWND form = Start(L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(ClickButton(form, L"Uninstall"));
+  const ProgressWatch watch = WatchProgress(form, L"Page_Uninstall");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  install::ExpectProgressShown(watch, {L"Remove shortcuts", L"Delete files", L"Unregister", L"Clean up"},
+                               {L"Removing the shortcuts\u2026", L"Deleting the application's files\u2026",
+                                L"Removing the application from the list of installed programs\u2026",
+                                L"Cleaning up\u2026"});
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
 TEST_F(UninstallWindow, StartOpensOnTheUninstallPageAndKeepAppDataIsCarried) {
   InstallForUser();
   WriteAppData();

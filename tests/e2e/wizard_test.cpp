@@ -17,6 +17,8 @@ using namespace e2e::install;
 
 namespace {
 
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
 class Wizard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -262,6 +264,32 @@ TEST_F(Wizard, StartSwitchInstallsStraightAway) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
   EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p->Wait(), 0u);
+}
+
+// The installing page marks the step that runs and names its work in plain words, with the
+// percentage and the count below the bar; the bar shows 100 before the success page does.
+TEST_F(Wizard, ProgressPageMarksEachStepAndEndsFull) {
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en --user");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  NextTo(form, L"Next", L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+  NextTo(form, L"Next", L"Page_Ready");
+  ASSERT_TRUE(ClickButton(form, L"Install"));
+  // From before the page shows: its first step must not be missed.
+  const ProgressWatch watch = WatchProgress(form, L"Page_Installing");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success"));
+  // Each step marked, its work in plain words with its number (copying counts its data), in order.
+  ExpectProgressShown(watch, {L"Prepare", L"Read package", L"Copy files", L"Register", L"Verify"},
+                      {L"Checking the folder and the free space\u2026", L"Reading the installation package\u2026",
+                       L"Copying the application's files\u2026",
+                       L"Creating shortcuts and registering the application\u2026",
+                       L"Checking the installed files\u2026"},
+                      {{2, L" MB written"}});
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p->Wait(), 0u);
 }
