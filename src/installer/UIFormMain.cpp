@@ -507,7 +507,10 @@ void TFormMain::RestartElevated() { RestartInstaller(u"--alluser", true); }
 std::vector<std::u16string> TFormMain::RunningProcesses() {
   return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
 }
-void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) { Process_Names->SetItems(names); }
+void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) {
+  // Shown again on the page itself: Next was pressed while they run.
+  ShowRunningPrograms(names, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
+}
 bool TFormMain::LicenceAgreed() { return License_Agree->Checked(); }
 std::u16string TFormMain::PathText() { return Option_SetPath->Text(); }
 void TFormMain::SetPathText(const std::u16string& text) { Option_SetPath->SetText(text); }

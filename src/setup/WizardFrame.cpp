@@ -284,7 +284,9 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   TProcessesPage parts;
   parts.page = AddPage(tag, u"Page_Processes");
   // Room for three lines of text: the English one takes three.
-  AddPageHeader(parts.page, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 80);
+  AddTitleIcon(parts.page, u"\uF259");
+  parts.heading = AddHeading(parts.page, u"[[mainui@processes_title]]", 58, 8);
+  parts.text = AddParagraph(parts.page, u"[[mainui@processes_text]]", 56, 80);
   parts.names = new FXLinearStringsList(parts.page);
   parts.names->Name = u"Process_Names";
   parts.names->ItemWidth = 150;
@@ -293,8 +295,14 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   parts.names->Wrap = true;
   // Small enough that a usual executable name fits the 150 px item.
   parts.names->Font = UiFont(13);
-  parts.names->SetBounds(10, 142, 498, 110);
+  parts.names->SetBounds(10, 142, 498, 80);
   parts.names->LabelledBy = parts.page->LabelledBy;
+  parts.waiting = new FXTextBox(parts.page, u"[[mainui@processes_waiting]]");
+  parts.waiting->Name = u"Processes_Waiting";
+  parts.waiting->SetFont(UiFont(14));
+  parts.waiting->WordWrap = true;
+  parts.waiting->SetBounds(10, 223, 498, 41);
+  parts.waiting->SetVisible(false);
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
   parts.terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
@@ -485,8 +493,18 @@ void TWizardFrame::Navigation_TerminateClick() {
   const std::vector<std::u16string> names = watched_();
   closer_.Start([this, names](FXWorker&) {
     tvr::CloseAppProcesses(names);
-    bridge_.Invoke([this, names] { processes_.names->SetItems(tvr::GetRunningAppProcesses(names)); });
+    bridge_.Invoke([this, names] { ShowRunningPrograms(tvr::GetRunningAppProcesses(names), TWaitNote::Keep); });
   });
+}
+
+void TWizardFrame::ShowRunningPrograms(const std::vector<std::u16string>& names, TWaitNote note) {
+  const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
+  processes_.names->SetItems(names);
+  const bool none = names.empty();
+  processes_.heading->SetText(mainui(none ? u"processes_done_title" : u"processes_title"));
+  processes_.text->SetText(mainui(none ? u"processes_done_text" : u"processes_text"));
+  // A Next that did nothing says why; once nothing runs there is nothing to wait for.
+  processes_.waiting->SetVisible(!none && (note == TWaitNote::Show || (note == TWaitNote::Keep && processes_.waiting->Visible())));
 }
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {

@@ -35,7 +35,10 @@ struct TFrameButtons {
 // The running-processes page: the list of names and the button that ends them.
 struct TProcessesPage {
   vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* heading = nullptr;
+  vexa::FXTextBox* text = nullptr;
   vexa::FXLinearStringsList* names = nullptr;
+  vexa::FXTextBox* waiting = nullptr;  // why Next waits, after Next while programs still run
   vexa::FXButton* terminate = nullptr;
 };
 
@@ -126,6 +129,11 @@ class TWizardFrame : public vexa::FXForm {
   // they can save), ends what still runs after the wait and shows the list again. The wait runs
   // on a worker, so the window stays responsive.
   void Navigation_TerminateClick();
+  // The running-programs page for the programs running now: their names under the heading that
+  // asks to close them, and why Next waits (shown after a Next that stayed, kept over a refresh);
+  // none left, a heading and text that say so and that Next goes on.
+  enum class TWaitNote : uint8_t { Hide, Show, Keep };
+  void ShowRunningPrograms(const std::vector<std::u16string>& names, TWaitNote note);
 
   // Makes the page with the tag current: hides every page but it and the current one, slides it
   // in. Drawing is frozen meanwhile. Tag 0 does nothing.

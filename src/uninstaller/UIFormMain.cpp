@@ -124,7 +124,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   if (tag == PageUninstall) {
     const std::vector<std::u16string> running = tvr::GetRunningAppProcesses(AppProcessNames());
     if (PageToShow(tag, running) == PageProcesses) {
-      Process_Names->SetItems(running);
+      ShowRunningPrograms(running, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
       ShowPage(PageProcesses);
       return;
     }
@@ -156,6 +156,10 @@ void TFormMain::ShowPage(uint8_t tag) {
 
 uint8_t TFormMain::NextPage(uint8_t page) {
   const TNextPage next = uninstaller::NextPage(page, AppIsRunning);
+  // Next stays while the application runs: the page says so, over the list as it is now.
+  if (page == PageProcesses && next.page == PageNone) {
+    ShowRunningPrograms(tvr::GetRunningAppProcesses(AppProcessNames()), TWaitNote::Show);
+  }
   if (next.close) {
     CloseAfterFinish = true;
     ExitIfAutoClose();

@@ -182,9 +182,16 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
 
   NextTo(form, L"Uninstall", L"Page_Processes");
   EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
-  // Next stays while the application runs.
+  // The page speaks of the uninstall, not of an installation.
+  const std::wstring waits = L"Next waits until these programs have closed. Close them yourself, or press Terminate All.";
+  EXPECT_NE(FindControl(form, L"FXTextBox",
+                        L"The following programs must be closed before the uninstall can go on. Please save any work "
+                        L"you may have, and close them."),
+            nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", waits), nullptr);
+  // Next stays while the application runs, and says why.
   ASSERT_TRUE(ClickButton(form, L"Next"));
-  ::Sleep(600);
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", waits) != nullptr; }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes");
   EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
 
@@ -192,6 +199,11 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(AnswerDialog(WaitForDialog(p_->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes") << "terminating does not change the page";
+  // The emptied list changes the heading and text; nothing to wait for any more.
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", L"All programs are closed") != nullptr; }));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Nothing is in the way any more. Press Next to go on."), nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", L"The following processes need to be closed"), nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", waits), nullptr);
   NextTo(form, L"Next", L"Page_Uninstall");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));

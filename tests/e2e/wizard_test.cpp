@@ -242,9 +242,13 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
   NextTo(form, L"Next", L"Page_Processes");
   EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
-  // Next keeps the page while the application runs.
+  // Next keeps the page while the application runs, and says why.
   ASSERT_TRUE(ClickButton(form, L"Next"));
-  ::Sleep(600);
+  EXPECT_TRUE(WaitFor([&] {
+    return FindControl(form, L"FXTextBox",
+                       L"Next waits until these programs have closed. Close them yourself, or press Terminate All.") !=
+           nullptr;
+  }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes");
 
   // Terminate All asks first; Yes ends the program and the list shows it no more.
@@ -252,6 +256,7 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(AnswerDialog(WaitForDialog(p->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return AppProcesses().empty(); }));
   EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXLinearStringsList", L"") != nullptr; }));
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", L"All programs are closed") != nullptr; }));
   NextTo(form, L"Next", L"Page_License");
   // Previous on the licence page goes to Welcome, never back to the processes page.
   NextTo(form, L"Previous", L"Page_Welcome");
