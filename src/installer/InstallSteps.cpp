@@ -317,7 +317,9 @@ class WindowsInstallActions final : public TInstallActions {
 
 }  // namespace
 
-void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress) { ExtractProgress() = std::move(progress); }
+void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress) {
+  ExtractProgress() = std::move(progress);
+}
 
 std::u16string WhyPayloadRefused() {
   try {

@@ -333,7 +333,8 @@ void TFormMain::FillReadySummary() {
 
 void TFormMain::ShowFolderSpace() {
   const TSpaceCheck check = CheckInstallSpace(Option_SetPath->Text());
-  ShowRows(Option_Space, FolderSpaceRows(TDriveSpace{check.needed, check.known, check.available, check.volume}, Mainui));
+  const TDriveSpace drive{check.needed, check.known, check.available, check.volume};
+  ShowRows(Option_Space, FolderSpaceRows(drive, Mainui));
 }
 
 void TFormMain::FormCreate() {

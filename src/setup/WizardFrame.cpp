@@ -334,7 +334,8 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
       line->InvertedBackground = true;
       line->SetBounds(x, kRowTop + 4, 1, 32);
     }
-    auto* step = new FXTextBox(parts.page, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
+    const std::u16string number(1, static_cast<char16_t>(u'1' + i));
+    auto* step = new FXTextBox(parts.page, u"[[mainui@installing_s" + number + u"]]");
     step->SetFont(UiFont(14));
     step->LayoutHorizontal = FXLayout3::Center;
     step->LayoutVertical = FXLayout3::Center;
@@ -402,8 +403,9 @@ void TWizardFrame::ShowProgress(double value, int step, uint64_t bytesDone, uint
     count = FormatOne(FormatOne(mainui(u"installing_written"), tvr::IntToText(static_cast<long long>(done))),
                       tvr::IntToText(static_cast<long long>(total)));
   } else if (step >= 1) {
-    count = FormatOne(FormatOne(mainui(u"installing_step"), tvr::IntToText(std::min<int>(step, static_cast<int>(progress_.steps.size())))),
-                      tvr::IntToText(static_cast<long long>(progress_.steps.size())));
+    const long long steps = static_cast<long long>(progress_.steps.size());
+    count = FormatOne(FormatOne(mainui(u"installing_step"), tvr::IntToText(std::min<long long>(step, steps))),
+                      tvr::IntToText(steps));
   }
   progress_.detail->SetText(count.empty() ? percent : percent + u"  \u00B7  " + count);
 }
@@ -504,7 +506,8 @@ void TWizardFrame::ShowRunningPrograms(const std::vector<std::u16string>& names,
   processes_.heading->SetText(mainui(none ? u"processes_done_title" : u"processes_title"));
   processes_.text->SetText(mainui(none ? u"processes_done_text" : u"processes_text"));
   // A Next that did nothing says why; once nothing runs there is nothing to wait for.
-  processes_.waiting->SetVisible(!none && (note == TWaitNote::Show || (note == TWaitNote::Keep && processes_.waiting->Visible())));
+  const bool wait = note == TWaitNote::Show || (note == TWaitNote::Keep && processes_.waiting->Visible());
+  processes_.waiting->SetVisible(!none && wait);
 }
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {

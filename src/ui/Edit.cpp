@@ -216,8 +216,8 @@ void FXEdit::EditPainted() {
   const int left = LOWORD(margins), right = HIWORD(margins);
   const int room = client.right - left - right;
   const UINT dpi = Dpi();
-  const std::u16string shown =
-      MiddleEllipsis(text, [&](std::u16string_view t) { return MeasureTextAt(std::u16string(t), Font, dpi).cx <= room; });
+  const std::u16string shown = MiddleEllipsis(
+      text, [&](std::u16string_view t) { return MeasureTextAt(std::u16string(t), Font, dpi).cx <= room; });
   if (shown == text) return;
   HDC dc = ::GetDC(edit);
   HGDIOBJ oldFont = ::SelectObject(dc, GetFont(Font, dpi));
