@@ -58,8 +58,8 @@ std::string_view AsText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::function<void(double)>& ExtractProgress() {
-  static std::function<void(double)> progress;
+std::function<void(uint64_t, uint64_t)>& ExtractProgress() {
+  static std::function<void(uint64_t, uint64_t)> progress;
   return progress;
 }
 
@@ -211,14 +211,14 @@ class WindowsInstallActions final : public TInstallActions {
     try {
       const tvr::zip::ZipArchive& archive = PayloadArchive();
       tvr::zip::ValidateArchive(archive, tvr::FoldPathCase);
-      const std::function<void(double)>& report = ExtractProgress();
+      const std::function<void(uint64_t, uint64_t)>& report = ExtractProgress();
       uint64_t last = 0;
       const auto progress = [&](uint64_t done, uint64_t total) {
         // Often enough for a bar that moves, seldom enough to cost nothing.
         const uint64_t now = ::GetTickCount64();
         if (!report || (now - last < 50 && done < total)) return;
         last = now;
-        report(total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+        report(done, total);
       };
       // The extended form: the staging folder's name is longer than the install folder's.
       tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
@@ -338,7 +338,9 @@ class WindowsInstallActions final : public TInstallActions {
 
 }  // namespace
 
-void SetExtractProgress(std::function<void(double done)> progress) { ExtractProgress() = std::move(progress); }
+void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress) {
+  ExtractProgress() = std::move(progress);
+}
 
 std::u16string WhyPayloadRefused() {
   try {
@@ -382,10 +384,12 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   uint64_t cluster = 4096;
   wchar_t volume[MAX_PATH + 1];
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-  if (check.known && ::GetVolumePathNameW(tvr::W(probe), volume, MAX_PATH + 1) &&
-      ::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
-      sectorsPerCluster * bytesPerSector > 0) {
-    cluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+  if (check.known && ::GetVolumePathNameW(tvr::W(probe), volume, MAX_PATH + 1)) {
+    check.volume = tvr::FromW(volume);
+    if (::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+        sectorsPerCluster * bytesPerSector > 0) {
+      cluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+    }
   }
   check.needed = RequiredInstallBytes(sizes, folders.size(), cluster);
   return check;

@@ -13,9 +13,9 @@ namespace installer {
 // number does nothing.
 void DoInstallStep(int step);
 
-// Receives how far the extraction of step 3 is, from 0 to 1, on the thread that runs the steps,
-// while it runs. Empty: nobody watches.
-void SetExtractProgress(std::function<void(double done)> progress);
+// Receives how far the extraction of step 3 is (bytes written of the payload's total) on the
+// thread that runs the steps, while it runs. Empty: nobody watches.
+void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress);
 
 // The checks the install makes before it writes anything; they write nothing themselves.
 // Why the payload cannot be installed (structure, names, sizes, two entries for one file), or
@@ -26,6 +26,7 @@ struct TSpaceCheck {
   uint64_t needed = 0;     // bytes the installation needs on the install folder's volume
   uint64_t available = 0;  // bytes this user may still write there
   bool known = false;      // false when the volume could not be asked
+  std::u16string volume;   // the volume's root as the system names it ("T:\"); empty when not known
   bool Enough() const { return !known || available >= needed; }
 };
 // The room the whole installation needs beside the previous one, and the room there is.

@@ -9,6 +9,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/Staging.h"
 #include "installer/UIFormPackage.h"
+#include "installer/logic/FolderSpace.h"
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/ReadySummary.h"
 #include "localization/AppLocalizationsGlobal.h"
@@ -63,6 +64,18 @@ FXTextBox* SmallLabel(FXControl* parent, const std::u16string& text, int left, i
   return label;
 }
 
+// Label and value controls filled with the rows; those without a row are hidden.
+template <size_t N>
+void ShowRows(std::array<TFormMain::TReadyRowControls, N>& controls, const std::vector<TReadyRow>& rows) {
+  for (size_t i = 0; i < N; ++i) {
+    const bool shown = i < rows.size();
+    controls[i].label->SetText(shown ? rows[i].label : std::u16string());
+    controls[i].value->SetText(shown ? rows[i].value : std::u16string());
+    controls[i].label->SetVisible(shown);
+    controls[i].value->SetVisible(shown);
+  }
+}
+
 // The system's folder picker, opened at start (or its nearest existing parent); empty when the
 // user cancels or the picker cannot open.
 std::u16string PickFolder(HWND owner, const std::u16string& start) {
@@ -102,11 +115,15 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
   };
   OnTimer = [this](UINT_PTR id) {
     if (id == kInstallTick) InstallTickTimer();
+    if (id == kSpaceTick) {
+      StopTimer(kSpaceTick);
+      ShowFolderSpace();
+    }
   };
   OnCloseQuery = [this](FXCustomForm*, bool& canClose) { FormCloseQuery(canClose); };
   NextAllowed = [this] { return installer::NextAllowed(CurrentPage, License_Agree->Checked(), AppInfo.HasEULA); };
   Navigation_Info->OnClick = [this](FXControl*) { Navigation_InfoClick(); };
-  SetExtractProgress([this](double done) { ShowStepProgress(done); });
+  SetExtractProgress([this](uint64_t done, uint64_t total) { ShowStepProgress(done, total); });
 }
 
 TFormMain::~TFormMain() {
@@ -114,8 +131,9 @@ TFormMain::~TFormMain() {
   StopTimer(kInstallTick);
 }
 
-void TFormMain::ShowStepProgress(double done) {
-  Install_Progress->SetValue(ProgressWithinStep(StepIndex, kInstallStepCount, done));
+void TFormMain::ShowStepProgress(uint64_t done, uint64_t total) {
+  const double within = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+  ShowProgress(ProgressWithinStep(StepIndex, kInstallStepCount, within), StepIndex, done, total);
   // The step runs on this thread: let the bar paint its new value (paint and sent messages only,
   // so no click or tick reaches the window in the middle of a step).
   MSG msg;
@@ -196,8 +214,10 @@ void TFormMain::BuildPages() {
   BuildReadyPage(p);
 
   // 7: installing
-  p = AddPage(PageInstalling, u"Page_Installing");
-  BuildInstallingPage(p);
+  const TProgressPage progress = AddProgressPage(PageInstalling, u"Page_Installing", u"\uE118", kInstallStepCount);
+  FXTextBox2 = progress.status;
+  Install_Progress = progress.bar;
+  Install_Progress->Name = u"Install_Progress";
 
   // 8: success
   p = AddPage(PageSuccess, u"Page_Success");
@@ -208,14 +228,9 @@ void TFormMain::BuildPages() {
   Navigation_Run->OnClick = [this](FXControl*) { Navigation_RunClick(); };
 
   // 9: error
-  p = AddPage(PageError, u"Page_Error");
-  // Room for four lines of text (German and Japanese take them).
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
-      static_cast<FXColor>(0x2B1CC4);
-  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
-  ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 175, 458, 30);
+  const TErrorPage error = AddErrorPage(PageError);
+  p = error.page;
+  ctrl_text_error = error.code;
   FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
   FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
@@ -240,20 +255,35 @@ void TFormMain::BuildSettingsPage(FXLayout* p) {
 
   Option_Path = new FXLayout(Settings_Scroll);
   Option_Path->Name = u"Option_Path";
-  Option_Path->SetBounds(0, 100, 500, 80);
+  Option_Path->SetBounds(0, 100, 500, 130);
   Option_SetPath = new FXEdit(Option_Path);
   Option_SetPath->Name = u"Option_SetPath";
   Option_SetPath->SetBounds(20, 36, 322, 34);
+  Option_SetPath->PathEllipsis = true;
+  // Asking the drive on every key press would slow typing: a moment after the last one.
+  Option_SetPath->OnChange = [this](FXControl*) { StartTimer(kSpaceTick, 150); };
   Option_SetPath->LabelledBy = SmallLabel(Option_Path, u"[[mainui@settings_installpath]]", 10, 4, 480);
   Option_Browse = new FXButton(Option_Path, u"[[mainui@settings_browse]]");
   Option_Browse->Name = u"Option_Browse";
   Option_Browse->Image.SelectSegoe(u"\uE8B7");
   Option_Browse->SetBounds(350, 36, 140, 34);
   Option_Browse->OnClick = [this](FXControl*) { Option_BrowseClick(); };
+  for (size_t i = 0; i < Option_Space.size(); ++i) {
+    TReadyRowControls& row = Option_Space[i];
+    const int top = 78 + static_cast<int>(i) * 24;
+    row.label = new FXTextBox(Option_Path);
+    row.label->Name = i == 0 ? u"Option_SpaceNeeded" : u"Option_SpaceFree";
+    row.label->SetFont(UiFont(15));
+    row.label->SetBounds(20, top, 220, 24);
+    row.value = new FXTextBox(Option_Path);
+    row.value->SetFont(UiFont(15, true));
+    row.value->LabelledBy = row.label;
+    row.value->SetBounds(248, top, 242, 24);
+  }
 
   Option_Options = new FXLayout(Settings_Scroll);
   Option_Options->Name = u"Option_Options";
-  Option_Options->SetBounds(0, 180, 500, 40);
+  Option_Options->SetBounds(0, 230, 500, 40);
   SmallLabel(Option_Options, u"[[mainui@settings_options]]", 10, 4, 480);
 }
 
@@ -295,42 +325,13 @@ void TFormMain::BuildReadyPage(FXLayout* p) {
 
 void TFormMain::FillReadySummary() {
   const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
-  const std::vector<TReadyRow> rows = ReadySummaryRows(ReadyFactsOf(AppInfo, space.needed), Mainui);
-  for (size_t i = 0; i < Ready_Rows.size(); ++i) {
-    const bool shown = i < rows.size();
-    Ready_Rows[i].label->SetText(shown ? rows[i].label : std::u16string());
-    Ready_Rows[i].value->SetText(shown ? rows[i].value : std::u16string());
-    Ready_Rows[i].label->SetVisible(shown);
-    Ready_Rows[i].value->SetVisible(shown);
-  }
+  ShowRows(Ready_Rows, ReadySummaryRows(ReadyFactsOf(AppInfo, space.needed), Mainui));
 }
 
-void TFormMain::BuildInstallingPage(FXLayout* p) {
-  auto* icon = new FXIconView(p, u"\uE118");
-  icon->SetBounds(229, 10, 60, 60);
-  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
-  FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(UiFont(22, true));
-  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
-  FXTextBox2->SetBounds(4, 75, 510, 34);
-  // The status line names the page and its progress bar.
-  p->LabelledBy = FXTextBox2;
-  // Five fixed step captions, each after a thin separator.
-  int x = 4;
-  for (int i = 1; i <= kInstallStepCount; ++i) {
-    auto* separator = new FXLayout(p);
-    separator->InvertedBackground = true;
-    separator->SetBounds(x, 155, 1, 22);
-    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"]]");
-    step->SetFont(UiFont(14));
-    step->LayoutVertical = FXLayout3::Center;
-    step->SetBounds(x + 4, 155, 100, 22);
-    x += 104;
-  }
-  Install_Progress = new FXProgress(p);
-  Install_Progress->Name = u"Install_Progress";
-  Install_Progress->SetBounds(4, 190, 510, 20);
-  Install_Progress->LabelledBy = FXTextBox2;
+void TFormMain::ShowFolderSpace() {
+  const TSpaceCheck check = CheckInstallSpace(Option_SetPath->Text());
+  const TDriveSpace drive{check.needed, check.known, check.available, check.volume};
+  ShowRows(Option_Space, FolderSpaceRows(drive, Mainui));
 }
 
 void TFormMain::FormCreate() {
@@ -406,18 +407,23 @@ void TFormMain::ShowPage(uint8_t tag) {
     Create_Desktop->SetChecked(AppInfo.CreateDesktop);
     Create_StartMenu->SetChecked(AppInfo.CreateStartMenu);
     Option_SetPath->SetText(AppInfo.InstallPath);
+    ShowFolderSpace();
   }
   if (CurrentPage == PageSettings) {
     TWizardContext c = Context();
     // A refused path cancels the page change, in either direction.
-    if (!SaveSettingsPage(c).empty()) return;
+    if (!SaveSettingsPage(c).empty()) {
+      // Back in the path, to change it.
+      FocusControl(Option_SetPath->EditHandle());
+      return;
+    }
     folderChosen_ = true;
   }
   const uint8_t old = CurrentPage;
   CurrentPage = tag;
   const TPageButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, buttons.previous, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
-  if (tag == PageError) ctrl_text_error->SetText(InstallError);
+  if (tag == PageError) ShowError(InstallError);
   if (tag == PageReady) FillReadySummary();
   SwitchToPage(tag, old);
 }
@@ -459,8 +465,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 
 void TFormMain::InstallTickTimer() {
   StepTimerTick({&StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); },
-                 [] { return !InstallError.empty(); }, FXTextBox2, Install_Progress, [this] { FinishInstall(); },
-                 DoInstallStep});
+                 [] { return !InstallError.empty(); }, [this] { FinishInstall(); }, DoInstallStep});
 }
 
 void TFormMain::FinishInstall() {
@@ -500,7 +505,10 @@ void TFormMain::RestartElevated() { RestartInstaller(SwitchArgument(kAllUserSwit
 std::vector<std::u16string> TFormMain::RunningProcesses() {
   return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
 }
-void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) { Process_Names->SetItems(names); }
+void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) {
+  // Shown again on the page itself: Next was pressed while they run.
+  ShowRunningPrograms(names, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
+}
 bool TFormMain::LicenceAgreed() { return License_Agree->Checked(); }
 std::u16string TFormMain::PathText() { return Option_SetPath->Text(); }
 void TFormMain::SetPathText(const std::u16string& text) { Option_SetPath->SetText(text); }
@@ -510,6 +518,7 @@ bool TFormMain::DirectoryExists(const std::u16string& folder) { return tvr::Dire
 bool TFormMain::CreateFolders(const std::u16string& folder) { return CreateFoldersForInstall(folder); }
 std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return WhyFolderRefused(folder); }
 TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) { return CheckInstallFolder(folder).holds; }
+bool TFormMain::RoomFor(const std::u16string& folder) { return CheckInstallSpace(folder).Enough(); }
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 
 int RunWizardWindow() {

@@ -49,6 +49,11 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   vexa::FXRadioButton* License_Agree = nullptr;
   vexa::FXRadioButton* License_Disagree = nullptr;
   vexa::FXTextArea* EULA = nullptr;
+  // A label and its value, in the rows of pages 5 and 6.
+  struct TReadyRowControls {
+    vexa::FXTextBox* label = nullptr;
+    vexa::FXTextBox* value = nullptr;
+  };
   // Page 5
   vexa::FXLayout* Option_Shortcut = nullptr;
   vexa::FXCheckBox* Create_Desktop = nullptr;
@@ -56,13 +61,11 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   vexa::FXLayout* Option_Path = nullptr;
   vexa::FXEdit* Option_SetPath = nullptr;
   vexa::FXButton* Option_Browse = nullptr;  // the system's folder picker
+  // Below the path: the space needed, and the space free on the path's drive.
+  std::array<TReadyRowControls, 2> Option_Space{};
   vexa::FXLayout* Option_Options = nullptr;
   vexa::FXScrollLayout* Settings_Scroll = nullptr;
   // Page 6: label and value of each summary row (folder, for whom, shortcuts, space)
-  struct TReadyRowControls {
-    vexa::FXTextBox* label = nullptr;
-    vexa::FXTextBox* value = nullptr;
-  };
   std::array<TReadyRowControls, 4> Ready_Rows{};
   // Page 7
   vexa::FXTextBox* FXTextBox2 = nullptr;
@@ -74,14 +77,17 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   vexa::FXButton* FXButton1 = nullptr;
 
   static constexpr UINT_PTR kInstallTick = kFrameTimerBase + 1;
+  // A moment after the path was typed: the space rows follow it.
+  static constexpr UINT_PTR kSpaceTick = kFrameTimerBase + 2;
 
  private:
   void BuildPages();
   void BuildSettingsPage(vexa::FXLayout* page);
   void BuildReadyPage(vexa::FXLayout* page);
-  void BuildInstallingPage(vexa::FXLayout* page);
   // The summary of the settings as they stand.
   void FillReadySummary();
+  // The space rows of the Settings page for the path as it stands.
+  void ShowFolderSpace();
   void ArrangeSettingsGroups();
   TWizardContext Context();
 
@@ -89,8 +95,8 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   void InstallType_AllUserCheck(vexa::FXControl* sender);
   void FormCloseQuery(bool& canClose);
   void InstallTickTimer();
-  // The bar during a long step, done (0 to 1) of the way to the next step's mark.
-  void ShowStepProgress(double done);
+  // The bar during a long step: done of total bytes of the way to the next step's mark.
+  void ShowStepProgress(uint64_t done, uint64_t total);
   void Navigation_RunClick();
   void FXButton1Click();
   void Navigation_InfoClick();
@@ -115,6 +121,7 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   bool CreateFolders(const std::u16string& folder) override;
   std::u16string WhyRefused(const std::u16string& folder) override;
   TFolderHolds FolderHolds(const std::u16string& folder) override;
+  bool RoomFor(const std::u16string& folder) override;
   void RunFinishAction() override;
 };
 

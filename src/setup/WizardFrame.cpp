@@ -1,5 +1,7 @@
 #include "setup/WizardFrame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -7,9 +9,14 @@
 #include "localization/LanguageStartup.h"
 #include "localization/TranslateComponent.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/ErrorAdvice.h"
 #include "setup/logic/InstallerShared.h"
 #include "setup/logic/LanguageMenu.h"
+#include "system/CommandLine.h"
 #include "system/Fonts_win.h"
+#include "system/Log_win.h"
+#include "system/Shell_win.h"
+#include "system/Text.h"
 #include "system/Handle_win.h"
 #include "system/RunningInstances_win.h"
 #include "ui/Dialogs.h"
@@ -277,7 +284,9 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   TProcessesPage parts;
   parts.page = AddPage(tag, u"Page_Processes");
   // Room for three lines of text: the English one takes three.
-  AddPageHeader(parts.page, u"\uF259", u"[[mainui@processes_title]]", u"[[mainui@processes_text]]", 80);
+  AddTitleIcon(parts.page, u"\uF259");
+  parts.heading = AddHeading(parts.page, u"[[mainui@processes_title]]", 58, 8);
+  parts.text = AddParagraph(parts.page, u"[[mainui@processes_text]]", 56, 80);
   parts.names = new FXLinearStringsList(parts.page);
   parts.names->Name = u"Process_Names";
   parts.names->ItemWidth = 150;
@@ -286,14 +295,176 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   parts.names->Wrap = true;
   // Small enough that a usual executable name fits the 150 px item.
   parts.names->Font = UiFont(13);
-  parts.names->SetBounds(10, 142, 498, 110);
+  parts.names->SetBounds(10, 142, 498, 80);
   parts.names->LabelledBy = parts.page->LabelledBy;
+  parts.waiting = new FXTextBox(parts.page, u"[[mainui@processes_waiting]]");
+  parts.waiting->Name = u"Processes_Waiting";
+  parts.waiting->SetFont(UiFont(14));
+  parts.waiting->WordWrap = true;
+  parts.waiting->SetBounds(10, 223, 498, 41);
+  parts.waiting->SetVisible(false);
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
   parts.terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
   processes_ = parts;
   watched_ = std::move(watched);
   return parts;
+}
+
+TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& name, const std::u16string& glyph,
+                                            int stepCount) {
+  TProgressPage parts;
+  parts.page = AddPage(tag, name);
+  auto* icon = new FXIconView(parts.page, glyph);
+  icon->SetBounds(229, 8, 60, 60);
+  parts.status = new FXTextBox(parts.page, u"[[mainui@installing_title]]");
+  parts.status->Name = u"FXTextBox2";
+  parts.status->SetFont(UiFont(22, true));
+  parts.status->LayoutHorizontal = FXLayout3::Center;
+  parts.status->SetBounds(4, 72, 510, 34);
+  // The status line names the page and its progress bar.
+  parts.page->LabelledBy = parts.status;
+  // The step captions share the row, thin lines between them; the mark sits under one.
+  constexpr int kRowLeft = 4, kRowWidth = 510, kRowTop = 122;
+  const int width = kRowWidth / std::max(stepCount, 1);
+  for (int i = 0; i < stepCount; ++i) {
+    const int x = kRowLeft + i * width;
+    if (i > 0) {
+      auto* line = new FXLayout(parts.page);
+      line->InvertedBackground = true;
+      line->SetBounds(x, kRowTop + 4, 1, 32);
+    }
+    const std::u16string number(1, static_cast<char16_t>(u'1' + i));
+    auto* step = new FXTextBox(parts.page, u"[[mainui@installing_s" + number + u"]]");
+    step->SetFont(UiFont(14));
+    step->LayoutHorizontal = FXLayout3::Center;
+    step->LayoutVertical = FXLayout3::Center;
+    // Two lines where a translation needs them.
+    step->WordWrap = true;
+    step->SetBounds(x + 2, kRowTop, width - 4, 40);
+    parts.steps.push_back(step);
+  }
+  parts.marker = new FXLayout(parts.page);
+  parts.marker->SetText(u"Step_Marker");
+  parts.marker->InvertedBackground = true;
+  parts.marker->SetBounds(kRowLeft + 12, kRowTop + 42, width - 24, 3);
+  parts.marker->SetVisible(false);
+  parts.work = new FXTextBox(parts.page, u"");
+  parts.work->Name = u"Progress_Work";
+  parts.work->SetFont(UiFont(16));
+  parts.work->LayoutHorizontal = FXLayout3::Center;
+  parts.work->Elipsis = true;
+  parts.work->SetBounds(4, kRowTop + 56, 510, 28);
+  parts.bar = new FXProgress(parts.page);
+  parts.bar->SetBounds(4, kRowTop + 90, 510, 20);
+  parts.bar->LabelledBy = parts.status;
+  parts.detail = new FXTextBox(parts.page, u"");
+  parts.detail->Name = u"Progress_Detail";
+  parts.detail->SetFont(UiFont(14));
+  parts.detail->LayoutHorizontal = FXLayout3::Center;
+  parts.detail->SetBounds(4, kRowTop + 116, 510, 24);
+  progress_ = parts;
+  return parts;
+}
+
+void TWizardFrame::MarkStep(int step) {
+  const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
+  const bool marked = step >= 1 && step <= static_cast<int>(progress_.steps.size());
+  for (size_t i = 0; i < progress_.steps.size(); ++i) {
+    FXTextBox* caption = progress_.steps[i];
+    caption->SetFont(UiFont(14, marked && static_cast<int>(i) + 1 == step));
+  }
+  progress_.marker->SetVisible(marked);
+  if (!marked) return;
+  FXTextBox* caption = progress_.steps[static_cast<size_t>(step - 1)];
+  progress_.marker->SetLeft(caption->Left() + 10);
+  progress_.work->SetText(mainui(u"installing_work_s" + std::u16string(1, static_cast<char16_t>(u'0' + step))));
+}
+
+void TWizardFrame::ShowProgress(double value, int step, uint64_t bytesDone, uint64_t bytesTotal) {
+  const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
+  progress_.bar->SetValue(value);
+  const std::u16string percent = FormatOne(mainui(u"installing_percent"), tvr::IntToText(std::lround(value)));
+  std::u16string count;
+  // A step that told its data written keeps the figure to its end.
+  if (bytesTotal > 0) {
+    bytesStep_ = step;
+    bytesDone_ = bytesDone;
+    bytesTotal_ = bytesTotal;
+  } else if (step == bytesStep_) {
+    bytesDone = bytesDone_;
+    bytesTotal = bytesTotal_;
+  }
+  if (bytesTotal > 0) {
+    // Whole megabytes: the whole rounded up, what is written down until it is all.
+    constexpr uint64_t kMB = 1024 * 1024;
+    const uint64_t total = (bytesTotal + kMB - 1) / kMB;
+    const uint64_t done = bytesDone >= bytesTotal ? total : bytesDone / kMB;
+    count = FormatOne(FormatOne(mainui(u"installing_written"), tvr::IntToText(static_cast<long long>(done))),
+                      tvr::IntToText(static_cast<long long>(total)));
+  } else if (step >= 1) {
+    const long long steps = static_cast<long long>(progress_.steps.size());
+    count = FormatOne(FormatOne(mainui(u"installing_step"), tvr::IntToText(std::min<long long>(step, steps))),
+                      tvr::IntToText(steps));
+  }
+  progress_.detail->SetText(count.empty() ? percent : percent + u"  \u00B7  " + count);
+}
+
+TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
+  TErrorPage parts;
+  parts.page = AddPage(tag, u"Page_Error");
+  AddTitleIcon(parts.page, u"\uEA39")->IconColor = static_cast<FXColor>(0x2B1CC4);
+  AddHeading(parts.page, u"[[mainui@error_title]]", 58, 8);
+  // Room for four lines (German and Japanese take them).
+  parts.advice = AddParagraph(parts.page, u"", 56, 104);
+  parts.advice->Name = u"Error_Advice";
+  const auto rowLabel = [&](const std::u16string& text, int top) {
+    auto* label = new FXTextBox(parts.page, text);
+    label->SetFont(UiFont(15));
+    label->LayoutVertical = FXLayout3::Center;
+    label->SetBounds(10, top, 150, 28);
+    return label;
+  };
+  FXTextBox* codeLabel = rowLabel(u"[[mainui@error_code]]", 162);
+  parts.code = new FXTextBox(parts.page, u"ERROR_CODE");
+  parts.code->Name = u"ctrl_text_error";
+  parts.code->SetFont(UiFont(18, true));
+  parts.code->LayoutVertical = FXLayout3::Center;
+  parts.code->LabelledBy = codeLabel;
+  parts.code->SetBounds(165, 162, 343, 28);
+  parts.logLabel = rowLabel(u"[[mainui@error_log]]", 192);
+  parts.log = new FXTextBox(parts.page, u"");
+  parts.log->Name = u"Error_Log";
+  parts.log->SetFont(UiFont(14));
+  parts.log->LayoutVertical = FXLayout3::Center;
+  parts.log->PathEllipsis = true;
+  parts.log->LabelledBy = parts.logLabel;
+  parts.log->SetBounds(165, 192, 343, 28);
+  parts.openLog = new FXButton(parts.page, u"[[mainui@error_openlog]]");
+  parts.openLog->Name = u"Error_OpenLog";
+  parts.openLog->SetBounds(165, 224, 220, 32);
+  parts.openLog->OnClick = [this](FXControl*) {
+    // Notepad from the system folder: whatever program the system links to ".log" files, the
+    // text opens as text (and an elevated run starts nothing from a user's folder).
+    const std::u16string system = tvr::SystemFolder();
+    if (!error_.log->Text().empty() && !system.empty()) {
+      tvr::StartProgram(system + u"\\notepad.exe", true, tvr::QuoteArgument(error_.log->Text()), system);
+    }
+  };
+  error_ = parts;
+  return parts;
+}
+
+void TWizardFrame::ShowError(const std::u16string& code, std::u16string_view adviceKey) {
+  const std::u16string_view key = adviceKey.empty() ? ErrorAdviceKey(code) : adviceKey;
+  error_.advice->SetText(tvr::languages::Translate(key, u"mainui"));
+  error_.code->SetText(code);
+  const std::u16string log = tvr::LogPath();
+  error_.log->SetText(log);
+  for (FXControl* c : {static_cast<FXControl*>(error_.logLabel), static_cast<FXControl*>(error_.log),
+                       static_cast<FXControl*>(error_.openLog)}) {
+    c->SetVisible(!log.empty());
+  }
 }
 
 namespace {
@@ -324,8 +495,19 @@ void TWizardFrame::Navigation_TerminateClick() {
   const std::vector<std::u16string> names = watched_();
   closer_.Start([this, names](FXWorker&) {
     tvr::CloseAppProcesses(names);
-    bridge_.Invoke([this, names] { processes_.names->SetItems(tvr::GetRunningAppProcesses(names)); });
+    bridge_.Invoke([this, names] { ShowRunningPrograms(tvr::GetRunningAppProcesses(names), TWaitNote::Keep); });
   });
+}
+
+void TWizardFrame::ShowRunningPrograms(const std::vector<std::u16string>& names, TWaitNote note) {
+  const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
+  processes_.names->SetItems(names);
+  const bool none = names.empty();
+  processes_.heading->SetText(mainui(none ? u"processes_done_title" : u"processes_title"));
+  processes_.text->SetText(mainui(none ? u"processes_done_text" : u"processes_text"));
+  // A Next that did nothing says why; once nothing runs there is nothing to wait for.
+  const bool wait = note == TWaitNote::Show || (note == TWaitNote::Keep && processes_.waiting->Visible());
+  processes_.waiting->SetVisible(!none && wait);
 }
 
 void TWizardFrame::SwitchToPage(uint8_t tag, uint8_t currentPage) {
@@ -455,13 +637,23 @@ void TWizardFrame::StepTimerTick(const TStepTimer& timer) {
   const TStepTick tick = StepTick(*timer.stepIndex, timer.stepCount, timer.appIsRunning, timer.hasError());
   const auto mainui = [](std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); };
   if (tick.waiting) {
-    timer.status->SetText(mainui(u"installing_waitingforexit"));
-  } else {
-    timer.status->SetText(mainui(u"installing_title"));
-    timer.bar->SetValue(tick.progress);
-    if (tick.finish) timer.finish();
-    timer.runStep(tick.step);
+    progress_.status->SetText(mainui(u"installing_waitingforexit"));
+    return;
   }
+  progress_.status->SetText(mainui(u"installing_title"));
+  if (tick.finish) {
+    timer.finish();
+    // The last step's check runs on after the error page of an earlier one (its rule).
+    timer.runStep(tick.step);
+    return;
+  }
+  MarkStep(tick.step);
+  ShowProgress(tick.progress, tick.step);
+  // The mark shows before the step takes the thread.
+  ::UpdateWindow(Handle());
+  timer.runStep(tick.step);
+  // The step's end: the bar there before the next tick, the last one's (100) before the result page.
+  if (!timer.hasError()) ShowProgress(ProgressWithinStep(tick.step, timer.stepCount, 1.0), tick.step);
 }
 
 void TWizardFrame::StartTimer(UINT_PTR id, UINT milliseconds) { ::SetTimer(Handle(), id, milliseconds, nullptr); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "setup/logic/StepTicks.h"
 #include "ui/AnimationComponent.h"
@@ -34,8 +35,35 @@ struct TFrameButtons {
 // The running-processes page: the list of names and the button that ends them.
 struct TProcessesPage {
   vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* heading = nullptr;
+  vexa::FXTextBox* text = nullptr;
   vexa::FXLinearStringsList* names = nullptr;
+  vexa::FXTextBox* waiting = nullptr;  // why Next waits, after Next while programs still run
   vexa::FXButton* terminate = nullptr;
+};
+
+// The page that shows the steps running, the same in both programs: the status line, one caption
+// per step with a mark under the step that runs, the plain words of its work, the bar, and the
+// percentage with a count.
+struct TProgressPage {
+  vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* status = nullptr;  // "installing_title", or the waiting text
+  std::vector<vexa::FXTextBox*> steps;
+  vexa::FXLayout* marker = nullptr;  // window text "Step_Marker"
+  vexa::FXTextBox* work = nullptr;   // "installing_work_s<k>" of the step that runs
+  vexa::FXProgress* bar = nullptr;
+  vexa::FXTextBox* detail = nullptr;  // "42 % · Step 3 of 5", or the data written
+};
+
+// The error page: what failed and what to do, the code, and the run's log with a button that
+// opens it.
+struct TErrorPage {
+  vexa::FXLayout* page = nullptr;
+  vexa::FXTextBox* advice = nullptr;
+  vexa::FXTextBox* code = nullptr;  // ctrl_text_error: the code alone
+  vexa::FXTextBox* logLabel = nullptr;
+  vexa::FXTextBox* log = nullptr;  // the log's full path (a long one drawn shortened)
+  vexa::FXButton* openLog = nullptr;
 };
 
 class TWizardFrame : public vexa::FXForm {
@@ -84,10 +112,28 @@ class TWizardFrame : public vexa::FXForm {
   // The page that lists the application's running programs (of the watched executable names),
   // with "Terminate All" at its bottom.
   TProcessesPage AddProcessesPage(uint8_t tag, std::function<std::vector<std::u16string>()> watched);
+  // The progress page of stepCount steps (captions "[[mainui@installing_s<k>]]"), under the
+  // icon glyph.
+  TProgressPage AddProgressPage(uint8_t tag, const std::u16string& name, const std::u16string& glyph, int stepCount);
+  // Marks step (1 to the count; another value marks none) and names its work.
+  void MarkStep(int step);
+  // The bar at value (0 to 100), and the percentage with the count below it: the data written
+  // when a step tells it (bytes done of total), else the step's number.
+  void ShowProgress(double value, int step, uint64_t bytesDone = 0, uint64_t bytesTotal = 0);
+  // The error page under the heading "[[mainui@error_title]]"; its texts come from ShowError.
+  TErrorPage AddErrorPage(uint8_t tag);
+  // Fills the error page: the sentence of the code (ErrorAdviceKey, or adviceKey when given),
+  // the code, and the log (its rows hidden when the run has none).
+  void ShowError(const std::u16string& code, std::u16string_view adviceKey = {});
   // "Terminate All": asks first, then asks the programs to close (WM_CLOSE to their windows, so
   // they can save), ends what still runs after the wait and shows the list again. The wait runs
   // on a worker, so the window stays responsive.
   void Navigation_TerminateClick();
+  // The running-programs page for the programs running now: their names under the heading that
+  // asks to close them, and why Next waits (shown after a Next that stayed, kept over a refresh);
+  // none left, a heading and text that say so and that Next goes on.
+  enum class TWaitNote : uint8_t { Hide, Show, Keep };
+  void ShowRunningPrograms(const std::vector<std::u16string>& names, TWaitNote note);
 
   // Makes the page with the tag current: hides every page but it and the current one, slides it
   // in. Drawing is frozen meanwhile. Tag 0 does nothing.
@@ -116,13 +162,12 @@ class TWizardFrame : public vexa::FXForm {
     int stepCount;
     std::function<bool()> appIsRunning;
     std::function<bool()> hasError;
-    vexa::FXTextBox* status;  // "installing_title", or the waiting text
-    vexa::FXProgress* bar;
     std::function<void()> finish;
     std::function<void(int step)> runStep;
   };
-  // One tick: the waiting text while the application runs before the first step, else the bar,
-  // the finish when due, and the step whose turn it is.
+  // One tick on the progress page: the waiting text while the application runs before the first
+  // step, else the finish when due, and the step whose turn it is, marked while it runs; the bar
+  // reaches each step's end before the next tick (the last one's, 100, before the result page).
   void StepTimerTick(const TStepTimer& timer);
 
   void StartTimer(UINT_PTR id, UINT milliseconds);
@@ -138,6 +183,11 @@ class TWizardFrame : public vexa::FXForm {
   bool ticking_ = false;
   bool closeAfterStep_ = false;
   TProcessesPage processes_;
+  TErrorPage error_;
+  TProgressPage progress_;
+  int bytesStep_ = 0;  // the step that told its data written, and the figures
+  uint64_t bytesDone_ = 0;
+  uint64_t bytesTotal_ = 0;
   std::function<std::vector<std::u16string>()> watched_;
   vexa::FXMainThreadBridge bridge_;
   vexa::FXWorker closer_;  // after bridge_: it is stopped before the bridge goes

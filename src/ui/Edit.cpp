@@ -7,6 +7,7 @@
 #include "system/WinText_win.h"
 #include "ui/SystemTheme.h"
 #include "ui/ThemeManager.h"
+#include "ui/logic/MiddleEllipsis.h"
 #include "ui/logic/TextLines.h"
 
 namespace vexa {
@@ -170,7 +171,8 @@ void FXEditBase::Paint(FXCanvas& c) {
   Gdiplus::RectF box(0.5f, 0.5f, c.Width() - 1.0f, c.Height() - 1.0f);
   const float radius = c.Sf(4);
   c.FillRound(box, radius, Hovered() && !editFocused_ ? BlendColor(fill, colors.foreground, 0.03) : fill);
-  c.StrokeRound(box, radius, colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x3A3A3A : 0xE3E3E3, 1.0f);
+  // A border that shows without the focus too: the box is found before it is clicked.
+  c.StrokeRound(box, radius, colors.highContrast ? colors.foreground : BlendColor(fill, colors.foreground, 0.35), 1.0f);
   // The bottom line: accent and thicker while typing.
   const float y = c.Height() - (editFocused_ ? c.Sf(1) : 0.5f);
   const FXColor line = editFocused_ ? colors.accent : BlendColor(fill, colors.foreground, 0.45);
@@ -197,6 +199,36 @@ void FXEdit::TextSet() {
   const int length = ::GetWindowTextLengthW(edit);
   ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
   ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  // The edit draws a new text at once, outside WM_PAINT: the shortened path is drawn on paint.
+  if (PathEllipsis) ::InvalidateRect(edit, nullptr, TRUE);
+}
+
+void FXEdit::EditPainted() {
+  HWND edit = EditHandle();
+  if (!PathEllipsis || !edit || EditFocused()) return;
+  const std::u16string text = Text();
+  RECT client{};
+  ::GetClientRect(edit, &client);
+  const LRESULT margins = ::SendMessageW(edit, EM_GETMARGINS, 0, 0);
+  const int left = LOWORD(margins), right = HIWORD(margins);
+  const int room = client.right - left - right;
+  const UINT dpi = Dpi();
+  const std::u16string shown = MiddleEllipsis(
+      text, [&](std::u16string_view t) { return MeasureTextAt(std::u16string(t), Font, dpi).cx <= room; });
+  if (shown == text) return;
+  HDC dc = ::GetDC(edit);
+  HGDIOBJ oldFont = ::SelectObject(dc, GetFont(Font, dpi));
+  const FXColor back = BackgroundColor();
+  const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
+  HBRUSH brush = ::CreateSolidBrush(back & 0xFFFFFF);
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ink & 0xFFFFFF);
+  RECT line{client.left + left, client.top, client.right - right, client.bottom};
+  ::DrawTextW(dc, tvr::W(shown), static_cast<int>(shown.size()), &line, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(edit, dc);
 }
 
 bool FXEdit::TextFits() {

@@ -49,6 +49,7 @@ class FXEditBase : public FXControl {
   bool TextIsName() const override { return false; }
   int MarginX = 10;
   int MarginY = 6;
+  bool EditFocused() const { return editFocused_; }
 
  private:
   static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
@@ -63,11 +64,15 @@ class FXEdit : public FXEditBase {
   explicit FXEdit(FXControl* parent, const std::u16string& text = {});
   // The end of the text is in view (a long path shows its end).
   bool TextFits() override;
+  // Without the focus, a path too long for the box shows its start and its end with "…"
+  // between them (the text itself stays whole; typing shows it as it is).
+  bool PathEllipsis = false;
 
  protected:
   RECT EditRect() const override;
   // A text set from outside shows its end, where a path names its folder.
   void TextSet() override;
+  void EditPainted() override;
 };
 
 enum class FXTextEncoding : uint8_t { UTF16LE, UTF8 };

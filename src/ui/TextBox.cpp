@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/ThemeManager.h"
+#include "ui/logic/MiddleEllipsis.h"
 
 namespace vexa {
 
@@ -45,6 +46,11 @@ FXTextBox::TextLayout FXTextBox::Layout(int width, int height, UINT dpi) const {
     while (MinFontHeight > 0 && out.font.Height > MinFontHeight &&
            MeasureTextAt(out.text, out.font, dpi).cx > roomX) {
       --out.font.Height;
+    }
+    if (PathEllipsis) {
+      out.text = MiddleEllipsis(out.text, [&](std::u16string_view t) {
+        return MeasureTextAt(std::u16string(t), out.font, dpi).cx <= roomX;
+      });
     }
   }
   out.flags = WordWrap ? DT_WORDBREAK : DT_SINGLELINE;

@@ -20,6 +20,9 @@ class FXTextBox : public FXControl {
   FXLayout3 LayoutVertical = FXLayout3::Beginning;
   bool AutoSize = false;  // height follows the text
   bool Elipsis = false;
+  // One line that is a path: too long for the box, it is drawn as its start and end with "…"
+  // between them (the window text stays whole).
+  bool PathEllipsis = false;
   // Single-line text wider than the box is drawn smaller, down to this height, before the
   // ellipsis applies; 0 keeps the font's height.
   int MinFontHeight = 0;

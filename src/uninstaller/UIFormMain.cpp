@@ -34,9 +34,6 @@ std::vector<std::u16string> AppProcessNames() {
 
 bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
 
-// The step row: four captions of 125 px, centred in the page (518 px wide inside its padding).
-constexpr int kStepWidth = 125;
-constexpr int kStepsLeft = (518 - 4 * kStepWidth) / 2;
 
 }  // namespace
 
@@ -70,7 +67,11 @@ void TFormMain::BuildPages() {
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
 
-  BuildUninstallPage(AddPage(PageUninstall, u"Page_Uninstall"));
+  const installer::TProgressPage progress =
+      AddProgressPage(PageUninstall, u"Page_Uninstall", u"\uE107", kUninstallStepCount);
+  FXTextBox2 = progress.status;
+  Uninstall_Progress = progress.bar;
+  Uninstall_Progress->Name = u"Uninstall_Progress";
 
   FXLayout* p = AddPage(PageSuccess, u"Page_Success");
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
@@ -80,19 +81,14 @@ void TFormMain::BuildPages() {
   ctrl_text_kept->WordWrap = true;
   ctrl_text_kept->SetBounds(50, 150, 458, 110);
 
-  p = AddPage(PageError, u"Page_Error");
-  // Room for four lines of text (German and Japanese take them).
-  AddPageHeader(p, u"\uEA39", u"[[mainui@error_title]]", u"[[mainui@error_text]]", 110)->IconColor =
-      static_cast<FXColor>(0x2B1CC4);
-  ctrl_text_error = new FXTextBox(p, u"ERROR_CODE");
-  ctrl_text_error->Name = u"ctrl_text_error";
-  ctrl_text_error->SetFont(UiFont(18, true));
-  ctrl_text_error->SetBounds(50, 175, 458, 30);
+  const installer::TErrorPage error = AddErrorPage(PageError);
+  p = error.page;
+  ctrl_text_error = error.code;
   ctrl_text_left = new FXTextBox(p, u"");
   ctrl_text_left->Name = u"ctrl_text_left";
   ctrl_text_left->SetFont(UiFont(14));
   ctrl_text_left->WordWrap = true;
-  ctrl_text_left->SetBounds(50, 209, 458, 90);
+  ctrl_text_left->SetBounds(10, 262, 498, 78);
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
@@ -109,38 +105,6 @@ void TFormMain::BuildWelcomePage(FXLayout* p) {
   Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 125, 120);
   p->LabelledBy = Program_title;
   Program_Install_Description->Name = u"Program_Install_Description";
-}
-
-void TFormMain::BuildUninstallPage(FXLayout* p) {
-  Uninstall_Progress = new FXProgress(p);
-  Uninstall_Progress->Name = u"Uninstall_Progress";
-  Uninstall_Progress->SetBounds(kStepsLeft, 50, 4 * kStepWidth, 20);
-  FXTextBox2 = new FXTextBox(p, u"[[mainui@installing_title]]");
-  FXTextBox2->Name = u"FXTextBox2";
-  FXTextBox2->SetFont(UiFont(22, true));
-  FXTextBox2->LayoutHorizontal = FXLayout3::Center;
-  FXTextBox2->SetBounds(4, 90, 510, 34);
-  // The status line names the page and its progress bar.
-  p->LabelledBy = Uninstall_Progress->LabelledBy = FXTextBox2;
-  auto* icon = new FXIconView(p, u"\uE107");
-  icon->SetBounds(229, 135, 60, 60);
-  // Four step captions with thin lines between them.
-  for (int i = 0; i < kUninstallStepCount; ++i) {
-    const int x = kStepsLeft + i * kStepWidth;
-    if (i > 0) {
-      auto* line = new FXLayout(p);
-      line->InvertedBackground = true;
-      line->SetBounds(x, 215, 1, 40);
-    }
-    auto* step = new FXTextBox(p, u"[[mainui@installing_s" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u"]]");
-    step->SetFont(UiFont(14));
-    step->LayoutHorizontal = FXLayout3::Center;
-    step->LayoutVertical = FXLayout3::Center;
-    // Two lines where a translation needs them ("Supprimer la configuration").
-    step->WordWrap = true;
-    step->Elipsis = true;
-    step->SetBounds(x + 1, 215, kStepWidth - 2, 40);
-  }
 }
 
 void TFormMain::FormCreate() {
@@ -164,7 +128,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   if (tag == PageUninstall) {
     const std::vector<std::u16string> running = tvr::GetRunningAppProcesses(AppProcessNames());
     if (PageToShow(tag, running) == PageProcesses) {
-      Process_Names->SetItems(running);
+      ShowRunningPrograms(running, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
       ShowPage(PageProcesses);
       return;
     }
@@ -179,7 +143,8 @@ void TFormMain::ShowPage(uint8_t tag) {
   const TUninstallButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, false, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) {
-    ctrl_text_error->SetText(UninstallError);
+    // A folder that is not ours was left alone: the sentence says why nothing was removed.
+    ShowError(UninstallError, UninstallOutcome.refused ? u"error_advice_notours" : u"");
     const std::u16string left = LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
     const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
     ctrl_text_left->SetText(left.empty() || kept.empty() ? left + kept : left + u"\r\n" + kept);
@@ -195,6 +160,10 @@ void TFormMain::ShowPage(uint8_t tag) {
 
 uint8_t TFormMain::NextPage(uint8_t page) {
   const TNextPage next = uninstaller::NextPage(page, AppIsRunning);
+  // Next stays while the application runs: the page says so, over the list as it is now.
+  if (page == PageProcesses && next.page == PageNone) {
+    ShowRunningPrograms(tvr::GetRunningAppProcesses(AppProcessNames()), TWaitNote::Show);
+  }
   if (next.close) {
     CloseAfterFinish = true;
     ExitIfAutoClose();
@@ -209,8 +178,8 @@ void TFormMain::NavClicker(FXControl* sender) {
 void TFormMain::UninstallTickTimer() {
   // Every step runs before the result page, as in a silent run: a step that failed (a shortcut
   // that stays) never skips the removal of the record by a later one.
-  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, FXTextBox2, Uninstall_Progress,
-                 [this] { FinishUninstall(); }, DoUninstallStep});
+  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, [this] { FinishUninstall(); },
+                 DoUninstallStep});
 }
 
 void TFormMain::FinishUninstall() {

@@ -46,7 +46,6 @@ class TFormMain : public installer::TWizardFrame {
  private:
   void BuildPages();
   void BuildWelcomePage(vexa::FXLayout* page);
-  void BuildUninstallPage(vexa::FXLayout* page);
 
   void NavClicker(vexa::FXControl* sender);
   void UninstallTickTimer();

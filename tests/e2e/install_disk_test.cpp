@@ -133,6 +133,66 @@ TEST_F(SmallDrive, DriveFilledDuringTheUpdateRollsBackAndGivesTheSpaceBack) {
   EXPECT_TRUE(InstalledApplicationStarts(dir_));
 }
 
+// The Settings page tells the space the installation needs and the space free on the drive of
+// the path as it is typed; a path on no drive shows no free figure; a folder on a drive without
+// room is refused before Next, and nothing is created there.
+TEST_F(SmallDrive, SettingsPageFollowsTheDrivesSpaceAndRefusesAFolderWithoutRoom) {
+  std::optional<Process> p;
+  p.emplace(InstallerExe(), L"--language en --user");
+  HWND form = WaitForTopWindow(p->Id(), L"FXForm");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_License"));
+  ::Sleep(300);
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(NextButton(form)); }));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Settings"));
+  HWND path = Descendants(form, L"FXEdit", true).at(0);
+
+  // The default folder lies on C:.
+  std::wstring label;
+  ASSERT_TRUE(WaitFor([&] { return !TextAfterLabel(form, L"Free space (", &label).empty(); }));
+  EXPECT_EQ(label, L"Free space (C:):");
+  const std::wstring needed = TextAfterLabel(form, L"Space required:");
+  ASSERT_GT(needed.size(), 3u);
+  const uint64_t neededMB = std::stoull(needed);
+  EXPECT_GE(neededMB, 4u) << "the check's margin at least";
+
+  // A folder on the small drive, not there yet: the drive's own figure.
+  SetText(path, dir_);
+  const std::wstring driveFree = std::to_wstring(FreeBytes() >> 20) + L" MB";
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (T:):") == driveFree; }))
+      << Narrow(TextAfterLabel(form, L"Free space (", &label)) << " " << Narrow(label);
+  EXPECT_EQ(TextAfterLabel(form, L"Space required:"), needed);
+
+  // A drive that does not exist: no free figure, the need still shown.
+  SetText(path, L"Q:\\Pelinor\\");
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (").empty(); }));
+  EXPECT_EQ(TextAfterLabel(form, L"Space required:"), needed);
+
+  // Another writer leaves 1 MB: the figure follows, and Next refuses the folder.
+  Fill(Filler(), 1u << 20);
+  const std::wstring fullFree = std::to_wstring(FreeBytes() >> 20) + L" MB";
+  ASSERT_NE(fullFree, driveFree);
+  SetText(path, dir_);
+  EXPECT_TRUE(WaitFor([&] { return TextAfterLabel(form, L"Free space (T:):") == fullFree; }))
+      << Narrow(TextAfterLabel(form, L"Free space (T:):"));
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  Dialog d = WaitForDialog(p->Id());
+  ASSERT_NE(d.hwnd, nullptr);
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{
+                         L"Invalid path",
+                         L"There is not enough free space on this drive for the app. Free some space, or choose a "
+                         L"folder on another drive."}));
+  ASSERT_TRUE(AnswerDialogWith(d, IDOK));
+  EXPECT_EQ(VisiblePage(form), L"Page_Settings");
+  EXPECT_TRUE(WaitForFocus(form, [&](HWND h) { return h == path || ::IsChild(path, h); }));
+  EXPECT_FALSE(DirectoryExists(dir_));
+  EXPECT_TRUE(QuitWindow(p->Id()));
+}
+
 // An installation on another drive than %TEMP%: the waiting Uninstall.exe cannot be moved to the
 // temporary folder, and the quiet uninstall still removes everything, its own file last.
 TEST_F(SmallDrive, QuietUninstallOfAnInstallationOnAnotherDriveRemovesEverything) {

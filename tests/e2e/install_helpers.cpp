@@ -279,4 +279,34 @@ void ExpectUnchanged(const std::wstring& dir, HKEY root, const InstallationSnaps
   EXPECT_EQ(now.beside, before.beside) << "something was left beside the install folder";
 }
 
+void ExpectErrorPage(HWND form, const std::wstring& advice, const std::wstring& code, const std::string& logLine) {
+  EXPECT_NE(gui::FindControl(form, L"FXTextBox", advice), nullptr) << std::string(advice.begin(), advice.end());
+  EXPECT_EQ(gui::TextAfterLabel(form, L"Error code:"), code);
+  const std::wstring log = gui::TextAfterLabel(form, L"Log file:");
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(ReadFileBytes(log).find(logLine), std::string::npos) << std::string(log.begin(), log.end());
+  EXPECT_TRUE(ProcessesNamed(L"notepad.exe").empty());
+  ASSERT_TRUE(gui::ClickButton(form, L"Open log"));
+  EXPECT_TRUE(WaitFor([] { return !ProcessesNamed(L"notepad.exe").empty(); }));
+  EndProcessesNamed(L"notepad.exe");
+}
+
+void ExpectProgressShown(const gui::ProgressWatch& watch, const std::vector<std::wstring>& steps,
+                         const std::vector<std::wstring>& work, const std::map<size_t, std::wstring>& countOf) {
+  EXPECT_EQ(watch.marked, steps);
+  const std::wstring n = std::to_wstring(steps.size());
+  size_t last = 0;
+  for (size_t i = 0; i < steps.size() && i < work.size(); ++i) {
+    const auto other = countOf.find(i);
+    const std::wstring count = other != countOf.end() ? other->second : L"Step " + std::to_wstring(i + 1) + L" of " + n;
+    const size_t at = gui::FirstViewWith(watch.views, {work[i], count});
+    EXPECT_LT(at, watch.views.size()) << std::string(steps[i].begin(), steps[i].end());
+    EXPECT_GE(at, last) << std::string(steps[i].begin(), steps[i].end());
+    last = at;
+  }
+  ASSERT_FALSE(watch.views.empty());
+  EXPECT_EQ(watch.views.back().bar, L"100");
+  EXPECT_EQ(gui::FirstViewWith({watch.views.back()}, {L"100%  \u00B7  Step " + n + L" of " + n}), 0u);
+}
+
 }  // namespace e2e::install

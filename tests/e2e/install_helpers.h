@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "wizard_gui.h"
 #include "setup/logic/InstallManifest.h"
 
 namespace e2e::install {
@@ -62,6 +63,14 @@ inline void EndAppProcesses() { EndProcessesNamed(L"PelinorDesktop.exe"); }
 
 // The button with that caption in an open message dialog ("FXDialogForm"), or null.
 HWND FindDialogButton(const std::wstring& caption);
+// The English error page of either program: the sentence of what failed and what to do, the
+// code, and the log file that holds logLine, which "Open log" opens (in Notepad, ended here).
+void ExpectErrorPage(HWND form, const std::wstring& advice, const std::wstring& code, const std::string& logLine);
+// A watched progress page (English): each step marked in order; each step's work shown with its
+// count ("Step 2 of 5", or countOf's text for a step that counts otherwise), in order; and the
+// bar full with "100%  ·  Step N of N" in the last view before the result page.
+void ExpectProgressShown(const gui::ProgressWatch& watch, const std::vector<std::wstring>& steps,
+                         const std::vector<std::wstring>& work, const std::map<size_t, std::wstring>& countOf = {});
 
 // Entries of the installers' temporary root (<TEMP>\tavrinsoft\installer), and the private
 // folders "<Windows>\Temp\tavs-installer-<guid>" of runs with administrator rights.

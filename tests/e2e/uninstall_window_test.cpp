@@ -182,9 +182,16 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
 
   NextTo(form, L"Uninstall", L"Page_Processes");
   EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
-  // Next stays while the application runs.
+  // The page speaks of the uninstall, not of an installation.
+  const std::wstring waits = L"Next waits until these programs have closed. Close them yourself, or press Terminate All.";
+  EXPECT_NE(FindControl(form, L"FXTextBox",
+                        L"The following programs must be closed before the uninstall can go on. Please save any work "
+                        L"you may have, and close them."),
+            nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", waits), nullptr);
+  // Next stays while the application runs, and says why.
   ASSERT_TRUE(ClickButton(form, L"Next"));
-  ::Sleep(600);
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", waits) != nullptr; }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes");
   EXPECT_TRUE(FileExists(install::UserInstallDir() + L"PelinorDesktop.exe"));
 
@@ -192,9 +199,32 @@ TEST_F(UninstallWindow, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(AnswerDialog(WaitForDialog(p_->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes") << "terminating does not change the page";
+  // The emptied list changes the heading and text; nothing to wait for any more.
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", L"All programs are closed") != nullptr; }));
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Nothing is in the way any more. Press Next to go on."), nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", L"The following processes need to be closed"), nullptr);
+  EXPECT_EQ(FindControl(form, L"FXTextBox", waits), nullptr);
   NextTo(form, L"Next", L"Page_Uninstall");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p_->Wait(), 0u);
+}
+
+// The uninstalling page is the installer's: the step that runs marked with its work in plain
+// words, the percentage and count below the bar, and the bar full before the success page.
+TEST_F(UninstallWindow, ProgressPageMarksEachStepAndEndsFull) {
+  InstallForUser();
+  HWND form = Start(L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  ASSERT_TRUE(ClickButton(form, L"Uninstall"));
+  const ProgressWatch watch = WatchProgress(form, L"Page_Uninstall");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  install::ExpectProgressShown(watch, {L"Remove shortcuts", L"Delete files", L"Unregister", L"Clean up"},
+                               {L"Removing the shortcuts\u2026", L"Deleting the application's files\u2026",
+                                L"Removing the application from the list of installed programs\u2026",
+                                L"Cleaning up\u2026"});
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p_->Wait(), 0u);
 }
@@ -238,6 +268,11 @@ TEST_F(UninstallWindow, RefusedRecordEndsOnTheErrorPageWithItsCodeAndTwo) {
   EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_FILES"), nullptr);
   EXPECT_NE(FindControl(form, L"FXTextBox", L"The recorded folder does not hold this application:\r\n" + profile + L"\\"),
             nullptr);
+  // Why nothing was removed and what to do, the code and the log, which the page's button opens.
+  install::ExpectErrorPage(form,
+                           L"The folder in the uninstall record does not hold this application, so nothing was "
+                           L"removed. Install the application again to repair it, then uninstall it.",
+                           L"DELETE_FILES", "does not hold this application");
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");
   // Hands off: the record stays, so the user can repair or retry.
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
@@ -259,6 +294,10 @@ TEST_F(UninstallWindow, UndeletableShortcutStillEndsWithTheRecordRemovedAndIsNam
   ::CloseHandle(held);
   ASSERT_TRUE(shown) << "showing " << Narrow(VisiblePage(form));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"DELETE_SHORTCUT"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox",
+                        L"A shortcut of the application could not be deleted. Delete it yourself, or restart the "
+                        L"computer and run the uninstaller again."),
+            nullptr);
   EXPECT_NE(FindControl(form, L"FXTextBox", L"Not removed:\r\n" + link), nullptr);
   EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));

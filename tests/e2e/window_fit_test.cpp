@@ -232,8 +232,10 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Begin(run);
   Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
-  // An existing folder where the default path points: the Settings page asks about it.
+  // A folder of other files where the default path points: the Settings page refuses it.
   ::SHCreateDirectoryExW(nullptr, install::UserInstallDir().c_str(), nullptr);
+  const std::wstring otherFile = install::UserInstallDir() + L"letter.txt";
+  WriteFileBytes(otherFile, "not ours");
   HWND form = Start(InstallerExe(), L"--language " + run.language);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
@@ -256,8 +258,9 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Next(form, L"Page_Settings");
   Page(form, L"installer_Page_Settings");
   Next(form, L"");
-  DialogPage(L"installer_dialog_direxists", 1);  // No: install into the existing folder
-  ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
+  DialogPage(L"installer_dialog_otherfiles", 0);
+  ::DeleteFileW(otherFile.c_str());
+  Next(form, L"Page_Ready");
   Page(form, L"installer_Page_Ready");
   Click(InfoButton(form));
   HWND sheet = WaitForTopWindow(p_->Id(), L"FXDialogForm");

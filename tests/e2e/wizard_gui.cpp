@@ -2,6 +2,9 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "Harness.h"
 #include "WindowPng.h"
 #include "ui/logic/AccessKeys.h"
@@ -213,6 +216,107 @@ bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout) {
       timeout);
   ::CloseHandle(process);
   return ended;
+}
+
+std::wstring TextAfterLabel(HWND root, const std::wstring& labelPrefix, std::wstring* label) {
+  const std::vector<HWND> texts = Descendants(root, L"FXTextBox", true);
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    const std::wstring text = WindowText(texts[i]);
+    if (text.rfind(labelPrefix, 0) != 0) continue;
+    if (label) *label = text;
+    return WindowText(texts[i + 1]);
+  }
+  return {};
+}
+
+namespace {
+
+// The progress page's windows, found once: reading every window of the form at each look would
+// take longer than the step a look should catch.
+struct ProgressWindows {
+  HWND page = nullptr;
+  HWND marker = nullptr;
+  std::vector<std::pair<RECT, std::wstring>> captions;  // the step row, with its texts
+  std::vector<HWND> texts;                             // every other text of the page
+  HWND bar = nullptr;
+};
+
+ProgressWindows FindProgressWindows(HWND form, const std::wstring& page) {
+  ProgressWindows w;
+  for (HWND layout : Descendants(form, L"FXLayout", false)) {
+    const std::wstring text = WindowText(layout);
+    if (text == L"Step_Marker") w.marker = layout;
+    if (text == page) w.page = layout;
+  }
+  RECT mark{};
+  if (w.marker) ::GetWindowRect(w.marker, &mark);
+  for (HWND text : Descendants(w.page, L"FXTextBox", true)) {
+    RECT r{};
+    ::GetWindowRect(text, &r);
+    if (w.marker && r.bottom <= mark.top + 2 && r.bottom >= mark.top - 10) {
+      w.captions.emplace_back(r, WindowText(text));
+    } else {
+      w.texts.push_back(text);
+    }
+  }
+  const std::vector<HWND> bars = Descendants(w.page, L"FXProgress", true);
+  if (!bars.empty()) w.bar = bars.front();
+  return w;
+}
+
+// The caption the mark is under now; empty while none is marked. Asks the system only, never the
+// program, so it answers while a step runs.
+std::wstring MarkedCaption(const ProgressWindows& w) {
+  if (!w.marker || !::IsWindowVisible(w.marker)) return {};
+  RECT mark{};
+  ::GetWindowRect(w.marker, &mark);
+  const LONG middle = (mark.left + mark.right) / 2;
+  for (const auto& [r, text] : w.captions) {
+    if (r.left <= middle && middle <= r.right) return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The window text as the system keeps it, without asking the window's thread (which is busy
+// while a step runs).
+std::wstring StoredText(HWND hwnd) {
+  wchar_t buffer[1024] = {};
+  const int n = ::InternalGetWindowText(hwnd, buffer, 1024);
+  return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+ProgressWatch WatchProgress(HWND form, const std::wstring& page, std::chrono::milliseconds timeout) {
+  ProgressWatch watch;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (VisiblePage(form) != page && std::chrono::steady_clock::now() < end) ::Sleep(5);
+  const ProgressWindows w = FindProgressWindows(form, page);
+  if (!w.page) return watch;
+  // Only the system is asked from here on, so every state between two steps is seen.
+  while (::IsWindowVisible(w.page) && std::chrono::steady_clock::now() < end) {
+    const std::wstring marked = MarkedCaption(w);
+    if (!marked.empty() && (watch.marked.empty() || watch.marked.back() != marked)) watch.marked.push_back(marked);
+    ProgressView view;
+    for (HWND text : w.texts) view.texts.push_back(StoredText(text));
+    if (w.bar) view.bar = StoredText(w.bar);
+    if (watch.views.empty() || watch.views.back().texts != view.texts || watch.views.back().bar != view.bar) {
+      watch.views.push_back(std::move(view));
+    }
+    ::Sleep(1);
+  }
+  return watch;
+}
+
+size_t FirstViewWith(const std::vector<ProgressView>& views, const std::vector<std::wstring>& parts) {
+  for (size_t i = 0; i < views.size(); ++i) {
+    const auto has = [&](const std::wstring& part) {
+      return std::any_of(views[i].texts.begin(), views[i].texts.end(),
+                         [&](const std::wstring& t) { return t.find(part) != std::wstring::npos; });
+    };
+    if (std::all_of(parts.begin(), parts.end(), has)) return i;
+  }
+  return views.size();
 }
 
 bool SaveScreenshot(HWND hwnd, const std::wstring& path) { return screenshot::SaveWindowPng(hwnd, path); }

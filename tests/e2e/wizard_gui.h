@@ -61,6 +61,27 @@ bool AnswerDialogWith(const Dialog& dialog, int id);
 // when one comes. True when the process ended within the timeout.
 bool QuitWindow(DWORD processId, std::chrono::milliseconds timeout = 20s);
 
+// The text of the text box right after the visible one whose text begins with labelPrefix (a
+// label and its value: the space rows, the error page's log); empty while no such label shows.
+// label (when given) receives the label's whole text.
+std::wstring TextAfterLabel(HWND root, const std::wstring& labelPrefix, std::wstring* label = nullptr);
+
+// What the progress page showed: its texts and the bar's value, one view per change, and the
+// step captions marked, in order, each once. Only the system is asked (where the mark is, the
+// texts it keeps): the program is busy while a step runs and answers nothing meanwhile.
+struct ProgressView {
+  std::vector<std::wstring> texts;
+  std::wstring bar;
+};
+struct ProgressWatch {
+  std::vector<ProgressView> views;
+  std::vector<std::wstring> marked;
+};
+// From when the page shows (it may still be coming) until another page shows.
+ProgressWatch WatchProgress(HWND form, const std::wstring& page, std::chrono::milliseconds timeout = 60s);
+// The index of the first view with a text that contains each of the parts; views.size() when none.
+size_t FirstViewWith(const std::vector<ProgressView>& views, const std::vector<std::wstring>& parts);
+
 // What the window shows on the screen, as a PNG file.
 bool SaveScreenshot(HWND hwnd, const std::wstring& path);
 // Folder for screenshots: %TAVS_SCREENSHOTS% or <bin>\screenshots; created when missing.

@@ -17,6 +17,8 @@ using namespace e2e::install;
 
 namespace {
 
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
 class Wizard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -213,30 +215,26 @@ TEST_F(Wizard, SettingsPageNamesWhatIsWrongWithThePath) {
 
   struct Case {
     std::wstring path;
-    bool existsQuestion;  // the folder exists: the wizard first offers a sub-folder (answered No)
     std::wstring message;
   };
+  // One message each, no question first; the focus goes back into the path to change it.
   const Case cases[] = {
-      {L"C:\\bad|name", false, L"The path contains characters or names that Windows does not allow."},
-      {L"Pelinor", false, L"Enter a full path, starting with a drive letter such as C:"},
-      {documents, true, L"This is a folder of Windows or of your files. Choose a new folder for the app."},
-      {letters, true, L"This folder already holds other files. Choose an empty or a new folder."},
+      {L"C:\\bad|name", L"The path contains characters or names that Windows does not allow."},
+      {L"Pelinor", L"Enter a full path, starting with a drive letter such as C:"},
+      {documents, L"This is a folder of Windows or of your files. Choose a new folder for the app."},
+      {letters, L"This folder already holds other files. Choose an empty or a new folder."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
     SetText(path, c.path);
     ASSERT_TRUE(ClickButton(form, L"Next"));
     Dialog d = WaitForDialog(p->Id());
-    if (c.existsQuestion) {
-      ASSERT_NE(d.hwnd, nullptr);
-      EXPECT_EQ(d.texts.at(0), L"Directory exists");
-      ASSERT_TRUE(AnswerDialog(d, L"No"));
-      d = WaitForDialog(p->Id());
-    }
     ASSERT_NE(d.hwnd, nullptr);
     EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Invalid path", c.message}));
     ASSERT_TRUE(AnswerDialog(d, L"OK"));
+    EXPECT_TRUE(WaitFor([&] { return FindDialogButton(L"OK") == nullptr; }));
     EXPECT_EQ(VisiblePage(form), L"Page_Settings");
+    EXPECT_TRUE(WaitForFocus(form, [&](HWND h) { return h == path || ::IsChild(path, h); }));
   }
   EXPECT_EQ(ListFolder(letters), std::vector<std::wstring>{L"dear.txt"});
   EXPECT_FALSE(DirectoryExists(L"C:\\bad"));
@@ -253,9 +251,13 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
   NextTo(form, L"Next", L"Page_Processes");
   EXPECT_NE(FindControl(form, L"FXLinearStringsList", L"PelinorDesktop.exe"), nullptr);
-  // Next keeps the page while the application runs.
+  // Next keeps the page while the application runs, and says why.
   ASSERT_TRUE(ClickButton(form, L"Next"));
-  ::Sleep(600);
+  EXPECT_TRUE(WaitFor([&] {
+    return FindControl(form, L"FXTextBox",
+                       L"Next waits until these programs have closed. Close them yourself, or press Terminate All.") !=
+           nullptr;
+  }));
   EXPECT_EQ(VisiblePage(form), L"Page_Processes");
 
   // Terminate All asks first; Yes ends the program and the list shows it no more.
@@ -263,6 +265,7 @@ TEST_F(Wizard, RunningApplicationShowsProcessesPageUntilTerminated) {
   ASSERT_TRUE(AnswerDialog(WaitForDialog(p->Id()), L"Yes"));
   ASSERT_TRUE(WaitFor([] { return AppProcesses().empty(); }));
   EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXLinearStringsList", L"") != nullptr; }));
+  EXPECT_TRUE(WaitFor([&] { return FindControl(form, L"FXTextBox", L"All programs are closed") != nullptr; }));
   NextTo(form, L"Next", L"Page_License");
   // Previous on the licence page goes to Welcome, never back to the processes page.
   NextTo(form, L"Previous", L"Page_Welcome");
@@ -275,6 +278,32 @@ TEST_F(Wizard, StartSwitchInstallsStraightAway) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
   EXPECT_TRUE(FileExists(UserInstallDir() + L"PelinorDesktop.exe"));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p->Wait(), 0u);
+}
+
+// The installing page marks the step that runs and names its work in plain words, with the
+// percentage and the count below the bar; the bar shows 100 before the success page does.
+TEST_F(Wizard, ProgressPageMarksEachStepAndEndsFull) {
+  std::optional<Process> p;
+  HWND form = Start(p, L"--language en --user");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  NextTo(form, L"Next", L"Page_License");
+  Click(WaitForControl(form, L"FXRadioButton", L"Agree"));
+  NextTo(form, L"Next", L"Page_Settings");
+  NextTo(form, L"Next", L"Page_Ready");
+  ASSERT_TRUE(ClickButton(form, L"Install"));
+  // From before the page shows: its first step must not be missed.
+  const ProgressWatch watch = WatchProgress(form, L"Page_Installing");
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success"));
+  // Each step marked, its work in plain words with its number (copying counts its data), in order.
+  ExpectProgressShown(watch, {L"Prepare", L"Read package", L"Copy files", L"Register", L"Verify"},
+                      {L"Checking the folder and the free space\u2026", L"Reading the installation package\u2026",
+                       L"Copying the application's files\u2026",
+                       L"Creating shortcuts and registering the application\u2026",
+                       L"Checking the installed files\u2026"},
+                      {{2, L" MB written"}});
   ASSERT_TRUE(ClickButton(form, L"Close"));
   EXPECT_EQ(p->Wait(), 0u);
 }
@@ -302,6 +331,11 @@ TEST_F(Wizard, CorruptPayloadEndsOnTheErrorPageAndCleansUpOnlyItsOwn) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_Error", std::chrono::seconds(60)));
   EXPECT_NE(FindControl(form, L"FXTextBox", L"UNZIP_INSTALLDIR"), nullptr);
+  // What failed and what to do, the code and the log, which the page's button opens.
+  ExpectErrorPage(form,
+                  L"The application's files could not be written to the install folder. Make sure the drive has free "
+                  L"space and that no other program uses the folder, then try again.",
+                  L"UNZIP_INSTALLDIR", "Step 3 failed: UNZIP_INSTALLDIR");
   ExpectUnchanged(UserInstallDir(), HKEY_CURRENT_USER, before);
 
   // No keeps everything; Yes removes nothing that was there before the run. The page stays.

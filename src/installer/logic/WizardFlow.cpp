@@ -4,7 +4,6 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/SwitchName.h"
 #include "setup/logic/InstallPath.h"
-#include "setup/logic/InstallerConfig.h"
 #include "system/CommandLine.h"
 #include "system/Files.h"
 #include "system/Text.h"
@@ -15,21 +14,6 @@ namespace {
 constexpr std::u16string_view kDialogs = u"DIALOGS";
 
 std::u16string Dialogs(std::u16string_view key) { return tvr::languages::Translate(key, kDialogs); }
-
-uint8_t ExistingFolderQuestion(TWizardContext& c) {
-  const std::u16string path = c.host.PathText();
-  const std::u16string sub = tvr::SafeFileName(config::ProgramName);
-  if (c.previousExists || !c.host.DirectoryExists(tvr::LowerAscii(path))) return PageReady;
-  const int answer = c.host.ShowMessage(Dialogs(u"direxists_title"), FormatOne(Dialogs(u"direxists_text"), sub),
-                                        TMessageButtons::YesNoCancel);
-  if (answer == kMessageCancel) return PageNone;
-  if (answer == kMessageYes) {
-    // Stay, so the user sees the new path before going on.
-    c.host.SetPathText(tvr::IncludeTrailingPathDelimiter(path) + sub);
-    return PageNone;
-  }
-  return PageReady;
-}
 
 }  // namespace
 
@@ -64,7 +48,9 @@ uint8_t NextPage(uint8_t page, TWizardContext& c) {
       c.host.ShowMessage(Dialogs(u"licenseagree_title"), Dialogs(u"licenseagree_text"), TMessageButtons::OK);
       return PageNone;
     case PageSettings:
-      return ExistingFolderQuestion(c);
+      // Leaving the page checks the folder (SaveSettingsPage): an existing one is refused or
+      // taken, never asked about.
+      return PageReady;
     case PageReady:
       return PageInstalling;
     case PageSuccess:
@@ -124,6 +110,7 @@ std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, co
   if (!host.WhyRefused(path).empty()) return u"cantinstall_txt_systemfolder";
   // Installing empties the folder first: only an empty one or our own installation.
   if (host.FolderHolds(path) == TFolderHolds::SomethingElse) return u"cantinstall_txt_otherfiles";
+  if (!host.RoomFor(path)) return u"cantinstall_txt_nospace";
   if (normalPath) *normalPath = path;
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installer/logic/FolderSpace.h"
 #include "installer/logic/ReadySummary.h"
 
 using namespace installer;
@@ -70,3 +71,29 @@ TEST(ReadySummary, FactsTakeTheShortcutsTheInstallMakes) {
 }
 
 }  // namespace
+
+// The Settings page's room rows: what is needed always, the drive's free space only where a drive
+// answered; needed rounds up and free rounds down, so neither flatters the drive.
+TEST(FolderSpace, RowsNameTheDriveAndRoundAgainstTheDrive) {
+  const auto text = [](std::u16string_view key) -> std::u16string {
+    if (key == u"settings_space_free") return u"Free (%s):";
+    return Key(key);
+  };
+  constexpr uint64_t kMB = 1024 * 1024;
+  struct Case {
+    TDriveSpace space;
+    std::vector<std::u16string> rows;
+  };
+  const Case cases[] = {
+      {{12 * kMB + 1, true, 20 * kMB - 1, u"T:\\"}, {u"[ready_space]=13 MB", u"Free (T:):=19 MB"}},
+      {{12 * kMB, true, 0, u"C:\\"}, {u"[ready_space]=12 MB", u"Free (C:):=0 MB"}},
+      {{12 * kMB, true, 5 * kMB, u"\\\\srv\\share\\"}, {u"[ready_space]=12 MB", u"Free (\\\\srv\\share):=5 MB"}},
+      // A path on no drive: no free figure.
+      {{12 * kMB, false, 0, u""}, {u"[ready_space]=12 MB"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> rows;
+    for (const TReadyRow& row : FolderSpaceRows(c.space, text)) rows.push_back(row.label + u"=" + row.value);
+    EXPECT_EQ(rows, c.rows);
+  }
+}

@@ -70,9 +70,11 @@ class FakeHost : public TWizardHost {
     const auto it = holds.find(Lower(folder));
     return it == holds.end() ? TFolderHolds::Nothing : it->second;
   }
+  bool RoomFor(const std::u16string& folder) override { return full.count(Lower(folder)) == 0; }
 
   std::set<std::u16string> refused;              // lower case, with the trailing separator
   std::map<std::u16string, TFolderHolds> holds;  // lower case, with the trailing separator
+  std::set<std::u16string> full;                 // no room there; lower case, with the separator
 
   static std::u16string Lower(std::u16string s) {
     for (auto& c : s)
@@ -236,49 +238,28 @@ TEST_F(WizardFlow, LaterPages) {
   EXPECT_EQ(NextPage(PageNone, ctx), 1);
 }
 
-TEST_F(WizardFlow, ExistingFolderQuestion) {
-  struct Case {
-    bool exists, previous;
-    int answer;
-    uint8_t result;
-    std::u16string pathAfter;
-    bool asked;
-  };
-  const std::u16string path = u"C:\\Apps\\Target";
-  const Case cases[] = {
-      {false, false, 0, 6, path, false},
-      {true, false, kMessageCancel, 0, path, true},
-      {true, false, kMessageYes, 0, path + u"\\Pelinor", true},
-      {true, false, kMessageNo, 6, path, true},
-      {true, true, 0, 6, path, false},
-  };
-  for (const Case& c : cases) {
+// Next on the Settings page asks nothing, whatever the folder holds: leaving the page checks it
+// (SettingsPathChecks), and refuses a folder of other files with one message.
+TEST_F(WizardFlow, ExistingFolderAsksNoQuestion) {
+  for (const bool previous : {false, true}) {
     host = FakeHost{};
-    host.path = path;
-    if (c.exists) host.folders.insert(u"c:\\apps\\target");
-    host.answers = {c.answer};
-    previousExists = c.previous;
+    host.path = u"C:\\Apps\\Target";
+    host.folders.insert(u"c:\\apps\\target");
+    host.holds[u"c:\\apps\\target\\"] = TFolderHolds::SomethingElse;
+    previousExists = previous;
     auto ctx = Context();
-    EXPECT_EQ(NextPage(PageSettings, ctx), c.result);
-    EXPECT_EQ(host.path, c.pathAfter);
-    ASSERT_EQ(host.messages.size(), c.asked ? 1u : 0u);
-    if (c.asked) {
-      EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@direxists_title]]");
-      EXPECT_EQ(host.messages[0].buttons, TMessageButtons::YesNoCancel);
-    }
+    EXPECT_EQ(NextPage(PageSettings, ctx), PageReady);
+    EXPECT_EQ(host.path, u"C:\\Apps\\Target");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(SaveSettingsPage(ctx), u"cantinstall_txt_otherfiles");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, u"[[DIALOGS@cantinstall_title]]");
+    EXPECT_EQ(host.messages[0].text, u"[[DIALOGS@cantinstall_txt_otherfiles]]");
+    EXPECT_EQ(host.messages[0].buttons, TMessageButtons::OK);
   }
-  // Yes on a path that already ends with a separator adds none.
-  host = FakeHost{};
-  previousExists = false;
-  host.path = u"C:\\Apps\\Target\\";
-  host.folders.insert(u"c:\\apps\\target\\");
-  host.answers = {kMessageYes};
-  auto ctx = Context();
-  EXPECT_EQ(NextPage(PageSettings, ctx), 0);
-  EXPECT_EQ(host.path, u"C:\\Apps\\Target\\Pelinor");
 }
 
-TEST_F(WizardFlow, ExistingFolderTextNamesTheSubFolder) {
+TEST_F(WizardFlow, FormatOneFillsTheFirstPlaceholder) {
   // With a real text format, "%s" becomes the sub-folder name.
   EXPECT_EQ(FormatOne(u"called \"%s\"? Otherwise", u"Pelinor"), u"called \"Pelinor\"? Otherwise");
   EXPECT_EQ(FormatOne(u"Welcome to the %S installer", u"Pelinor"), u"Welcome to the Pelinor installer");
@@ -323,6 +304,9 @@ TEST_F(WizardFlow, SettingsPathChecks) {
       {u"C:\\Apps\\Letters", false, u"cantinstall_txt_otherfiles"},
       {u"C:\\Apps\\Old Peli", false, u""},  // our own installation is replaced
       {u"C:\\Apps\\Empty", false, u""},
+      {u"C:\\Apps\\Full", false, u"cantinstall_txt_nospace"},
+      // A folder of other files is refused for what it holds, whatever the room.
+      {u"C:\\Apps\\Letters Full", false, u"cantinstall_txt_otherfiles"},
   };
   for (const Case& c : cases) {
     host = FakeHost{};
@@ -334,6 +318,8 @@ TEST_F(WizardFlow, SettingsPathChecks) {
     host.holds[u"c:\\apps\\letters\\"] = TFolderHolds::SomethingElse;
     host.holds[u"c:\\apps\\old peli\\"] = TFolderHolds::OurInstallation;
     host.holds[u"c:\\apps\\empty\\"] = TFolderHolds::NoEntries;
+    host.holds[u"c:\\apps\\letters full\\"] = TFolderHolds::SomethingElse;
+    host.full = {u"c:\\apps\\full\\", u"c:\\apps\\letters full\\"};
     host.uncreatable.insert(u"");
     EXPECT_EQ(CheckInstallPath(c.path, c.admin, u"C:\\Program Files", u"C:\\Windows", host, 20), c.refusal)
         << tvr::Utf16ToUtf8(c.path);

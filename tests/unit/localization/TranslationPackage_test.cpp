@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "localization/LanguageStartup.h"
 #include "localization/LanguageZipReader.h"
 #include "localization/TranslationPackage.h"
+#include "setup/logic/ErrorAdvice.h"
 #include "system/CommandLine.h"
 #include "ui/logic/DialogTypes.h"
 #include "unit/loc_fixtures.h"
@@ -60,8 +62,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 34}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
+      {"installer", {{u"DIALOGS", 33}, {u"mainui", 75}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -108,9 +110,8 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
       {"uninstaller", u"mainui", u"error_title", u"The uninstallation process has failed\r\n"},
       {"uninstaller", u"mainui", u"caption", u"%s Uninstaller"},
       {"uninstaller", u"DIALOGS", u"invalidinstallconfig_text", u"Invalid installer configuration."},
-      {"installer", u"DIALOGS", u"direxists_text",
-       u"The installation path already exists.\r\n\r\nWould you like to create a sub-folder for the app called \"%s\"? "
-       u"Otherwise, the directory and all of its contents will be overridden."},
+      {"installer", u"DIALOGS", u"cantinstall_txt_otherfiles",
+       u"This folder already holds other files. Choose an empty or a new folder."},
       {"installer", u"DIALOGS", u"button_ok", u"&OK"},
       {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
@@ -121,6 +122,38 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
     TLanguageManager manager(ISO_en);
     manager.SetReader(std::make_unique<TLanguageManagerMemoryReader>(CompiledPackage(c.program)));
     EXPECT_EQ(manager.StringN(c.key, c.page), c.text) << c.program << " " << tvr::Utf16ToUtf8(c.key);
+  }
+}
+
+// Every code a program can store finds its error page sentence in that program's package, in
+// every language (a missing key would show as its reference).
+TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
+  struct Case {
+    std::string program;
+    std::vector<std::u16string> codesAndKeys;  // codes, or "key:" followed by a key asked for directly
+  };
+  const Case cases[] = {
+      {"installer",
+       {u"CPI_EXEPT", u"CREATE_DIR", u"CREATE_MANIFEST", u"FINAL_NOT_FOUND", u"DISK_SPACE", u"UNZIP_INSTALLDIR",
+        u"UNZIP_RES_MAP_DIR", u"EXTRACT_UNINSTALLER", u"SAVE_INSTALLDIR", u"SAVE_RES_MAP", u"UNZIP_RES_MAP",
+        u"SAVE_EULA", u"MODEL_ID_REG", u"CREATE_REGISTRY", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+      {"uninstaller",
+       {u"CPI_EXEPT", u"DELETE_FILES", u"DELETE_DATA", u"DELETE_SHORTCUT", u"MODEL_ID_UNREG", u"REMOVE_REGISTRY",
+        u"key:error_advice_notours", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+  };
+  for (const Case& c : cases) {
+    for (TLanguageISO639 language : Shipped) {
+      TLanguageManagerMemoryReader reader(CompiledPackage(c.program));
+      const TPage records = ReadRecords(reader, u"mainui", language);
+      for (const std::u16string& item : c.codesAndKeys) {
+        const std::u16string key =
+            item.rfind(u"key:", 0) == 0 ? item.substr(4) : std::u16string(installer::ErrorAdviceKey(item));
+        const bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+          return r.ID == key && !r.Value.empty();
+        });
+        EXPECT_TRUE(found) << c.program << " " << tvr::Utf16ToUtf8(key) << " " << static_cast<int>(language);
+      }
+    }
   }
 }
 
