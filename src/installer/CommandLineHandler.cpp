@@ -11,6 +11,7 @@
 #include "installer/logic/HelpText.h"
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/StartSwitches.h"
+#include "localization/AppLocalizationsGlobal.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
@@ -100,7 +101,7 @@ void HandleCommandLine() {
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
     ConsoleLog(result.why);
-    FailStart(u"The provided instalation path is invalid!", 11);
+    FailStart(tvr::languages::Translate(u"invalidpath_text", u"DIALOGS"), 11);
   }
   // Before any restart: the restarted process carries --force. The wizard asks about an
   // existing folder itself; the silent run and --start ask nothing.

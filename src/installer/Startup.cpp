@@ -40,7 +40,7 @@ int RunInstaller() {
   Forced = tvr::HasParameter(u"force");
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
-    installer::FailStart(u"Another instance of the installer is already running", 5);
+    installer::FailStart(tvr::languages::Translate(u"anotherinstance_text", u"DIALOGS"), 5);
   }
   InitAppInfo();
   AdoptPreviousInstall();

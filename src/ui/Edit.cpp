@@ -176,8 +176,11 @@ void FXEditBase::Paint(FXCanvas& c) {
   c.StrokeRound(box, radius, colors.highContrast ? colors.foreground : IsDarkTheme() ? 0x3A3A3A : 0xE3E3E3, 1.0f);
   // The bottom line: accent and thicker while typing.
   const float y = c.Height() - (editFocused_ ? c.Sf(1) : 0.5f);
-  const FXColor line = editFocused_ ? colors.accent : BlendColor(fill, colors.foreground, 0.45);
-  c.Line(radius, y, c.Width() - radius, y, line, editFocused_ ? c.Sf(2) : 1.0f);
+  if (editFocused_) {
+    c.FocusLine(radius, y, c.Width() - radius, y, FocusMarkColor(colors, fill), c.Sf(2));
+  } else {
+    c.Line(radius, y, c.Width() - radius, y, BlendColor(fill, colors.foreground, 0.45), 1.0f);
+  }
 }
 
 void FXEditBase::DescribeAccessible(FXAccessibleDescription& d) {

@@ -78,7 +78,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(ClickButton(form, L"Next"));
   Dialog d = WaitForDialog(p->Id());
   ASSERT_NE(d.hwnd, nullptr);
-  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type"}));
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type."}));
   ASSERT_TRUE(AnswerDialog(d, L"OK"));
   EXPECT_EQ(VisiblePage(form), L"Page_InstallPick");
 

@@ -60,7 +60,7 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 34}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
+      {"installer", {{u"DIALOGS", 36}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
       {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
   };
   for (const auto& c : cases) {
@@ -112,6 +112,7 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
        u"The installation path already exists.\r\n\r\nWould you like to create a sub-folder for the app called \"%s\"? "
        u"Otherwise, the directory and all of its contents will be overridden."},
       {"installer", u"DIALOGS", u"button_ok", u"&OK"},
+      {"installer", u"DIALOGS", u"anotherinstance_text", u"Another instance of the installer is already running."},
       {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
       {"installer", u"pack", u"t_prevupdate", u"Previous installation (UPDATE)"},

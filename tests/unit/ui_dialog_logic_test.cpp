@@ -25,7 +25,7 @@ TEST(DialogButtons, OrderHighlightAndResultsPerSet) {
     std::vector<TModalResult> results;
   };
   const Case cases[] = {
-      {{B::mbOK}, {u"Ok"}, {true}, {1}},
+      {{B::mbOK}, {u"OK"}, {true}, {1}},
       {{B::mbYes, B::mbNo}, {u"Yes", u"No"}, {true, false}, {6, 7}},
       {{B::mbYes, B::mbNo, B::mbCancel}, {u"Yes", u"No", u"Cancel"}, {true, false, false}, {6, 7, 2}},
       {{B::mbNo, B::mbCancel}, {u"No", u"Cancel"}, {false, false}, {7, 2}},
