@@ -51,7 +51,7 @@ namespace {
   try {
     copy = WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
   } catch (const std::exception& e) {
-    FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()), 12);
+    FailStart(tvr::languages::Translate(u"tempwrite_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()), 12);
   }
   // The copy has no installed folder to go by: it uses the record of the hive the installation
   // was found in, and that alone.

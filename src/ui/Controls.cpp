@@ -19,7 +19,7 @@ const UINT TextFitMessage = ::RegisterWindowMessageW(L"FXQueryTextFit");
 const UINT PaintedMessage = ::RegisterWindowMessageW(L"FXQueryPainted");
 constexpr ULONG_PTR PaintedCopyTag = 0x46585054;  // "FXPT"
 
-// kind, left, top, right, bottom, colour, background (0xBBGGRR, hex), wrapped, text; tab
+// kind, left, top, right, bottom, colour, background (0xBBGGRR, in decimal), wrapped, text; tab
 // between fields, a line per record (texts hold neither).
 std::u16string PaintedLines(const std::vector<FXPainted>& painted) {
   std::u16string out;

@@ -203,7 +203,8 @@ void FXCanvas::DrawTextLines(const std::u16string& text, RECT r, const FXFont& f
   if (!(flags & DT_WORDBREAK)) {
     // One line: where DrawText puts it, noted before it is drawn.
     RECT box = r;
-    ::DrawTextW(memDC_, tvr::W(text), static_cast<int>(text.size()), &box, (flags & ~DT_VCENTER & ~DT_CENTER & ~DT_RIGHT) | prefix | DT_CALCRECT);
+    const UINT measure = (flags & ~(DT_VCENTER | DT_CENTER | DT_RIGHT | DT_BOTTOM)) | prefix | DT_CALCRECT;
+    ::DrawTextW(memDC_, tvr::W(text), static_cast<int>(text.size()), &box, measure);
     const int w = std::min(box.right - box.left, r.right - r.left), h = box.bottom - box.top;
     const int left = (flags & DT_CENTER) ? r.left + (r.right - r.left - w) / 2 : (flags & DT_RIGHT) ? r.right - w : r.left;
     const int top = (flags & DT_VCENTER) ? r.top + (r.bottom - r.top - h) / 2 : (flags & DT_BOTTOM) ? r.bottom - h : r.top;

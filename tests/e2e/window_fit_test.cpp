@@ -303,6 +303,29 @@ HWND PageButton(HWND form) {
   return best;
 }
 
+// The process's windows off the screen, out of the pictures of the windows under test.
+void MoveWindowsAway(DWORD processId) {
+  struct Walk {
+    DWORD id;
+    int moved;
+  } walk{processId, 0};
+  WaitFor([&] {
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+          auto* w = reinterpret_cast<Walk*>(lp);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(h, &owner);
+          if (owner == w->id && ::IsWindowVisible(h)) {
+            ::SetWindowPos(h, HWND_BOTTOM, -4000, -4000, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            ++w->moved;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return walk.moved > 0;
+  });
+}
+
 HWND InfoButton(HWND form) {
   HWND best = nullptr;
   LONG left = 0;
@@ -364,6 +387,7 @@ void WindowFit::InstallerWalk(const TRun& run) {
   std::optional<Process> again;
   again.emplace(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  MoveWindowsAway(again->Id());
   Next(form, L"Page_Installing");
   Page(form, L"installer_Page_Installing");
   again.reset();
@@ -449,6 +473,30 @@ TEST_F(WindowFit, UninstallerAt150) {
     SCOPED_TRACE(Narrow(language));
     UninstallerWalk({language, 144, true, false});
   }
+}
+
+// Without a data folder the uninstaller's welcome page has no box to show: its text follows
+// the heading as closely as the box does when it shows.
+TEST_F(WindowFit, UninstallerWelcomeWithoutDataFolderLeavesNoGap) {
+  Begin({L"en", 96, false, false});
+  ::SHCreateDirectoryExW(nullptr, install::UserInstallDir().c_str(), nullptr);
+  install::WriteRecord(HKEY_CURRENT_USER, install::UserInstallDir(), L"1.0.4.0");
+  HWND form = Start(UninstallerExe(), L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  Page(form, L"uninstaller_Page_Welcome_nodata");
+  EXPECT_TRUE(Descendants(form, L"FXCheckBox", true).empty());
+  RECT heading{}, text{};
+  for (HWND h : Descendants(form, L"FXTextBox", true)) {
+    const std::wstring shown = WindowText(h);
+    if (shown.rfind(L"Welcome to the", 0) == 0) ::GetWindowRect(h, &heading);
+    if (shown.rfind(L"This application will help you", 0) == 0) ::GetWindowRect(h, &text);
+  }
+  ASSERT_GT(heading.bottom, 0);
+  ASSERT_GT(text.bottom, 0);
+  // The box's place: 80 px from the page's top, the heading's bottom above it.
+  EXPECT_LE(text.top - heading.bottom, 30) << "text " << text.top << ", heading's bottom " << heading.bottom;
+  p_->Close();
 }
 
 TEST_F(WindowFit, ErrorPages) {

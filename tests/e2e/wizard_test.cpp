@@ -88,7 +88,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(WaitFor([&] { return IsChecked(thisUser); }));
   EXPECT_FALSE(IsChecked(FindControl(form, L"FXButton", L"All users installation")));
   NextTo(form, L"Next", L"Page_Welcome");
-  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor installer"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor Desktop installer"), nullptr);
   NextTo(form, L"Next", L"Page_License");
   EXPECT_NE(WindowText(Descendants(form, L"FXTextArea", true).at(0)).find(L"END USER LICENCE AGREEMENT"), std::wstring::npos);
 

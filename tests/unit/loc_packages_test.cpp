@@ -60,8 +60,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 36}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 25}}},
+      {"installer", {{u"DIALOGS", 39}, {u"mainui", 54}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 23}, {u"mainui", 25}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
