@@ -12,6 +12,7 @@
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/StartSwitches.h"
 #include "installer/logic/WizardPages.h"
+#include "localization/AppLocalizationsGlobal.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
@@ -52,7 +53,7 @@ namespace {
   try {
     copy = WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
   } catch (const std::exception& e) {
-    FailStart(u"Cannot write the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()),
+    FailStart(tvr::languages::Translate(u"tempwrite_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
               TExitCode::CannotStart);
   }
   // The copy has no installed folder to go by: it uses the record of the hive the installation
@@ -104,7 +105,7 @@ void HandleCommandLine() {
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
     ConsoleLog(result.why);
-    FailStart(u"The provided instalation path is invalid!", TExitCode::BadArgument);
+    FailStart(tvr::languages::Translate(u"invalidpath_text", u"DIALOGS"), TExitCode::BadArgument);
   }
   // Before any restart: the restarted process carries --force. The wizard asks about an
   // existing folder itself; the silent run and --start ask nothing.

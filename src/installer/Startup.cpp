@@ -42,7 +42,7 @@ int RunInstaller() {
   Forced = tvr::HasParameter(kForceSwitch);
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
-    installer::FailStart(u"Another instance of the installer is already running", TExitCode::OtherInstaller);
+    installer::FailStart(tvr::languages::Translate(u"anotherinstance_text", u"DIALOGS"), TExitCode::OtherInstaller);
   }
   InitAppInfo();
   AdoptPreviousInstall();

@@ -338,8 +338,9 @@ void TFormMain::FormCreate() {
   ThemeManager().ExceptionDisplayHalt = false;
   TranslateForm();
   SetCaption(FormatOne(Mainui(u"caption"), config::CompleteName) + TitleSuffix);
-  Program_Title->SetText(FormatOne(Program_Title->Text(), config::ProgramName));
-  Program_Install_Description->SetText(FormatOne(Program_Install_Description->Text(), config::ProgramName));
+  // The product's one name in captions, headings, texts and questions: its complete name.
+  Program_Title->SetText(FormatOne(Program_Title->Text(), config::CompleteName));
+  Program_Install_Description->SetText(FormatOne(Program_Install_Description->Text(), config::CompleteName));
 
   Option_Shortcut->SetVisible(AppInfo.AllowCreateShortcut);
   Create_StartMenu->SetVisible(!AppInfo.HasAppModelID());

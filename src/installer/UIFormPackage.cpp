@@ -8,6 +8,7 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/WizardFrame.h"
 #include "ui/Clipboard.h"
+#include "ui/logic/Spacing.h"
 
 namespace installer {
 namespace {
@@ -33,8 +34,10 @@ std::u16string PackageUi(std::u16string_view key) { return tvr::languages::Trans
 TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner)) {
   SetCaption(u"[[packageui@caption]]");
 
+  // The theme's margin between the window's edges and everything in it.
   auto* top = new FXLayout(this);
   top->SetHeight(40);
+  top->Margins.Left = top->Margins.Right = WindowMargin;
   top->SetAlign(TAlign::Top);
   FXIconView1 = new FXIconView(top, u"\uF0E3");
   FXIconView1->Name = u"FXIconView1";
@@ -48,7 +51,8 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
   FXTextBox1->SetAlign(TAlign::Client);
 
   auto* bottom = new FXLayout(this);
-  bottom->SetHeight(41);
+  bottom->SetHeight(35);
+  bottom->Margins.Left = bottom->Margins.Right = bottom->Margins.Bottom = WindowMargin;
   bottom->SetAlign(TAlign::Bottom);
   FXButton1 = new FXButton(bottom, u"[[packageui@btn_copy]]");
   FXButton1->Name = u"FXButton1";
@@ -69,9 +73,10 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
   DataSheet = new FXTextArea(this);
   DataSheet->Name = u"DataSheet";
   DataSheet->SetReadOnly(true);
-  DataSheet->SetTextMargins(5, 5);
-  DataSheet->SetFont(UiFont(22));
-  DataSheet->MarginsFill(5);
+  // The wizard's text size, with room between the text and the box.
+  DataSheet->SetTextMargins(10, 8);
+  DataSheet->SetFont(UiFont(15));
+  DataSheet->Margins = TMargins{WindowMargin, 5, WindowMargin, 8};
   DataSheet->SetAlign(TAlign::Client);
   DataSheet->LabelledBy = FXTextBox1;
   // The section marker is drawn from the icon font: few text fonts have U+1F882.

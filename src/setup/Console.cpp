@@ -1,6 +1,7 @@
 #include "setup/Console.h"
 
 #include "setup/logic/SwitchNames.h"
+#include "localization/AppLocalizationsGlobal.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Log_win.h"
@@ -46,7 +47,7 @@ void ShowHelpText(std::u16string_view helpText) {
     for (const auto& line : tvr::Split(helpText, u'\r')) tvr::sysconsole::QuickOutput(line);
     tvr::sysconsole::Disconnect();
   } else if (!SilentRun()) {
-    vexa::ShowMessageDialog(u"Help", std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
+    vexa::ShowMessageDialog(tvr::languages::Translate(u"help_title", u"DIALOGS"), std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
                             {vexa::FXDialogKind::Information, {}});
   }
   tvr::Halt(Code(TExitCode::Success));

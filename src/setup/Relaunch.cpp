@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "localization/AppLocalizationsGlobal.h"
 #include "setup/Console.h"
 #include "setup/HandOverReport.h"
 #include "setup/RunLog.h"
@@ -98,7 +99,8 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
     const DWORD error = ::GetLastError();
     ::DeleteFileW(tvr::W(copy));
     if (IsTemporaryCopyFolder(folder)) ::RemoveDirectoryW(tvr::W(folder));
-    FailStart(u"Cannot start the uninstaller copy: " + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
+    FailStart(tvr::languages::Translate(u"startcopy_text", u"DIALOGS") + u" " +
+                  tvr::Utf8ToUtf16(tvr::SystemErrorText(error)),
               TExitCode::CannotStart);
   }
   Log(u"Handed over to " + copy);

@@ -22,6 +22,7 @@
 #include "ui/Dialogs.h"
 #include "system/Resources_win.h"
 #include "ui/ThemeManager.h"
+#include "ui/logic/Spacing.h"
 
 namespace installer {
 namespace {
@@ -31,8 +32,11 @@ using namespace vexa;
 constexpr int kSideWidth = 200;
 constexpr UINT kFocusPageMessage = WM_APP + 0x46;
 constexpr int kStripHeight = 40;
+// Around the pages and the buttons; the buttons keep the theme's margin to the window's edges.
+constexpr int kFrameMargin = 3;
+constexpr int kButtonsInset = WindowMargin - kFrameMargin;
 // A page fills Panels_Container: the client height less the strip, the margins and the buttons.
-constexpr int kPageHeight = 436 - kStripHeight - 2 * 3 - 35 - 5;
+constexpr int kPageHeight = 436 - kStripHeight - 2 * kFrameMargin - 35 - 5 - kButtonsInset;
 
 // A control seen by the translation walk: its text and hint, and its children.
 class ControlTranslation : public tvr::languages::ITranslatableComponent {
@@ -116,13 +120,14 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
 
   Main_Container = new FXLayout(this);
   Main_Container->Name = u"Main_Container";
-  Main_Container->MarginsFill(3);
+  Main_Container->MarginsFill(kFrameMargin);
   Main_Container->SetAlign(TAlign::Client);
 
   Buttons_Container = new FXLayout(Main_Container);
   Buttons_Container->Name = u"Buttons_Container";
   Buttons_Container->SetHeight(35);
   Buttons_Container->Margins.Top = 5;
+  Buttons_Container->Margins.Right = Buttons_Container->Margins.Bottom = kButtonsInset;
   Buttons_Container->SetAlign(TAlign::Bottom);
 
   Panels_Container = new FXLayout(Main_Container);

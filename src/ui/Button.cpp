@@ -275,7 +275,7 @@ void FXButton::Paint(FXCanvas& c) {
   // Keyboard focus: a ring at the edge with a gap to the button inside it.
   const bool focusRing = Focused() && !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
   if (focusRing) {
-    c.StrokeRound(Inflate(box, -c.Sf(0.5f), -c.Sf(0.5f)), radius, colors.foreground, c.Sf(2));
+    c.FocusRing(Inflate(box, -c.Sf(0.5f), -c.Sf(0.5f)), radius, colors.foreground, c.Sf(2));
     box = Inflate(box, -c.Sf(3), -c.Sf(3));
   }
   if (drawFill) c.FillRound(box, radius, fill);

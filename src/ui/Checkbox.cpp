@@ -92,7 +92,7 @@ void FXCheckBox::Paint(FXCanvas& c) {
   RECT box{c.S(2), top, c.S(2) + size, top + size};
   PaintMark(c, box);
   if (Focused() && !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
-    c.StrokeRound(Inflate(RectFOf(box), c.Sf(2.5f), c.Sf(2.5f)), c.Sf(6), colors.foreground, c.Sf(1.5f));
+    c.FocusRing(Inflate(RectFOf(box), c.Sf(2.5f), c.Sf(2.5f)), c.Sf(6), colors.foreground, c.Sf(1.5f));
   const RECT tr = LabelRect(c.Width(), c.Height());
   FXColor ink = Enabled() ? colors.foreground : BlendColor(colors.foreground, BackgroundColor(), 0.55);
   if (colors.highContrast && !Enabled()) ink = colors.grayText;

@@ -119,6 +119,9 @@ class FXControl : public tvr::languages::ITranslatableComponent {
   // Whether the control shows all of its text inside its bounds, measured as it paints. The
   // registered message "FXQueryTextFit" asks it from outside (1 fits, 2 cut).
   virtual bool TextFits() { return true; }
+  // What the last paint drew (FXPainted); "FXQueryPainted" with a window in wParam sends it
+  // there as WM_COPYDATA, one record a line.
+  const std::vector<FXPainted>& Painted() const { return painted_; }
 
  protected:
   // Messages not handled here fall through to DefWindowProc.
@@ -165,6 +168,7 @@ class FXControl : public tvr::languages::ITranslatableComponent {
   void SetAlignedRect(int left, int top, int width, int height);
 
   std::vector<FXControl*> children_;
+  std::vector<FXPainted> painted_;
   int left_ = 0, top_ = 0, width_ = 100, height_ = 30;
   TAlign align_ = TAlign::None;
   bool visible_ = true;

@@ -136,7 +136,7 @@ class FXDialogStrip : public FXControl {
 void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content, const DialogSize& size) {
   ResetClick();
   if (buttons_.empty()) return;
-  const int stripHeight = 2 * ButtonSpacing + ButtonHeight;
+  const int stripHeight = 2 * WindowMargin + ButtonHeight;
   auto* strip = new FXDialogStrip(form);
   strip->SetBounds(0, form->Height() - stripHeight, form->Width(), stripHeight);
   const std::vector<int> widths = ButtonWidths();
@@ -151,7 +151,7 @@ void FXButtonedDialog::Populate(FXDialogComponentForm* form, const RECT& content
     // Left and Right (Up and Down) go from answer to answer, as in the system's message box.
     b->ArrowsMoveFocus = true;
     if (!info.FontIcon.empty()) b->Image.SelectSegoe(info.FontIcon);
-    b->SetBounds(x, ButtonSpacing, widths[static_cast<size_t>(i)], ButtonHeight);
+    b->SetBounds(x, WindowMargin, widths[static_cast<size_t>(i)], ButtonHeight);
     if (i == ButtonDefault) b->SetDefault(true);
     if (i == ButtonCancel) b->SetCancel(true);
     if (const int id = ButtonControlId(info)) ::SetWindowLongPtrW(b->Handle(), GWLP_ID, id);

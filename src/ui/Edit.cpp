@@ -5,6 +5,7 @@
 
 #include "system/Text.h"
 #include "system/WinText_win.h"
+#include "ui/GdiOwners.h"
 #include "ui/SystemTheme.h"
 #include "ui/ThemeManager.h"
 #include "ui/logic/MiddleEllipsis.h"
@@ -175,8 +176,11 @@ void FXEditBase::Paint(FXCanvas& c) {
   c.StrokeRound(box, radius, colors.highContrast ? colors.foreground : BlendColor(fill, colors.foreground, 0.35), 1.0f);
   // The bottom line: accent and thicker while typing.
   const float y = c.Height() - (editFocused_ ? c.Sf(1) : 0.5f);
-  const FXColor line = editFocused_ ? colors.accent : BlendColor(fill, colors.foreground, 0.45);
-  c.Line(radius, y, c.Width() - radius, y, line, editFocused_ ? c.Sf(2) : 1.0f);
+  if (editFocused_) {
+    c.FocusLine(radius, y, c.Width() - radius, y, FocusMarkColor(colors, fill), c.Sf(2));
+  } else {
+    c.Line(radius, y, c.Width() - radius, y, BlendColor(fill, colors.foreground, 0.45), 1.0f);
+  }
 }
 
 void FXEditBase::DescribeAccessible(FXAccessibleDescription& d) {
@@ -216,19 +220,17 @@ void FXEdit::EditPainted() {
   const std::u16string shown = MiddleEllipsis(
       text, [&](std::u16string_view t) { return MeasureTextAt(std::u16string(t), Font, dpi).cx <= room; });
   if (shown == text) return;
-  HDC dc = ::GetDC(edit);
-  HGDIOBJ oldFont = ::SelectObject(dc, GetFont(Font, dpi));
+  const FXWindowDC windowDC(edit);
+  const HDC dc = windowDC.get();
+  const FXSelectObject font(dc, GetFont(Font, dpi));
   const FXColor back = BackgroundColor();
   const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
-  HBRUSH brush = ::CreateSolidBrush(back & 0xFFFFFF);
-  ::FillRect(dc, &client, brush);
-  ::DeleteObject(brush);
+  const UniqueBrush brush(::CreateSolidBrush(back & 0xFFFFFF));
+  ::FillRect(dc, &client, brush.get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ink & 0xFFFFFF);
   RECT line{client.left + left, client.top, client.right - right, client.bottom};
   ::DrawTextW(dc, tvr::W(shown), static_cast<int>(shown.size()), &line, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(edit, dc);
 }
 
 bool FXEdit::TextFits() {

@@ -7,6 +7,7 @@
 
 #include "system/WinText_win.h"
 #include "ui/logic/AccessKeys.h"
+#include "ui/logic/LineBreak.h"
 
 namespace vexa {
 
@@ -130,28 +131,146 @@ void FXCanvas::Line(float x1, float y1, float x2, float y2, FXColor color, float
   graphics_->DrawLine(&pen, x1, y1, x2, y2);
 }
 
-void FXCanvas::Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags) {
+namespace {
+// The lines of a wrapped text (or caption) for the width, with the font selected into dc.
+struct LaidOutText {
+  std::vector<std::u16string> lines;  // captions keep their "&" marker
+  std::vector<bool> wrapped;
+  int lineHeight = 0;
+  int width = 0;  // of the widest line as shown
+};
+int ShownWidth(HDC dc, std::u16string_view piece, bool caption) {
+  const std::u16string shown = caption ? WithoutAccessKey(piece) : std::u16string(piece);
+  SIZE s{};
+  ::GetTextExtentPoint32W(dc, tvr::W(shown), static_cast<int>(shown.size()), &s);
+  return s.cx;
+}
+LaidOutText LayOut(HDC dc, const std::u16string& text, int wrapWidth, bool caption) {
+  LaidOutText out;
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  out.lineHeight = tm.tmHeight;
+  const auto measure = [dc, caption](std::u16string_view piece) { return ShownWidth(dc, piece, caption); };
+  for (const TextLine& line : BreakLines(text, wrapWidth, measure, caption)) {
+    out.lines.push_back(text.substr(line.start, line.length));
+    out.wrapped.push_back(line.wrapped);
+    out.width = std::max(out.width, measure(out.lines.back()));
+  }
+  return out;
+}
+}  // namespace
+
+FXColor FXCanvas::DominantColor(const RECT& r) {
+  std::map<COLORREF, int> seen;
+  const int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
+  for (int i = 0; i < 9; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const COLORREF c = ::GetPixel(memDC_.get(), r.left + w * (2 * i + 1) / 18, r.top + h * (2 * j + 1) / 10);
+      if (c != CLR_INVALID) ++seen[c];
+    }
+  }
+  COLORREF best = 0;
+  int most = 0;
+  for (const auto& [c, n] : seen) {
+    if (n > most) best = c, most = n;
+  }
+  return best;
+}
+
+void FXCanvas::Note(FXPainted::Kind kind, const std::u16string& text, const RECT& r, FXColor color, FXColor background,
+                    bool wrapped) {
+  if (!Record) return;
+  RECT local{r.left - area_.left, r.top - area_.top, r.right - area_.left, r.bottom - area_.top};
+  Record->push_back({kind, text, local, color & 0xFFFFFF, background & 0xFFFFFF, wrapped});
+}
+
+void FXCanvas::DrawTextLines(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags,
+                             bool caption, bool underline) {
   if (text.empty()) return;
   // GDI+ may hold the DC; flush so both draw in order.
   graphics_->Flush(Gdiplus::FlushIntentionSync);
   const FXSelectObject selected(memDC_.get(), GetFont(font, dpi_));
   ::SetTextColor(memDC_.get(), color & 0xFFFFFF);
-  ::DrawTextW(memDC_.get(), tvr::W(text), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
+  const UINT prefix = caption ? (underline ? 0 : DT_HIDEPREFIX) : DT_NOPREFIX;
+  const FXPainted::Kind kind = icons_ ? FXPainted::Kind::Icon : FXPainted::Kind::Text;
+  if (!(flags & DT_WORDBREAK)) {
+    // One line: where DrawText puts it, noted before it is drawn.
+    RECT box = r;
+    const UINT measure = (flags & ~(DT_VCENTER | DT_CENTER | DT_RIGHT | DT_BOTTOM)) | prefix | DT_CALCRECT;
+    ::DrawTextW(memDC_.get(), tvr::W(text), static_cast<int>(text.size()), &box, measure);
+    const int w = std::min(box.right - box.left, r.right - r.left), h = box.bottom - box.top;
+    const int left = (flags & DT_CENTER) ? r.left + (r.right - r.left - w) / 2 : (flags & DT_RIGHT) ? r.right - w : r.left;
+    const int top = (flags & DT_VCENTER) ? r.top + (r.bottom - r.top - h) / 2 : (flags & DT_BOTTOM) ? r.bottom - h : r.top;
+    const RECT at{left, top, left + w, top + h};
+    Note(kind, caption ? WithoutAccessKey(text) : text, at, color, DominantColor(at), false);
+    ::DrawTextW(memDC_.get(), tvr::W(text), static_cast<int>(text.size()), &r, flags | prefix);
+  } else {
+    const LaidOutText laid = LayOut(memDC_.get(), text, std::max<int>(1, r.right - r.left), caption);
+    int y = r.top;
+    for (size_t i = 0; i < laid.lines.size(); ++i, y += laid.lineHeight) {
+      const std::u16string& line = laid.lines[i];
+      const int w = std::min<int>(ShownWidth(memDC_.get(), line, caption), r.right - r.left);
+      const int left = (flags & DT_CENTER) ? r.left + (r.right - r.left - w) / 2 : (flags & DT_RIGHT) ? r.right - w : r.left;
+      RECT lr{r.left, y, r.right, y + laid.lineHeight};
+      if (line.empty()) continue;
+      const RECT at{left, y, left + w, y + laid.lineHeight};
+      Note(kind, caption ? WithoutAccessKey(line) : line, at, color, DominantColor(at), laid.wrapped[i]);
+      const UINT lineFlags = (flags & (DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS)) | DT_SINGLELINE | DT_NOCLIP | prefix;
+      ::DrawTextW(memDC_.get(), tvr::W(line), static_cast<int>(line.size()), &lr, lineFlags);
+    }
+  }
+}
+
+void FXCanvas::Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags) {
+  DrawTextLines(text, r, font, color, flags, false, false);
 }
 
 void FXCanvas::Caption(const std::u16string& caption, RECT r, const FXFont& font, FXColor color, UINT flags,
                        bool underline) {
-  if (caption.empty()) return;
-  graphics_->Flush(Gdiplus::FlushIntentionSync);
-  const FXSelectObject selected(memDC_.get(), GetFont(font, dpi_));
-  ::SetTextColor(memDC_.get(), color & 0xFFFFFF);
-  // DrawText reads the "&" itself, as the system's controls do.
-  ::DrawTextW(memDC_.get(), tvr::W(caption), static_cast<int>(caption.size()), &r,
-              flags | (underline ? 0 : DT_HIDEPREFIX));
+  DrawTextLines(caption, r, font, color, flags, true, underline);
 }
 
+void FXCanvas::FocusRing(Gdiplus::RectF r, float radius, FXColor color, float width) {
+  graphics_->Flush(Gdiplus::FlushIntentionSync);
+  const RECT box{static_cast<LONG>(r.X), static_cast<LONG>(r.Y), static_cast<LONG>(r.X + r.Width + 1.0f),
+                 static_cast<LONG>(r.Y + r.Height + 1.0f)};
+  // What the ring stands out from: the surface just outside and under it.
+  Note(FXPainted::Kind::Focus, u"", box, color, DominantColor(box), false);
+  StrokeRound(r, radius, color, width);
+}
+
+void FXCanvas::FocusLine(float x1, float y1, float x2, float y2, FXColor color, float width) {
+  graphics_->Flush(Gdiplus::FlushIntentionSync);
+  const float half = width / 2 + 1.0f;
+  const RECT box{static_cast<LONG>(std::min(x1, x2) - half), static_cast<LONG>(std::min(y1, y2) - half),
+                 static_cast<LONG>(std::max(x1, x2) + half), static_cast<LONG>(std::max(y1, y2) + half)};
+  Note(FXPainted::Kind::Focus, u"", box, color, DominantColor(box), false);
+  Line(x1, y1, x2, y2, color, width);
+}
+
+namespace {
+SIZE MeasureAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth, bool caption) {
+  const UniqueMemoryDC memory(::CreateCompatibleDC(nullptr));
+  const HDC dc = memory.get();
+  const FXSelectObject selected(dc, GetFont(font, dpi));
+  SIZE s{};
+  const std::u16string measured = text.empty() ? u" " : text;
+  if (wrapWidth > 0) {
+    const LaidOutText laid = LayOut(dc, measured, wrapWidth, caption);
+    s = SIZE{laid.width, laid.lineHeight * static_cast<LONG>(std::max<size_t>(laid.lines.size(), 1))};
+  } else {
+    RECT r{0, 0, 0, 0};
+    const std::u16string shown = caption ? WithoutAccessKey(measured) : measured;
+    ::DrawTextW(dc, tvr::W(shown), static_cast<int>(shown.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    s = SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  if (text.empty()) s.cx = 0;
+  return s;
+}
+}  // namespace
+
 SIZE MeasureCaptionAt(const std::u16string& caption, const FXFont& font, UINT dpi, int wrapWidth) {
-  return MeasureTextAt(WithoutAccessKey(caption), font, dpi, wrapWidth);
+  return MeasureAt(caption, font, dpi, wrapWidth, true);
 }
 
 SIZE FXCanvas::MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth) {
@@ -159,15 +278,7 @@ SIZE FXCanvas::MeasureText(const std::u16string& text, const FXFont& font, int w
 }
 
 SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth) {
-  const UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
-  const FXSelectObject selected(dc.get(), GetFont(font, dpi));
-  RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
-  UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
-  const std::u16string measured = text.empty() ? u" " : text;
-  ::DrawTextW(dc.get(), tvr::W(measured), static_cast<int>(measured.size()), &r, flags);
-  SIZE s{r.right - r.left, r.bottom - r.top};
-  if (text.empty()) s.cx = 0;
-  return s;
+  return MeasureAt(text, font, dpi, wrapWidth, false);
 }
 
 Gdiplus::RectF RectFOf(const RECT& r) {
@@ -196,7 +307,9 @@ void DrawGlyphs(FXCanvas& c, const std::u16string& glyphs, const RECT& r, FXColo
     // Surrogate pairs stay together.
     if (glyphs[i] >= 0xD800 && glyphs[i] < 0xDC00 && i + 1 < glyphs.size()) one.push_back(glyphs[++i]);
     const FXColor ink = (i > 0 && secondary) ? *secondary : color;
+    c.SetDrawingIcons(true);
     c.Text(one, r, f, ink, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    c.SetDrawingIcons(false);
   }
 }
 

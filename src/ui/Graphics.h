@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "system/Handle_win.h"
 #include "ui/GdiOwners.h"
@@ -32,6 +33,19 @@ HFONT GetFont(const FXFont& font, UINT dpi);
 inline Gdiplus::Color ToGdip(FXColor c, BYTE alpha = 255) {
   return Gdiplus::Color(alpha, ColorR(c), ColorG(c), ColorB(c));
 }
+
+// What a paint drew, for the layout checks from outside ("FXQueryPainted"): each line of text
+// as laid out, each icon and each focus ring, with its colour and the colour it was drawn on
+// (read back from the bitmap just before). Rectangles are in the control's client pixels.
+struct FXPainted {
+  enum class Kind : char { Text = 'T', Icon = 'G', Focus = 'F' };
+  Kind kind = Kind::Text;
+  std::u16string text;
+  RECT rect{};
+  FXColor color = 0;
+  FXColor background = 0;
+  bool wrapped = false;  // a line that begins where the text was broken
+};
 
 // Paints into an off-screen bitmap and copies it to the window in one go (no flicker).
 class FXCanvas {
@@ -61,11 +75,28 @@ class FXCanvas {
   void Text(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags);
   SIZE MeasureText(const std::u16string& text, const FXFont& font, int wrapWidth = 0);
   // A control's caption: "&" marks its access key (ui/logic/AccessKeys.h), drawn underlined
-  // unless the window hides keyboard cues.
+  // unless the window hides keyboard cues. Wrapped (DT_WORDBREAK), it breaks between words only.
   void Caption(const std::u16string& caption, RECT r, const FXFont& font, FXColor color, UINT flags, bool underline);
+  // The keyboard focus ring, and a focus line (a field's underline while typing).
+  void FocusRing(Gdiplus::RectF r, float radius, FXColor color, float width);
+  void FocusLine(float x1, float y1, float x2, float y2, FXColor color, float width);
+  // Icon glyphs drawn next are icons, not text.
+  void SetDrawingIcons(bool icons) { icons_ = icons; }
+
+  // Where the paint notes what it drew (none by default).
+  std::vector<FXPainted>* Record = nullptr;
 
  private:
   void ReleaseGraphics();
+  // Text drawn line by line: wrapped texts break as BreakLines says (kinsoku for Japanese and
+  // Chinese), captions between words only.
+  void DrawTextLines(const std::u16string& text, RECT r, const FXFont& font, FXColor color, UINT flags, bool caption,
+                     bool underline);
+  // The colour most of the rectangle shows now.
+  FXColor DominantColor(const RECT& r);
+  void Note(FXPainted::Kind kind, const std::u16string& text, const RECT& r, FXColor color, FXColor background,
+            bool wrapped);
+  bool icons_ = false;
   HDC target_;
   RECT area_;
   UINT dpi_;
@@ -77,9 +108,11 @@ class FXCanvas {
   std::unique_ptr<Gdiplus::Graphics> graphics_;
 };
 
-// Text measuring outside painting (dialog sizing, auto-sized buttons), in device pixels.
+// Text measuring outside painting (dialog sizing, auto-sized buttons), in device pixels; wrapped
+// as the canvas draws it.
 SIZE MeasureTextAt(const std::u16string& text, const FXFont& font, UINT dpi, int wrapWidth = 0);
-// A caption as Caption draws it: the access key's marker takes no room.
+// A caption as Caption draws it: the access key's marker takes no room, lines break between
+// words only.
 SIZE MeasureCaptionAt(const std::u16string& caption, const FXFont& font, UINT dpi, int wrapWidth = 0);
 
 Gdiplus::RectF RectFOf(const RECT& r);

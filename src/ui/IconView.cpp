@@ -23,8 +23,12 @@ void FXIconView::Paint(FXCanvas& c) {
   RECT r{0, 0, c.Width(), c.Height()};
   // High contrast draws every glyph in the text colour.
   const FXColorSet& colors = CurrentColors();
-  const FXColor ink = IconColor && !colors.highContrast ? *IconColor : colors.foreground;
-  const FXColor second = colors.highContrast ? colors.foreground : SecondaryColor ? *SecondaryColor : colors.accent;
+  // A page's own colour (the error page's red) is shaded where the theme's background would
+  // swallow it.
+  const FXColor back = BackgroundColor();
+  const FXColor ink = IconColor && !colors.highContrast ? WithContrast(*IconColor, back) : colors.foreground;
+  const FXColor second = colors.highContrast ? colors.foreground
+                                             : WithContrast(SecondaryColor ? *SecondaryColor : colors.accent, back);
   DrawGlyphs(c, Text(), r, Enabled() ? ink : BlendColor(ink, BackgroundColor(), 0.5), &second);
 }
 

@@ -49,8 +49,13 @@ LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const bool hot = (di->itemState & ODS_SELECTED) != 0;
     Gdiplus::RectF r = RectFOf(di->rcItem);
     if (hot) {
-      c.FillRound(Inflate(r, -c.Sf(4), -c.Sf(2)), c.Sf(4),
-                  colors.highContrast ? colors.accent : BlendColor(back, colors.foreground, 0.08));
+      // A soft fill for the pointer, and a ring the keyboard's choice can be told by.
+      const Gdiplus::RectF item = Inflate(r, -c.Sf(4), -c.Sf(2));
+      const FXColor fill = colors.highContrast ? colors.accent : BlendColor(back, colors.foreground, 0.08);
+      c.FillRound(item, c.Sf(4), fill);
+      // In high contrast the ring is the highlight's text colour on the highlight.
+      const FXColor ring = colors.highContrast ? colors.accentText : FocusMarkColor(colors, fill);
+      c.FocusRing(Inflate(item, -c.Sf(1), -c.Sf(1)), c.Sf(4), ring, c.Sf(2));
     }
     if (item->Checked) {
       // An accent pill at the left, like the system's selection marker.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "localization/AppLocalizationsGlobal.h"
 #include "setup/Console.h"
 #include "setup/HandOverReport.h"
 #include "setup/InstallFolder.h"
@@ -88,7 +89,7 @@ void RelocateToTemp() {
   try {
     copy = installer::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
   } catch (const std::exception& e) {
-    installer::FailStart(u"Cannot copy the uninstaller to the temporary folder: " + tvr::Utf8ToUtf16(e.what()),
+    installer::FailStart(tvr::languages::Translate(u"tempcopy_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
                          installer::TExitCode::CannotStart);
   }
   // The window's uninstall is waited for as the silent one is: whoever started "Uninstall.exe"

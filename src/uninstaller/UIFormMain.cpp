@@ -109,8 +109,9 @@ void TFormMain::BuildWelcomePage(FXLayout* p) {
 
 void TFormMain::FormCreate() {
   TranslateForm();
-  SetCaption(installer::FormatOne(Mainui(u"caption"), config::ProgramName));
-  Program_title->SetText(installer::FormatOne(Program_title->Text(), config::ProgramName));
+  // The product's one name in captions, headings and questions, as in the installer.
+  SetCaption(installer::FormatOne(Mainui(u"caption"), config::CompleteName));
+  Program_title->SetText(installer::FormatOne(Program_title->Text(), config::CompleteName));
 
   const std::vector<uint8_t> logo = installer::ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
@@ -118,8 +119,11 @@ void TFormMain::FormCreate() {
 
   // Without a data folder there is nothing to choose; a window opened on the uninstall page
   // carries the command line's choice through the box.
-  Option_RemoveProgramData->SetVisible(!AppInfo.AppDataPath.empty() && tvr::DirectoryExists(AppInfo.AppDataPath));
+  const bool dataFolder = !AppInfo.AppDataPath.empty() && tvr::DirectoryExists(AppInfo.AppDataPath);
+  Option_RemoveProgramData->SetVisible(dataFolder);
   Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
+  // The text takes the box's place when there is none: no gap under the heading.
+  Program_Install_Description->SetTop(dataFolder ? 125 : 80);
   ShowPage(StartPage);
 }
 
@@ -194,7 +198,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   if (ExitStarted) return;
   // Before the steps (Cancel, Escape, the close box) the question the peers ask; No leaves the
   // window as it was.
-  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::ProgramName)) {
+  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::CompleteName)) {
     canClose = false;
     return;
   }
@@ -202,7 +206,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   // two steps.
   if (CurrentPage == PageUninstall && !uninstallFinished_) {
     StopTimer(kUninstallTick);
-    if (!ConfirmStop(config::ProgramName)) {
+    if (!ConfirmStop(config::CompleteName)) {
       canClose = false;
       StartTimer(kUninstallTick, 500);
       return;

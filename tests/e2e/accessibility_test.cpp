@@ -141,7 +141,7 @@ TEST_F(Accessibility, EveryPageOfTheInstallerTellsNameRoleAndState) {
   const Accessible dialog = ReadAccessible(d.hwnd);
   EXPECT_EQ(dialog.role, ROLE_SYSTEM_DIALOG);
   EXPECT_EQ(dialog.name, L"Installation type");
-  EXPECT_EQ(dialog.description, L"Please choose an installation type");
+  EXPECT_EQ(dialog.description, L"Please choose an installation type.");
   EXPECT_EQ(WindowText(d.hwnd), L"Installation type");
   CheckControls(d.hwnd, "install type message", controls_);
   ASSERT_TRUE(AnswerDialog(d, L"OK"));

@@ -297,7 +297,7 @@ TEST_F(Deployment, DryRunPrintsChecksAndPlanAndChangesNothing) {
         L"asking)"}},
       {"RefusedFolder", RecordNamesTheProfile, L"TavsInstaller.exe", L"--dry-run", 2, {L"ERROR: CREATE_DIR", kWouldFail}},
       {"RefusedInstallPath", Fresh, L"TavsInstaller.exe", L"--dry-run --user --installpath \"" + Env(L"WINDIR") + L"\"", 11,
-       {L"The provided instalation path is invalid!"}},
+       {L"The installation path given is invalid."}},
       {"DamagedPayload", Fresh, L"TavsInstallerUnsafeName.exe", L"--dry-run --user", 2,
        {L"ERROR: UNZIP_INSTALLDIR", kWouldFail}},
   };

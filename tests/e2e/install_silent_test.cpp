@@ -432,7 +432,7 @@ TEST_P(RefusedLocation, DeletesNothing) {
     const RunResult r = Install(L"--silent --user --force --installpath \"" + folder + L"\"");
     EXPECT_EQ(r.exitCode, 11u) << r.output;
     ASSERT_FALSE(LinesBeforeLog(r).empty());
-    EXPECT_EQ(LinesBeforeLog(r).back(), L"The provided instalation path is invalid!");
+    EXPECT_EQ(LinesBeforeLog(r).back(), L"The installation path given is invalid.");
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   }
   EXPECT_EQ(ReadFileBytes(sentinel), "keep");

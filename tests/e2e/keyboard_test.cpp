@@ -222,7 +222,7 @@ TEST_F(Keyboard, UninstallerAsksBeforeQuittingOnWelcomeAndProcesses) {
   Process app(install::UserInstallDir() + L"PelinorDesktop.exe", L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
   const std::wstring title = L"Quit the uninstaller";
-  const std::wstring text = L"Are you sure you want to quit the Pelinor uninstaller? Nothing will be removed.";
+  const std::wstring text = L"Are you sure you want to quit the Pelinor Desktop uninstaller? Nothing will be removed.";
   HWND form = Start(UninstallerExe(), L"--language en");
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
   ASSERT_NO_FATAL_FAILURE(AskToQuitAndStay(form, p_->Id(), L"Page_Welcome", QuitBy::Escape, title, text));

@@ -63,7 +63,7 @@ TEST_F(InstallerStartup, HelpPrintsTheTwentySixLines) {
 TEST_F(InstallerStartup, InstallPathWithMissingParentEndsWithEleven) {
   const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --installpath C:\\NoSuchParent\\Peli");
   EXPECT_EQ(r.exitCode, 11u);
-  EXPECT_NE(r.output.find(L"The provided instalation path is invalid!"), std::wstring::npos) << r.output;
+  EXPECT_NE(r.output.find(L"The installation path given is invalid."), std::wstring::npos) << r.output;
   EXPECT_FALSE(DirectoryExists(L"C:\\NoSuchParent"));
 
   const RunResult noValue = RunThroughCmd(InstallerExe(), L"--silent --installpath");

@@ -89,9 +89,9 @@ TEST_F(UninstallWindow, UninstallExeCopyOpensOnWelcomeUninstallsKeepsUncheckedDa
   HWND form = WaitForTopWindow(copy.id, L"FXForm");
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(first.Running()) << "Uninstall.exe waits for the window's uninstall";
-  EXPECT_EQ(WindowText(form), L"Pelinor Uninstaller");
+  EXPECT_EQ(WindowText(form), L"Pelinor Desktop Uninstaller");
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
-  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor uninstaller"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor Desktop uninstaller"), nullptr);
   EXPECT_EQ(IconButtonCount(form), 1u) << "the language button shows on the welcome page";
 
   HWND keep = WaitForControl(form, L"FXCheckBox", L"Remove program settings and data");

@@ -4,8 +4,9 @@
 // starts (English and Japanese at 100 % to the end); the later pages' texts are asked while
 // still hidden, on the first page. The system's animations are off meanwhile, which the windows
 // follow: no slide to wait for.
-// Saved to bin\screenshots to be looked at: every page at 100 % in every language, English
-// and Japanese also dark (100 %) and in high contrast (150 %).
+// Each page is also checked for what its controls drew (CheckDrawn). Saved to bin\screenshots
+// to be looked at: every page, the progress and error pages too, in every language, light and
+// dark at 100 % and in high contrast at 150 %.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "Harness.h"
@@ -22,6 +24,9 @@
 #include "wizard_gui.h"
 #include "system/Text.h"
 #include "ui/logic/AccessKeys.h"
+#include "ui/logic/LineBreak.h"
+#include "ui/logic/Spacing.h"
+#include "ui/logic/ThemeColors.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +55,8 @@ void SetScale(int dpi) {
 }
 
 // A high-contrast scheme (white on black, as Windows' "High Contrast Black") for the programs
-// started with TAVS_HIGH_CONTRAST=1: Wine 8 cannot switch the system to high contrast.
+// started with TAVS_HIGH_CONTRAST=1: Wine 8 cannot switch the system to high contrast. The
+// names are the ones the system reads ("Hilight", not "Highlight").
 void SetHighContrastColours(bool on) {
   HKEY key = nullptr;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Colors", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -58,10 +64,10 @@ void SetHighContrastColours(bool on) {
     return;
   }
   const std::pair<const wchar_t*, const wchar_t*> hc[] = {{L"Window", L"0 0 0"},          {L"WindowText", L"255 255 255"},
-                                                          {L"Highlight", L"26 235 255"},  {L"HighlightText", L"0 0 0"},
+                                                          {L"Hilight", L"26 235 255"},    {L"HilightText", L"0 0 0"},
                                                           {L"GrayText", L"63 242 63"}};
   const std::pair<const wchar_t*, const wchar_t*> normal[] = {{L"Window", L"255 255 255"},  {L"WindowText", L"0 0 0"},
-                                                              {L"Highlight", L"0 120 215"}, {L"HighlightText", L"255 255 255"},
+                                                              {L"Hilight", L"0 120 215"},   {L"HilightText", L"255 255 255"},
                                                               {L"GrayText", L"109 109 109"}};
   for (const auto& [name, value] : on ? hc : normal) {
     ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
@@ -109,6 +115,11 @@ class WindowFit : public ProgramWindowTest {
     std::string keys;
     for (const std::string& k : keys_) keys += "\n  " + k;
     EXPECT_TRUE(keys_.empty()) << keys_.size() << " pages with a missing or shared access key:" << keys;
+    std::string drawn;
+    for (const std::string& d : drawn_) drawn += "\n  " + d;
+    std::printf("drawn: %d lines and marks read, %zu faults\n", linesRead_, drawn_.size());
+    RecordProperty("drawn_faults", static_cast<int>(drawn_.size()));
+    EXPECT_TRUE(drawn_.empty()) << drawn_.size() << " faults in what the windows drew:" << drawn;
   }
 
   void Begin(const TRun& run) {
@@ -146,10 +157,84 @@ class WindowFit : public ProgramWindowTest {
       if (seen_.insert(entry).second) keys_.push_back(entry);
     }
   }
-  // Fit and access keys, then the screenshot (and the dark one where asked).
+  void Fault(const std::wstring& where, HWND h, const std::string& what) {
+    const std::string entry = Narrow(run_.language) + " " + std::to_string(run_.dpi * 100 / 96) + "% " + Theme() +
+                              " " + Narrow(where) + ": " + Narrow(ClassOf(h)) + " \"" + Narrow(WindowText(h)) +
+                              "\" " + what;
+    if (seen_.insert(entry).second) drawn_.push_back(entry);
+  }
+  std::string Theme() const { return run_.highContrast ? "hc" : dark_ ? "dark" : "light"; }
+
+  // What each control drew, as laid out and coloured: a button's name split inside a word, a
+  // wrapped line of Japanese or Chinese that starts with a closing mark or small kana or ends
+  // its paragraph with one character, a text or focus mark below 4.5 : 1 against what it was
+  // drawn on (an icon below 3 : 1; a disabled control's text is exempt, as WCAG has it), a
+  // control closer to the window's edge than the theme's margin.
+  void CheckDrawn(HWND root, const std::wstring& where) {
+    RECT client;
+    ::GetClientRect(root, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(root, &origin);
+    // At a scale that is no whole multiple, each part of a layout rounds on its own: one pixel
+    // less is rounding, not a narrower margin.
+    const int margin = MulDiv(vexa::WindowMargin, run_.dpi, 96) - (run_.dpi % 96 ? 1 : 0);
+    const bool cjk = run_.language == L"ja" || run_.language == L"zh";
+    for (HWND h : Descendants(root, nullptr, true)) {
+      const std::wstring cls = ClassOf(h);
+      const std::vector<Painted> painted = PaintedBy(h);
+      linesRead_ += static_cast<int>(painted.size());
+      std::vector<std::wstring> lines;
+      for (size_t i = 0; i < painted.size(); ++i) {
+        const Painted& p = painted[i];
+        const double ratio = vexa::ContrastRatio(p.color, p.background);
+        const double needed = p.kind == 'G' ? 3.0 : vexa::MinimumContrast;
+        if (ratio < needed && (p.kind == 'F' || ::IsWindowEnabled(h))) {
+          char text[160];
+          std::snprintf(text, sizeof(text), "%s %06lX on %06lX: %.2f : 1", p.kind == 'F' ? "focus mark" : p.kind == 'G' ? "icon" : "text",
+                        static_cast<unsigned long>(p.color), static_cast<unsigned long>(p.background), ratio);
+          Fault(where, h, text + (p.kind == 'T' ? " (\"" + Narrow(p.text) + "\")" : std::string()));
+        }
+        if (p.kind != 'T') continue;
+        lines.push_back(p.text);
+        if (!cjk || !p.wrapped || p.text.empty()) continue;
+        const std::u16string line(p.text.begin(), p.text.end());
+        if (vexa::NoLineStart(line.front())) Fault(where, h, "line starts with a closing mark: " + tvr::Utf16ToUtf8(line));
+        const bool endsParagraph = i + 1 == painted.size() || !painted[i + 1].wrapped;
+        if (endsParagraph && vexa::CountBeforeClosingMarks(line) <= 1) {
+          Fault(where, h, "one-character last line: " + tvr::Utf16ToUtf8(line));
+        }
+      }
+      if (cls == L"FXButton" && lines.size() > 1) {
+        std::wstring joined;
+        for (const std::wstring& l : lines) joined += (joined.empty() ? L"" : L" ") + l;
+        const std::wstring caption = WindowText(h);
+        const std::u16string shown = vexa::WithoutAccessKey(std::u16string(caption.begin(), caption.end()));
+        if (std::wstring(shown.begin(), shown.end()) != joined) Fault(where, h, "name split inside a word");
+      }
+      static const std::set<std::wstring> kControls = {L"FXButton", L"FXCheckBox", L"FXRadioButton", L"FXTextBox",
+                                                       L"FXEdit", L"FXTextArea", L"FXProgress", L"FXLinearStringsList",
+                                                       L"FXIconView", L"FXDialogIcon"};
+      if (!kControls.count(cls)) continue;
+      RECT r;
+      ::GetWindowRect(h, &r);
+      ::OffsetRect(&r, -origin.x, -origin.y);
+      RECT inside;
+      if (!::IntersectRect(&inside, &r, &client)) continue;
+      const long gaps[] = {r.left, r.top, client.right - r.right, client.bottom - r.bottom};
+      const char* const sides[] = {"left", "top", "right", "bottom"};
+      for (int side = 0; side < 4; ++side) {
+        if (gaps[side] < margin) Fault(where, h, std::string(sides[side]) + " edge " + std::to_string(gaps[side]) +
+                                                 " px from the window's, less than " + std::to_string(margin));
+      }
+    }
+  }
+
+  // Fit, access keys and what was drawn, then the screenshot (and the dark one where asked).
   void Page(HWND window, const std::wstring& name, bool hiddenToo = false) {
     CheckFit(window, name, hiddenToo);
     CheckAccessKeys(window, name);
+    ::Sleep(50);  // the last paint
+    CheckDrawn(window, name);
     Shot(window, name);
   }
   void Shot(HWND window, const std::wstring& name) {
@@ -160,6 +245,9 @@ class WindowFit : public ProgramWindowTest {
     if (run_.darkToo && !run_.highContrast) {
       SetDarkTheme(true);
       ::Sleep(300);  // the 100 ms poll, then the repaint
+      dark_ = true;
+      CheckDrawn(window, name);
+      dark_ = false;
       EXPECT_TRUE(SaveScreenshot(window, ScreenshotFolder() + L"\\" + name + run_.Suffix(L"dark") + L".png"));
       SetDarkTheme(false);
       ::Sleep(300);
@@ -184,14 +272,17 @@ class WindowFit : public ProgramWindowTest {
     }
   }
 
-  void InstallerWalk(const TRun& run, bool toTheEnd);
-  void UninstallerWalk(const TRun& run, bool toTheEnd);
+  void InstallerWalk(const TRun& run);
+  void UninstallerWalk(const TRun& run);
   void ErrorPages(const TRun& run);
 
   TRun run_;
   int checked_ = 0;
   std::vector<std::string> cut_;
   std::vector<std::string> keys_;
+  std::vector<std::string> drawn_;
+  int linesRead_ = 0;
+  bool dark_ = false;
   std::set<std::string> seen_;
 };
 
@@ -212,6 +303,29 @@ HWND PageButton(HWND form) {
   return best;
 }
 
+// The process's windows off the screen, out of the pictures of the windows under test.
+void MoveWindowsAway(DWORD processId) {
+  struct Walk {
+    DWORD id;
+    int moved;
+  } walk{processId, 0};
+  WaitFor([&] {
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+          auto* w = reinterpret_cast<Walk*>(lp);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(h, &owner);
+          if (owner == w->id && ::IsWindowVisible(h)) {
+            ::SetWindowPos(h, HWND_BOTTOM, -4000, -4000, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            ++w->moved;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return walk.moved > 0;
+  });
+}
+
 HWND InfoButton(HWND form) {
   HWND best = nullptr;
   LONG left = 0;
@@ -225,10 +339,9 @@ HWND InfoButton(HWND form) {
   return best;
 }
 
-// Every page, the dialogs on the way and the package sheet; the texts of the pages not yet
-// shown are asked on the first page. Only a walk to the end installs (the installing and
-// success pages shown).
-void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
+// Every page, the dialogs on the way and the package sheet, to the end; the texts of the pages
+// not yet shown are also asked on the first page.
+void WindowFit::InstallerWalk(const TRun& run) {
   Begin(run);
   Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
@@ -269,31 +382,30 @@ void WindowFit::InstallerWalk(const TRun& run, bool toTheEnd) {
   Page(sheet, L"installer_sheet");
   ::PostMessageW(sheet, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
-  if (toTheEnd) {
-    Next(form, L"Page_Installing");
-    CheckFit(form, L"Page_Installing");
-    ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
-    Page(form, L"installer_Page_Success");
-    p_->Close();
-    return;
-  }
-  // The question before quitting, answered Yes.
+  // The question before quitting, answered No: the wizard stays where it was.
   ::PostMessageW(form, WM_CLOSE, 0, 0);
-  DialogPage(L"installer_dialog_quit", 0);
-  EXPECT_EQ(p_->Wait(), 0u);
+  DialogPage(L"installer_dialog_quit", 1);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
+  // The program running again holds the install on its progress page until it ends.
+  std::optional<Process> again;
+  again.emplace(AppExe(), L"");
+  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
+  MoveWindowsAway(again->Id());
+  Next(form, L"Page_Installing");
+  Page(form, L"installer_Page_Installing");
+  again.reset();
+  install::EndAppProcesses();
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
+  Page(form, L"installer_Page_Success");
+  p_->Close();
 }
 
-// Welcome, the running programs with Terminate All's question, the uninstall and its result.
-// A walk that stops before the uninstall needs no installation, only its record.
-void WindowFit::UninstallerWalk(const TRun& run, bool toTheEnd) {
+// Welcome, the running programs with Terminate All's question, the question before quitting,
+// the uninstall and its result.
+void WindowFit::UninstallerWalk(const TRun& run) {
   Begin(run);
-  if (toTheEnd) {
-    const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
-    ASSERT_EQ(installed.exitCode, 0u) << installed.output;
-  } else {
-    ::SHCreateDirectoryExW(nullptr, install::UserInstallDir().c_str(), nullptr);
-    install::WriteRecord(HKEY_CURRENT_USER, install::UserInstallDir(), L"1.0.4.0");
-  }
+  const RunResult installed = RunThroughCmd(InstallerExe(), L"--silent --user");
+  ASSERT_EQ(installed.exitCode, 0u) << installed.output;
   ::SHCreateDirectoryExW(nullptr, uninstall::AppDataDir().c_str(), nullptr);
   Process app(AppExe(), L"");
   ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
@@ -306,12 +418,9 @@ void WindowFit::UninstallerWalk(const TRun& run, bool toTheEnd) {
   Click(PageButton(form));
   DialogPage(L"uninstaller_dialog_terminate", 0);
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
-  if (!toTheEnd) {
-    ::PostMessageW(form, WM_CLOSE, 0, 0);
-    DialogPage(L"uninstaller_dialog_quit", 0);
-    EXPECT_EQ(p_->Wait(), 0u);
-    return;
-  }
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  DialogPage(L"uninstaller_dialog_quit", 1);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
   Next(form, L"Page_Uninstall");
   Page(form, L"uninstaller_Page_Uninstall");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
@@ -339,41 +448,66 @@ void WindowFit::ErrorPages(const TRun& run) {
   p_->Close();
 }
 
-bool ShownInThemes(const wchar_t* language) {
-  return std::wstring(language) == L"en" || std::wstring(language) == L"ja";
-}
-
+// Every language at 100 % light and dark to the end, at 150 % in high contrast to the end; the
+// error pages likewise.
 TEST_F(WindowFit, InstallerAt100) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    InstallerWalk({language, 96, false, ShownInThemes(language)}, ShownInThemes(language));
+    InstallerWalk({language, 96, false, true});
   }
 }
 
 TEST_F(WindowFit, InstallerAt150) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    InstallerWalk({language, 144, ShownInThemes(language), false, ShownInThemes(language)}, false);
+    InstallerWalk({language, 144, true, false});
   }
 }
 
 TEST_F(WindowFit, UninstallerAt100) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    UninstallerWalk({language, 96, false, ShownInThemes(language)}, ShownInThemes(language));
+    UninstallerWalk({language, 96, false, true});
   }
 }
 
 TEST_F(WindowFit, UninstallerAt150) {
   for (const wchar_t* language : kLanguages) {
     SCOPED_TRACE(Narrow(language));
-    UninstallerWalk({language, 144, ShownInThemes(language), false, ShownInThemes(language)}, false);
+    UninstallerWalk({language, 144, true, false});
   }
 }
 
+// Without a data folder the uninstaller's welcome page has no box to show: its text follows
+// the heading as closely as the box does when it shows.
+TEST_F(WindowFit, UninstallerWelcomeWithoutDataFolderLeavesNoGap) {
+  Begin({L"en", 96, false, false});
+  ::SHCreateDirectoryExW(nullptr, install::UserInstallDir().c_str(), nullptr);
+  install::WriteRecord(HKEY_CURRENT_USER, install::UserInstallDir(), L"1.0.4.0");
+  HWND form = Start(UninstallerExe(), L"--language en");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
+  Page(form, L"uninstaller_Page_Welcome_nodata");
+  EXPECT_TRUE(Descendants(form, L"FXCheckBox", true).empty());
+  RECT heading{}, text{};
+  for (HWND h : Descendants(form, L"FXTextBox", true)) {
+    const std::wstring shown = WindowText(h);
+    if (shown.rfind(L"Welcome to the", 0) == 0) ::GetWindowRect(h, &heading);
+    if (shown.rfind(L"This application will help you", 0) == 0) ::GetWindowRect(h, &text);
+  }
+  ASSERT_GT(heading.bottom, 0);
+  ASSERT_GT(text.bottom, 0);
+  // The box's place: 80 px from the page's top, the heading's bottom above it.
+  EXPECT_LE(text.top - heading.bottom, 30) << "text " << text.top << ", heading's bottom " << heading.bottom;
+  p_->Close();
+}
+
 TEST_F(WindowFit, ErrorPages) {
-  ErrorPages({L"en", 96, false, true});
-  ErrorPages({L"ja", 144, true, false});
+  for (const wchar_t* language : kLanguages) {
+    SCOPED_TRACE(Narrow(language));
+    ErrorPages({language, 96, false, true});
+    ErrorPages({language, 144, true, false});
+  }
 }
 
 }  // namespace

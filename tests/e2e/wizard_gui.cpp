@@ -472,4 +472,65 @@ int TextFit(HWND control) {
   return static_cast<int>(result);
 }
 
+namespace {
+constexpr ULONG_PTR kPaintedTag = 0x46585054;
+std::wstring g_painted;
+
+LRESULT CALLBACK PaintedReceiver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    if (copy->dwData == kPaintedTag) {
+      g_painted.assign(static_cast<const wchar_t*>(copy->lpData), copy->cbData / sizeof(wchar_t));
+    }
+    return TRUE;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND PaintedWindow() {
+  static HWND window = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &PaintedReceiver;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"E2EPaintedReceiver";
+    ::RegisterClassW(&wc);
+    return ::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }();
+  return window;
+}
+}  // namespace
+
+std::vector<Painted> PaintedBy(HWND control) {
+  static const UINT message = ::RegisterWindowMessageW(L"FXQueryPainted");
+  g_painted.clear();
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(control, message, reinterpret_cast<WPARAM>(PaintedWindow()), 0, SMTO_ABORTIFHUNG, 5000,
+                             &result) || result != 1) {
+    return {};
+  }
+  std::vector<Painted> out;
+  size_t at = 0;
+  while (at < g_painted.size()) {
+    size_t end = g_painted.find(L'\n', at);
+    if (end == std::wstring::npos) end = g_painted.size();
+    const std::wstring line = g_painted.substr(at, end - at);
+    at = end + 1;
+    std::vector<std::wstring> fields;
+    for (size_t f = 0, tab; fields.size() < 8 && (tab = line.find(L'\t', f)) != std::wstring::npos; f = tab + 1) {
+      fields.push_back(line.substr(f, tab - f));
+      if (fields.size() == 8) fields.push_back(line.substr(tab + 1));
+    }
+    if (fields.size() != 9) continue;
+    Painted p;
+    p.kind = static_cast<char>(fields[0].empty() ? '?' : fields[0][0]);
+    p.rect = RECT{std::stol(fields[1]), std::stol(fields[2]), std::stol(fields[3]), std::stol(fields[4])};
+    p.color = static_cast<COLORREF>(std::stoul(fields[5]));
+    p.background = static_cast<COLORREF>(std::stoul(fields[6]));
+    p.wrapped = fields[7] == L"1";
+    p.text = fields[8];
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace e2e::gui

@@ -129,4 +129,17 @@ Accessible ReadAccessible(HWND hwnd);
 // 1: the control's text fits its box, 2: it is cut, 0: the control does not answer.
 int TextFit(HWND control);
 
+// ---- What the control's last paint drew ("FXQueryPainted") ----
+
+struct Painted {
+  char kind = 'T';  // 'T' a line of text, 'G' an icon, 'F' a focus mark
+  RECT rect{};      // in the control's client pixels
+  COLORREF color = 0;
+  COLORREF background = 0;  // read back from what was drawn under it
+  bool wrapped = false;     // a line that begins where the text was broken
+  std::wstring text;
+};
+// Empty when the control drew nothing or does not answer.
+std::vector<Painted> PaintedBy(HWND control);
+
 }  // namespace e2e::gui

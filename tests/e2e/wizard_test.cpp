@@ -80,7 +80,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(ClickButton(form, L"Next"));
   Dialog d = WaitForDialog(p->Id());
   ASSERT_NE(d.hwnd, nullptr);
-  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type"}));
+  EXPECT_EQ(d.texts, (std::vector<std::wstring>{L"Installation type", L"Please choose an installation type."}));
   ASSERT_TRUE(AnswerDialog(d, L"OK"));
   EXPECT_EQ(VisiblePage(form), L"Page_InstallPick");
 
@@ -90,7 +90,7 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   ASSERT_TRUE(WaitFor([&] { return IsChecked(thisUser); }));
   EXPECT_FALSE(IsChecked(FindControl(form, L"FXButton", L"All users installation")));
   NextTo(form, L"Next", L"Page_Welcome");
-  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor installer"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Pelinor Desktop installer"), nullptr);
   NextTo(form, L"Next", L"Page_License");
   EXPECT_NE(WindowText(Descendants(form, L"FXTextArea", true).at(0)).find(L"END USER LICENCE AGREEMENT"), std::wstring::npos);
 

@@ -24,7 +24,7 @@ TEST(UiDialogs, ButtonsAnswerThroughWindowMessages) {
     int result;
   };
   const Case cases[] = {
-      {{B::mbOK}, {L"Ok"}, L"Ok", 1},
+      {{B::mbOK}, {L"OK"}, L"OK", 1},
       {{B::mbYes, B::mbNo}, {L"Yes", L"No"}, L"Yes", 6},
       {{B::mbYes, B::mbNo}, {L"Yes", L"No"}, L"No", 7},
       {{B::mbYes, B::mbNo, B::mbCancel}, {L"Yes", L"No", L"Cancel"}, L"Yes", 6},
@@ -149,7 +149,7 @@ TEST(UiDialogs, EnterAndEscapeAnswerAsAMessageBox) {
     });
     EXPECT_EQ(ShowMessageDialog(u"Title", u"Text", c.buttons), c.expected);
     // The dialog opens with the focus on its default button.
-    EXPECT_EQ(focusedAtStart, c.buttons.Contains(B::mbYes) ? L"Yes" : L"Ok");
+    EXPECT_EQ(focusedAtStart, c.buttons.Contains(B::mbYes) ? L"Yes" : L"OK");
   }
 }
 

@@ -20,7 +20,7 @@ DialogSize ComputeDialogContentSize(const DialogSizeInput& in, const DialogTextM
   int buttonsHeight = 0;
   if (in.buttonCount > 0) {
     width = std::max(DialogMinContentWidth, DialogButtonRowWidth(in));
-    buttonsHeight = 2 * in.buttonSpacing + in.buttonHeight;
+    buttonsHeight = 2 * in.buttonStripPadding + in.buttonHeight;
   }
   const int iconExtra = in.iconSize > 0 ? in.iconSize + 10 : 0;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/logic/Spacing.h"
+
 namespace vexa {
 
 struct DialogTextMeasure {
@@ -23,6 +25,8 @@ struct DialogSizeInput {
   int buttonWidth = 110;
   int buttonHeight = 35;
   int buttonSpacing = 10;
+  // Above and below the buttons in their strip: the theme's margin to the window's edge.
+  int buttonStripPadding = WindowMargin;
   // With dynamic sizing: the width of each button as it will be created.
   bool dynamicSizing = false;
   std::vector<int> measuredButtonWidths;

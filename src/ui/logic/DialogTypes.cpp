@@ -2,7 +2,7 @@
 
 namespace vexa {
 
-TButtonLabelsArray DialogButtonLabels = {u"Yes",   u"No",  u"Ok",        u"Cancel",     u"Abort", u"Retry",
+TButtonLabelsArray DialogButtonLabels = {u"Yes",   u"No",  u"OK",        u"Cancel",     u"Abort", u"Retry",
                                          u"Ignore", u"All", u"No to All", u"Yes to All", u"Help",  u"Close"};
 
 const std::array<const char16_t*, MsgDlgBtnCount> DialogButtonKeys = {

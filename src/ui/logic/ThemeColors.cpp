@@ -70,6 +70,24 @@ double Luminance(FXColor c) {
 }
 }  // namespace
 
+double ContrastRatio(FXColor a, FXColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+FXColor WithContrast(FXColor color, FXColor background) {
+  const FXColor toward = Luminance(background) > 0.18 ? 0x000000 : 0xFFFFFF;
+  FXColor out = color & 0xFFFFFF;
+  for (int step = 1; step <= 20 && ContrastRatio(out, background) < MinimumContrast; ++step) {
+    out = BlendColor(color, toward, step / 20.0);
+  }
+  return out;
+}
+
+FXColor FocusMarkColor(const FXColorSet& colors, FXColor surface) {
+  return colors.highContrast ? colors.foreground : WithContrast(colors.accent, surface);
+}
+
 FXColor ContrastText(FXColor background) {
   // Whichever of black and white has the higher contrast ratio.
   const double l = Luminance(background);

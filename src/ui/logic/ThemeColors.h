@@ -59,6 +59,16 @@ inline FXColor AccentPressed(FXColor accent) { return ChangeColorLight(accent, -
 FXColor BlendColor(FXColor a, FXColor b, double amount);
 // Black or white, whichever reads better on the colour.
 FXColor ContrastText(FXColor background);
+// The contrast ratio of two colours as WCAG 2 defines it, 1 to 21.
+double ContrastRatio(FXColor a, FXColor b);
+// A text and a focus mark need 4.5 : 1 against what they are drawn on.
+inline constexpr double MinimumContrast = 4.5;
+// The colour shaded (darker on a light background, lighter on a dark one) until it stands out
+// from the background by MinimumContrast; unchanged when it already does.
+FXColor WithContrast(FXColor color, FXColor background);
+// The keyboard's mark on a surface (a menu's chosen item, a field being typed in): the accent
+// with enough contrast, the text colour in high contrast.
+FXColor FocusMarkColor(const FXColorSet& colors, FXColor surface);
 
 inline constexpr uint8_t ColorR(FXColor c) { return static_cast<uint8_t>(c & 0xFF); }
 inline constexpr uint8_t ColorG(FXColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }

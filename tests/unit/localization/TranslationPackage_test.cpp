@@ -62,8 +62,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 33}, {u"mainui", 75}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 20}, {u"mainui", 41}}},
+      {"installer", {{u"DIALOGS", 38}, {u"mainui", 75}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 23}, {u"mainui", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -113,6 +113,7 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
       {"installer", u"DIALOGS", u"cantinstall_txt_otherfiles",
        u"This folder already holds other files. Choose an empty or a new folder."},
       {"installer", u"DIALOGS", u"button_ok", u"&OK"},
+      {"installer", u"DIALOGS", u"anotherinstance_text", u"Another instance of the installer is already running."},
       {"installer", u"mainui", u"success_title", u"The installation was successful"},
       {"installer", u"mainui", u"welcome_title", u"Welcome to the %S installer"},
       {"installer", u"pack", u"t_prevupdate", u"Previous installation (UPDATE)"},

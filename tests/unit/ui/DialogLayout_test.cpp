@@ -25,7 +25,7 @@ TEST(DialogButtons, OrderHighlightAndResultsPerSet) {
     std::vector<TModalResult> results;
   };
   const Case cases[] = {
-      {{B::mbOK}, {u"Ok"}, {true}, {1}},
+      {{B::mbOK}, {u"OK"}, {true}, {1}},
       {{B::mbYes, B::mbNo}, {u"Yes", u"No"}, {true, false}, {6, 7}},
       {{B::mbYes, B::mbNo, B::mbCancel}, {u"Yes", u"No", u"Cancel"}, {true, false, false}, {6, 7, 2}},
       {{B::mbNo, B::mbCancel}, {u"No", u"Cancel"}, {false, false}, {7, 2}},
@@ -129,8 +129,8 @@ TEST(DialogSize, ShortTextKeepsTheMinimumWidth) {
   in.text = u"Could not open the file.";
   const DialogSize s = ComputeDialogContentSize(in, FixedPitch());
   EXPECT_EQ(s.width, 400);
-  // 55 (buttons) + title 25 + 8 + one text line 20 + 25.
-  EXPECT_EQ(s.height, 55 + 33 + 20 + 25);
+  // 59 (buttons: 35 and the margin of 12 above and below) + title 25 + 8 + one text line 20 + 25.
+  EXPECT_EQ(s.height, 59 + 33 + 20 + 25);
 }
 
 TEST(DialogSize, LongTextWidensIn50PxStepsUntilAThirdOfTheWidth) {
@@ -150,7 +150,7 @@ TEST(DialogSize, LongTextWidensIn50PxStepsUntilAThirdOfTheWidth) {
     if (s.width > 400) {
       EXPECT_GT(m.textLineCount(in.text, s.width - 50) * 20, (s.width - 50) / 3) << words;
     }
-    EXPECT_EQ(s.height, 55 + s.textHeight + 25);
+    EXPECT_EQ(s.height, 59 + s.textHeight + 25);
     EXPECT_GE(s.width, previous);
     previous = s.width;
   }
@@ -171,7 +171,7 @@ TEST(DialogSize, ButtonRowAndLongTitleWiden) {
   DialogSizeInput in;
   in.buttonCount = 5;  // 5 x 120 + 10
   EXPECT_EQ(ComputeDialogContentSize(in, FixedPitch()).width, 610);
-  EXPECT_EQ(ComputeDialogContentSize(in, FixedPitch()).height, 55);
+  EXPECT_EQ(ComputeDialogContentSize(in, FixedPitch()).height, 59);
   in.buttonCount = 1;
   in.title = std::u16string(60, u'W');  // 540 px
   EXPECT_EQ(ComputeDialogContentSize(in, FixedPitch()).width, 540);
@@ -196,7 +196,7 @@ TEST(DialogSize, DynamicButtonsAndIconDialog) {
   const DialogSize s = ComputeDialogContentSize(icon, FixedPitch());
   EXPECT_EQ(s.width, 460);
   EXPECT_EQ(s.headerWidth, 400);
-  EXPECT_EQ(s.height, 55 + 60);  // header 25+8+25 = 58 raised to 60
+  EXPECT_EQ(s.height, 59 + 60);  // header 25+8+25 = 58 raised to 60
 }
 
 }  // namespace

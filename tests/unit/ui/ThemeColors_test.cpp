@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/logic/ThemeColors.h"
 
 using namespace vexa;
@@ -77,4 +79,39 @@ TEST(ThemeColors, TextOnAccentPicksTheBetterContrast) {
   EXPECT_EQ(ContrastText(0x8B3A00), 0xFFFFFFu);  // dark blue accent
   EXPECT_EQ(ContrastText(0xFFAA32), 0x000000u);  // the light automatic accent
 }
+}  // namespace
+
+namespace {
+
+TEST(ThemeColors, ContrastRatioAsWcagDefinesIt) {
+  EXPECT_NEAR(ContrastRatio(0x000000, 0xFFFFFF), 21.0, 1e-9);
+  EXPECT_NEAR(ContrastRatio(0xFFFFFF, 0xFFFFFF), 1.0, 1e-9);
+  EXPECT_NEAR(ContrastRatio(MakeColor(118, 118, 118), 0xFFFFFF), 4.54, 0.01);  // the usual grey limit
+}
+
+// The keyboard's marks and the palette's texts stand out by 4.5 : 1 in light, dark and high
+// contrast, whatever accent the user chose (a pale one too).
+TEST(ThemeColors, FocusMarksAndTextsReachTheMinimumContrastInEveryTheme) {
+  const FXColor accents[] = {DefaultAccentColor, 0xFFAA32 /* pale blue */, 0x10E0F0 /* yellow */, 0x202020};
+  std::vector<FXColorSet> sets;
+  for (FXColor accent : accents) {
+    sets.push_back(CurrentColorSet(false, accent));
+    sets.push_back(CurrentColorSet(true, accent));
+  }
+  sets.push_back(HighContrastColorSet({0x000000, 0xFFFFFF, MakeColor(26, 235, 255), 0x000000, MakeColor(63, 242, 63)}));
+  sets.push_back(HighContrastColorSet({0xFFFFFF, 0x000000, MakeColor(55, 0, 110), 0xFFFFFF, MakeColor(96, 0, 0)}));
+  for (const FXColorSet& set : sets) {
+    for (FXColor surface : {set.background, set.backgroundInterior}) {
+      EXPECT_GE(ContrastRatio(FocusMarkColor(set, surface), surface), MinimumContrast) << std::hex << set.accent;
+      EXPECT_GE(ContrastRatio(set.foreground, surface), MinimumContrast) << std::hex << surface;
+    }
+    EXPECT_GE(ContrastRatio(set.accentText, set.accent), MinimumContrast) << std::hex << set.accent;
+  }
+}
+
+TEST(ThemeColors, WithContrastKeepsAColourThatAlreadyStandsOut) {
+  EXPECT_EQ(WithContrast(0x000000, 0xFFFFFF), 0x000000u);
+  EXPECT_NE(WithContrast(0xFFAA32, 0xFBFBFB), 0xFFAA32u);
+}
+
 }  // namespace
