@@ -1,8 +1,8 @@
 #pragma once
 // An installation is extracted into a staging folder beside the install folder and switched in
 // only when it is complete: the old folder renamed aside, the staged one renamed into place; the
-// old one is removed after that, while the rest of the install goes on. These are the decisions around that switch (portable); InstallSteps.cpp runs
-// them over the real file system.
+// old one is removed after that, while the rest of the install goes on. These are the decisions
+// around that switch (portable); InstallSteps.cpp runs them over the real file system.
 //
 // Names, beside "C:\Apps\Pelinor Desktop" with the run's token "k3j9x2qa7m":
 //   "C:\Apps\Pelinor Desktop.new-k3j9x2qa7m"   the staging folder (hidden)
