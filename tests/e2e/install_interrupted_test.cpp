@@ -132,8 +132,8 @@ TEST_F(InterruptedUpdate, AFileOpenedAfterTheCheckIsNamedAndNothingIsLost) {
 }
 
 // After the switch the previous version's folder, set aside, is deleted while the record and
-// shortcuts are written. An installer ended during that deletion (6,000 small files give it about
-// a second) leaves the new version whole; the next run removes what is left of the old one.
+// shortcuts are written. An installer ended during that deletion (6,000 small files give it a
+// second or two) leaves the new version whole; the next run removes what is left of the old one.
 TEST_F(InterruptedUpdate, KilledWhileDeletingTheOldVersionLeavesTheNewOneAndTheNextRunRemovesTheRest) {
   const std::wstring program = BinFolder() + L"\\TavsInstallerSmallFiles.exe";
   ASSERT_EQ(RunThroughCmd(program, L"--silent --user").exitCode, 0u);
@@ -143,10 +143,12 @@ TEST_F(InterruptedUpdate, KilledWhileDeletingTheOldVersionLeavesTheNewOneAndTheN
   for (const auto& [name, size] : PayloadEntries(program)) expected.insert(name);
   ASSERT_GT(expected.size(), 6000u);
 
-  // Ended once the staging folder is in place and the first files of the old version, standing
-  // aside, are gone; tried again when the end came after the deletion was over.
+  // Ended a moment after the staging folder is in place and the old version stands aside (the
+  // deletion takes a second or two); tried again, later each time, when the end came before the
+  // first file went or after the last.
   std::wstring aside;
-  for (int attempt = 0; attempt < 4 && aside.empty(); ++attempt) {
+  for (const int delay : {150, 400, 800, 1500, 2500}) {
+    if (!aside.empty()) break;
     std::atomic<bool> done{false};
     std::thread update([&] {
       RunThroughCmd(program, L"--silent");
@@ -158,8 +160,7 @@ TEST_F(InterruptedUpdate, KilledWhileDeletingTheOldVersionLeavesTheNewOneAndTheN
       if (left.size() == 1 && left[0].find(L".old-") != std::wstring::npos) seen = parent + left[0];
       ::Sleep(1);
     }
-    // Once the first files of the old version are gone.
-    while (!done && !seen.empty() && ListFilesRecursive(seen).size() >= expected.size()) ::Sleep(1);
+    if (!seen.empty()) ::Sleep(delay);
     EndProcessesNamed(L"TavsInstallerSmallFiles.exe");
     update.join();
     const size_t left = seen.empty() ? 0 : ListFilesRecursive(seen).size();
