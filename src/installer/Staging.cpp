@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,14 +90,71 @@ void CarryOver(const std::u16string& aside, const std::u16string& installFolder,
   tvr::RemoveEmptyFolders(aside);
 }
 
-// Removes the previous installation set aside (made for installFolder) as an uninstall would,
-// carrying what its manifest does not list over. The first path of ours that stayed, or empty.
-std::u16string RemovePrevious(const std::u16string& aside, const std::u16string& installFolder) {
-  const tvr::TRemovalResult removal = RemoveInstallation(aside, installFolder);
+// What the removal of a previous installation set aside left: carries what its manifest does not
+// list over. The first path of ours that stayed, or empty.
+std::u16string AfterRemoval(const tvr::TRemovalResult& removal, const std::u16string& aside,
+                            const std::u16string& installFolder) {
   if (removal.refused) return removal.reason;
   if (!removal.failed.empty()) return removal.failed.front();
   if (!removal.kept.empty()) CarryOver(aside, installFolder, removal.kept);
   return {};
+}
+
+// Removes the previous installation set aside (made for installFolder) as an uninstall would,
+// carrying what its manifest does not list over. The first path of ours that stayed, or empty.
+std::u16string RemovePrevious(const std::u16string& aside, const std::u16string& installFolder) {
+  return AfterRemoval(RemoveInstallation(aside, installFolder), aside, installFolder);
+}
+
+// The previous installation that this run's switch set aside, deleted on threads of its own while
+// the install goes on (shortcuts, record); finished, under the switch's lock, before the lock
+// goes. A run that ends before leaves the folder to the next run's repair, as any leftover.
+class AsideRemoval {
+ public:
+  void Start(const std::u16string& aside, const std::u16string& installFolder) {
+    Finish();
+    aside_ = aside;
+    installFolder_ = installFolder;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    try {
+      worker_ = std::thread([this, threads] { Remove(threads); });
+    } catch (const std::system_error&) {
+      Remove(threads);  // no thread to be had: now, on this one
+    }
+  }
+
+  // Waits for the deletion, then carries over what the manifest does not list and says what stayed.
+  void Finish() {
+    if (worker_.joinable()) worker_.join();
+    if (aside_.empty()) return;
+    const std::u16string aside = std::exchange(aside_, std::u16string());
+    const std::u16string left = removal_ ? AfterRemoval(*removal_, aside, installFolder_) : aside;
+    removal_.reset();
+    if (left.empty()) {
+      Log(u"The previous version is removed: " + aside);
+    } else {
+      ConsoleLog(AsideLeftLine(aside, left));
+    }
+  }
+
+ private:
+  // On the worker: no console, no log (the main thread writes them meanwhile).
+  void Remove(unsigned threads) {
+    try {
+      removal_ = RemoveInstallation(aside_, installFolder_, TInstallSupport::Both, threads);
+    } catch (...) {
+      removal_.reset();
+    }
+  }
+
+  std::u16string aside_, installFolder_;
+  std::optional<tvr::TRemovalResult> removal_;
+  std::thread worker_;
+};
+
+AsideRemoval& PreviousRemoval() {
+  static AsideRemoval removal;
+  return removal;
 }
 
 class WindowsSwitchOps final : public TSwitchOps {
@@ -360,7 +420,7 @@ std::u16string CreateStagingFolder(const std::u16string& installFolder, const TI
     // Every normal end of the process: a staging folder that was never switched in goes.
     tvr::AddFinaliser([] {
       if (!StagingFolder.empty()) DiscardStagingFolder(std::exchange(StagingFolder, std::u16string()));
-      SwitchLock().Release();
+      EndSwitch();
     });
   }
   const std::u16string staging = StagingFolderFor(folder, ledger.stagingToken);
@@ -425,10 +485,15 @@ bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& s
     return false;
   }
   if (result.createdFolder) Ledger().createdInstallFolder = folder;
+  if (!result.aside.empty()) PreviousRemoval().Start(result.aside, folder);
   return true;
 }
 
-void EndSwitch() { SwitchLock().Release(); }
+void EndSwitch() {
+  // What is carried over from the previous version goes into the install folder under the lock.
+  PreviousRemoval().Finish();
+  SwitchLock().Release();
+}
 
 void DiscardStagingFolder(const std::u16string& staging) {
   DiscardWhole(staging);

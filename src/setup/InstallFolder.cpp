@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
@@ -110,6 +112,28 @@ void RemoveListed(const tvr::TFolderHandle& folder, const std::u16string& relati
   }
 }
 
+// The plain files below folder that rule says are ours (the manifest at the root excepted), each
+// with its folder held open; folders entered as RemoveListed enters them.
+void CollectListedFiles(const std::shared_ptr<const tvr::TFolderHandle>& folder, const std::u16string& relative,
+                        const TManifestRemoval& rule, std::vector<tvr::TFileInFolder>& files) {
+  const std::u16string manifest = tvr::FoldPathCase(kInstallManifestName);
+  for (const tvr::TFolderEntry& entry : folder->List()) {
+    if (relative.empty() && tvr::FoldPathCase(entry.name) == manifest) continue;
+    const std::u16string below = relative.empty() ? entry.name : relative + u"\\" + entry.name;
+    switch (rule.ForEntry(below, entry.IsFolder(), entry.IsLink())) {
+      case TManifestRemoval::TAction::Keep: break;
+      case TManifestRemoval::TAction::Delete:
+        if (!entry.IsFolder() && !entry.IsLink()) files.push_back({folder, entry});
+        break;
+      case TManifestRemoval::TAction::Enter:
+        if (tvr::TFolderHandle child = folder->OpenFolder(entry)) {
+          CollectListedFiles(std::make_shared<const tvr::TFolderHandle>(std::move(child)), below, rule, files);
+        }
+        break;
+    }
+  }
+}
+
 std::u16string PublisherFolderOf(std::u16string_view templ) {
   return tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(tvr::ExpandPathVariables(templ)));
 }
@@ -179,7 +203,8 @@ std::u16string WhyFolderRefused(const std::u16string& folder) {
   return tvr::WhyFolderRemovalRefused(folder, RefusedFolders());
 }
 
-tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor, TInstallSupport kind) {
+tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor, TInstallSupport kind,
+                                       unsigned threads) {
   tvr::TRemovalResult result;
   result.reason = WhyFolderRefused(folder);
   if (!result.reason.empty()) {
@@ -205,6 +230,14 @@ tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::
   const TManifestRemoval rule =
       manifest ? TManifestRemoval(*manifest, tvr::FoldPathCase) : TManifestRemoval::BeforeManifests(tvr::FoldPathCase);
   const std::u16string shown = tvr::ExcludeTrailingPathDelimiter(NormalizeInstallPath(folder).path);
+  if (threads > 1) {
+    // The files first, several at once; the pass below then finds only what stayed, and names it.
+    std::vector<tvr::TFileInFolder> files;
+    // The root stays this function's: the list borrows it and is gone before it is.
+    CollectListedFiles(std::shared_ptr<const tvr::TFolderHandle>(&root, [](const tvr::TFolderHandle*) {}), {}, rule,
+                       files);
+    result.removedFiles += tvr::DeleteFilesAtOnce(files, threads);
+  }
   RemoveListed(root, {}, shown, rule, result);
   // The manifest goes last: while a file of ours stays, the folder stays known as ours.
   if (!result.failed.empty()) return result;

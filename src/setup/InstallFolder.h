@@ -51,9 +51,10 @@ std::u16string WhyFolderRefused(const std::u16string& folder);
 // manifest that makes the folder ours for the next try), and the folder when nothing is left.
 // What the manifest does not list stays and is named in kept; a folder emptied whole that
 // another program keeps (its current folder) is named in heldEmpty, not as a failure. Refuses (nothing touched) what
-// WhyFolderRefused refuses and what is not ours.
+// WhyFolderRefused refuses and what is not ours. With more than one thread the listed files are
+// deleted that many at once before the pass that removes the rest.
 tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor,
-                                       TInstallSupport kind = TInstallSupport::Both);
+                                       TInstallSupport kind = TInstallSupport::Both, unsigned threads = 1);
 inline tvr::TRemovalResult RemoveInstallation(const std::u16string& folder) { return RemoveInstallation(folder, folder); }
 
 }  // namespace installer

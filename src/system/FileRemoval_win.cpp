@@ -3,6 +3,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 #include "system/FileRemoval.h"
 #include "system/FolderHandle_win.h"
 #include "system/Handle_win.h"
@@ -246,6 +251,28 @@ TRemovalResult RemoveFolderTree(const std::u16string& folder, const std::vector<
   // The folder goes as its handle closes: asked again, not assumed.
   if (result.failed.empty() && !FolderGone(full, id)) result.failed.push_back(shown);
   return result;
+}
+
+size_t DeleteFilesAtOnce(const std::vector<TFileInFolder>& files, unsigned threads) {
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> deleted{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) {
+      if (files[i].folder->Delete(files[i].entry)) ++deleted;
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t count = std::min<size_t>(threads, files.size() / 16 + 1);
+  for (size_t i = 1; i < count; ++i) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those that started, and this one, do it all
+    }
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+  return deleted;
 }
 
 bool FolderGone(const std::u16string& folder, uint64_t id) {

@@ -11,14 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tvr {
+#include "system/FolderHandle_win.h"
 
-class TFolderHandle;
-struct TFolderEntry;
+namespace tvr {
 
 struct TRemovalResult {
   bool refused = false;                 // nothing was touched
@@ -75,6 +75,17 @@ void RemoveEmptyFolders(const std::u16string& folder);
 // (as TFolderHandle::Open says), or is refused. The paths that stayed.
 std::vector<std::u16string> RemoveChosenFolders(
     const std::u16string& root, const std::function<bool(const TFolderEntry&, const TFolderHandle&)>& chosen);
+
+// A file's entry with its folder, held open: what DeleteFilesAtOnce deletes.
+struct TFileInFolder {
+  std::shared_ptr<const TFolderHandle> folder;
+  TFolderEntry entry;
+};
+
+// Deletes the files, each as TFolderHandle::Delete does (through its folder's handle, never
+// through a link), on up to threads threads at once. The number deleted; what cannot be deleted
+// stays, for the caller's own pass to find and name.
+size_t DeleteFilesAtOnce(const std::vector<TFileInFolder>& files, unsigned threads);
 
 // Whether the folder of that file id is gone from its path (another folder there does not count).
 bool FolderGone(const std::u16string& folder, uint64_t id);

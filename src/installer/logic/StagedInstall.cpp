@@ -90,8 +90,8 @@ std::vector<TRecoveryStep> PlanRecovery(TFolderHolds installFolder, const std::v
 namespace {
 
 // What the install folder holds when a new installation may replace it; nothing (and a console
-// line) when it may not.
-std::optional<TFolderHolds> ReplaceableHolds(const std::u16string& installFolder, TSwitchOps& ops) {
+// line) when it may not. Held files are looked for only when asked (a walk that opens every file).
+std::optional<TFolderHolds> ReplaceableHolds(const std::u16string& installFolder, TSwitchOps& ops, bool lookForHeld) {
   const std::u16string refused = ops.WhyRefused(installFolder);
   if (!refused.empty()) {
     ops.Log(u"(!) Cannot install into " + installFolder + u": " + refused);
@@ -102,7 +102,7 @@ std::optional<TFolderHolds> ReplaceableHolds(const std::u16string& installFolder
     ops.Log(u"(!) Cannot install into " + installFolder + u": " + verdict.why);
     return std::nullopt;
   }
-  if (verdict.holds == TFolderHolds::OurInstallation) {
+  if (lookForHeld && verdict.holds == TFolderHolds::OurInstallation) {
     const std::u16string held = ops.FileInUse(installFolder);
     if (!held.empty()) {
       ops.Log(u"(!) A file of the installed version is in use: " + held);
@@ -115,13 +115,13 @@ std::optional<TFolderHolds> ReplaceableHolds(const std::u16string& installFolder
 }  // namespace
 
 bool CanReplaceInstallFolder(const std::u16string& installFolder, TSwitchOps& ops) {
-  return ReplaceableHolds(installFolder, ops).has_value();
+  return ReplaceableHolds(installFolder, ops, true).has_value();
 }
 
 TSwitchResult SwitchIn(const std::u16string& installFolder, const std::u16string& staging, const std::u16string& aside,
                        TSwitchOps& ops) {
   TSwitchResult result;
-  const std::optional<TFolderHolds> holds = ReplaceableHolds(installFolder, ops);
+  const std::optional<TFolderHolds> holds = ReplaceableHolds(installFolder, ops, false);
   if (!holds) return result;
   const bool previous = *holds != TFolderHolds::Nothing;
   std::u16string why;
@@ -142,16 +142,14 @@ TSwitchResult SwitchIn(const std::u16string& installFolder, const std::u16string
   }
   result.switched = true;
   result.createdFolder = !previous;
-  if (previous) {
-    const std::u16string left = ops.Remove(aside);
-    if (!left.empty()) {
-      // The new version is complete and in place; what is left is only the old copy.
-      ops.Log(u"(!) The previous version's folder is left at " + aside + u" (cannot delete " + left +
-              u"); the next run removes it.");
-      result.leftover = aside;
-    }
-  }
+  if (previous) result.aside = aside;
   return result;
+}
+
+std::u16string AsideLeftLine(const std::u16string& aside, const std::u16string& left) {
+  // The new version is complete and in place; what is left is only the old copy.
+  return u"(!) The previous version's folder is left at " + aside + u" (cannot delete " + left +
+         u"); the next run removes it.";
 }
 
 std::u16string StagedTarget(const std::u16string& target, const std::u16string& installFolder,

@@ -1,8 +1,8 @@
 #pragma once
 // An installation is extracted into a staging folder beside the install folder and switched in
-// only when it is complete: the old folder renamed aside, the staged one renamed into place, the
-// old one removed. These are the decisions around that switch (portable); InstallSteps.cpp runs
-// them over the real file system.
+// only when it is complete: the old folder renamed aside, the staged one renamed into place; the
+// old one is removed after that, while the rest of the install goes on. These are the decisions
+// around that switch (portable); InstallSteps.cpp runs them over the real file system.
 //
 // Names, beside "C:\Apps\Pelinor Desktop" with the run's token "k3j9x2qa7m":
 //   "C:\Apps\Pelinor Desktop.new-k3j9x2qa7m"   the staging folder (hidden)
@@ -74,6 +74,7 @@ class TSwitchOps {
   // Why folder must never be replaced as a whole (a system or user folder), or empty text.
   virtual std::u16string WhyRefused(const std::u16string& folder) = 0;
   // The first file below folder that cannot be moved or deleted now (held open), or empty text.
+  // It opens every file: the switch asks it only to name the file that made a rename fail.
   virtual std::u16string FileInUse(const std::u16string& folder) = 0;
   // Renames a folder; false with the system's reason when it cannot.
   virtual bool Rename(const std::u16string& from, const std::u16string& to, std::u16string& why) = 0;
@@ -89,14 +90,21 @@ bool CanReplaceInstallFolder(const std::u16string& installFolder, TSwitchOps& op
 struct TSwitchResult {
   bool switched = false;
   bool createdFolder = false;  // there was no install folder before
-  std::u16string leftover;     // the previous installation's folder when it could not be removed
+  std::u16string aside;        // the previous installation, moved aside: the caller removes it
 };
 
 // Puts the complete staged installation in place of installFolder. Before the staged folder is in
 // place nothing of the previous installation has changed, or it is put back; after it, the previous
-// installation's folder is only removed. All three paths without trailing separators.
+// installation's folder is only removed (by the caller, from result.aside). All three paths without
+// trailing separators. No file is opened to look for one held open (step 1 did that): a folder
+// cannot be renamed on Windows while a file in it is open, so one opened since makes the move
+// aside fail as a whole, and only then is the file looked for, to be named.
 TSwitchResult SwitchIn(const std::u16string& installFolder, const std::u16string& staging, const std::u16string& aside,
                        TSwitchOps& ops);
+
+// The console line when the previous installation's folder, set aside by the switch, keeps left
+// (the first path that stayed) after its removal.
+std::u16string AsideLeftLine(const std::u16string& aside, const std::u16string& left);
 
 // Where a file meant for target lands while the installation is staged: below staging when target
 // lies below installFolder (letter case compared after foldCase), unchanged otherwise.

@@ -107,6 +107,7 @@ class FakeSwitch final : public TSwitchOps {
   std::u16string refused;               // WhyRefused's answer for every folder
   std::u16string inUse;                 // FileInUse's answer
   std::u16string removeLeaves;          // Remove's answer
+  int inUseAsked = 0;                   // FileInUse walks made
   std::vector<std::string> calls, lines;
 
   TFolderVerdict Check(const std::u16string& folder) override {
@@ -115,7 +116,10 @@ class FakeSwitch final : public TSwitchOps {
     return {at->second, at->second == TFolderHolds::SomethingElse ? u"it holds another product (x)" : u""};
   }
   std::u16string WhyRefused(const std::u16string&) override { return refused; }
-  std::u16string FileInUse(const std::u16string&) override { return inUse; }
+  std::u16string FileInUse(const std::u16string&) override {
+    ++inUseAsked;
+    return inUse;
+  }
   bool Rename(const std::u16string& from, const std::u16string& to, std::u16string& why) override {
     calls.push_back("rename " + U8(from) + ">" + U8(to));
     if (failRename.count(from + u">" + to)) {
@@ -140,10 +144,10 @@ struct SwitchCase {
   const char* name;
   std::map<std::u16string, TFolderHolds> folders;
   std::set<std::u16string> failRename;
-  std::u16string refused, inUse, removeLeaves;
+  std::u16string refused, inUse;
   bool switched, createdFolder;
   TFolderHolds installAfter;  // what the install folder holds afterwards
-  bool stagingLeft, asideLeft;
+  bool stagingLeft, asideLeft;  // the aside folder is the caller's to remove after a switch
   std::string line;  // the console line said, or empty
 };
 
@@ -156,7 +160,6 @@ TEST_P(Switch, LeavesOneCompleteInstallationWhateverFails) {
   ops.failRename = c.failRename;
   ops.refused = c.refused;
   ops.inUse = c.inUse;
-  ops.removeLeaves = c.removeLeaves;
   // The staged installation is told apart from the previous one by what it holds.
   const TSwitchResult result = SwitchIn(kI, kS, kA, ops);
   EXPECT_EQ(result.switched, c.switched);
@@ -164,7 +167,10 @@ TEST_P(Switch, LeavesOneCompleteInstallationWhateverFails) {
   EXPECT_EQ(ops.Check(kI).holds, c.installAfter);
   EXPECT_EQ(ops.folders.count(kS) > 0, c.stagingLeft);
   EXPECT_EQ(ops.folders.count(kA) > 0, c.asideLeft);
-  EXPECT_EQ(result.leftover.empty(), !c.asideLeft || !c.switched);
+  EXPECT_EQ(result.aside, c.switched && c.asideLeft ? kA : u"");
+  // Step 1 looked for held files; the switch looks only to name the one that made a move fail.
+  for (const std::string& call : ops.calls) EXPECT_EQ(call.rfind("remove ", 0), std::string::npos) << call;
+  EXPECT_EQ(ops.inUseAsked, c.failRename.count(kI + u">" + kA) ? 1 : 0);
   if (c.line.empty()) {
     EXPECT_TRUE(ops.lines.empty()) << ops.lines.front();
   } else {
@@ -179,27 +185,41 @@ const std::map<std::u16string, TFolderHolds> kFresh = {{kS, Ours}};
 INSTANTIATE_TEST_SUITE_P(
     Table, Switch,
     ::testing::Values(
-        SwitchCase{"Fresh", kFresh, {}, u"", u"", u"", true, true, Ours, false, false, ""},
-        SwitchCase{"IntoAnEmptyFolder", {{kI, Empty}, {kS, Ours}}, {}, u"", u"", u"", true, false, Ours, false, false, ""},
-        SwitchCase{"Update", kUpdate, {}, u"", u"", u"", true, false, Ours, false, false, ""},
-        SwitchCase{"NotOurs", {{kI, Other}, {kS, Ours}}, {}, u"", u"", u"", false, false, Other, true, false,
+        SwitchCase{"Fresh", kFresh, {}, u"", u"", true, true, Ours, false, false, ""},
+        SwitchCase{"IntoAnEmptyFolder", {{kI, Empty}, {kS, Ours}}, {}, u"", u"", true, false, Ours, false, true, ""},
+        SwitchCase{"Update", kUpdate, {}, u"", u"", true, false, Ours, false, true, ""},
+        SwitchCase{"NotOurs", {{kI, Other}, {kS, Ours}}, {}, u"", u"", false, false, Other, true, false,
                    "(!) Cannot install into C:\\Apps\\P: it holds another product (x)"},
-        SwitchCase{"Refused", kUpdate, {}, u"it is the Windows folder", u"", u"", false, false, Ours, true, false,
+        SwitchCase{"Refused", kUpdate, {}, u"it is the Windows folder", u"", false, false, Ours, true, false,
                    "(!) Cannot install into C:\\Apps\\P: it is the Windows folder"},
-        SwitchCase{"FileHeldOpen", kUpdate, {}, u"", u"C:\\Apps\\P\\app.js", u"", false, false, Ours, true, false,
-                   "(!) A file of the installed version is in use: C:\\Apps\\P\\app.js"},
-        SwitchCase{"AsideRefusedBySystem", kUpdate, {kI + u">" + kA}, u"", u"", u"", false, false, Ours, true, false,
+        // Opened since step 1: Windows refuses to move the folder as a whole, and the file is named.
+        SwitchCase{"FileHeldOpen", kUpdate, {kI + u">" + kA}, u"", u"C:\\Apps\\P\\app.js", false, false, Ours, true,
+                   false, "(!) A file of the installed version is in use: C:\\Apps\\P\\app.js"},
+        // A file system that moves a folder with a file in it open: the switch goes on, and the
+        // removal of the folder set aside is what finds the file.
+        SwitchCase{"FileHeldOpenButMoved", kUpdate, {}, u"", u"C:\\Apps\\P\\app.js", true, false, Ours, false, true,
+                   ""},
+        SwitchCase{"AsideRefusedBySystem", kUpdate, {kI + u">" + kA}, u"", u"", false, false, Ours, true, false,
                    "(!) Cannot move the installed version aside: Access is denied."},
-        SwitchCase{"NewVersionNotPlacedOldPutBack", kUpdate, {kS + u">" + kI}, u"", u"", u"", false, false, Ours, true,
+        SwitchCase{"NewVersionNotPlacedOldPutBack", kUpdate, {kS + u">" + kI}, u"", u"", false, false, Ours, true,
                    false, "(!) Cannot put the new version in place: Access is denied."},
-        SwitchCase{"FreshNotPlaced", kFresh, {kS + u">" + kI}, u"", u"", u"", false, false, Gone, true, false,
-                   "(!) Cannot put the new version in place: Access is denied."},
-        // The new version is in place; the old copy waits for the next run.
-        SwitchCase{"OldCopyNotRemoved", kUpdate, {}, u"", u"", u"C:\\Apps\\P.old-aaaaaaaaaa\\linked", true, false, Ours,
-                   false, true,
-                   "(!) The previous version's folder is left at C:\\Apps\\P.old-aaaaaaaaaa (cannot delete "
-                   "C:\\Apps\\P.old-aaaaaaaaaa\\linked); the next run removes it."}),
+        SwitchCase{"FreshNotPlaced", kFresh, {kS + u">" + kI}, u"", u"", false, false, Gone, true, false,
+                   "(!) Cannot put the new version in place: Access is denied."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Step 1 is where held files are looked for, once: a file of ours held open refuses the folder.
+TEST(SwitchFailure, StepOneNamesAHeldFileBeforeAnythingIsWritten) {
+  FakeSwitch ops;
+  ops.folders = kUpdate;
+  ops.inUse = u"C:\\Apps\\P\\app.js";
+  EXPECT_FALSE(CanReplaceInstallFolder(kI, ops));
+  EXPECT_EQ(ops.inUseAsked, 1);
+  EXPECT_EQ(ops.lines, std::vector<std::string>{"(!) A file of the installed version is in use: C:\\Apps\\P\\app.js"});
+  ops.inUse.clear();
+  ops.lines.clear();
+  EXPECT_TRUE(CanReplaceInstallFolder(kI, ops));
+  EXPECT_TRUE(ops.calls.empty()) << "step 1 changes nothing";
+}
 
 // When neither the new version nor the old one can be put in place, the console says where the old
 // one is; the next run's recovery puts it back (InstallFolderMissing above).
