@@ -218,7 +218,7 @@ TEST_F(SecondProduct, WizardSkipsTheLicenceAndOffersNoOtherFolder) {
   ASSERT_TRUE(WaitFor([&] { return IsChecked(thisUser); }));
   ASSERT_TRUE(ClickButton(form, L"Next"));
   ASSERT_TRUE(WaitForPage(form, L"Page_Welcome"));
-  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Orvane installer"), nullptr);
+  EXPECT_NE(FindControl(form, L"FXTextBox", L"Welcome to the Orvane Notes Studio installer"), nullptr);
   ASSERT_TRUE(ClickButton(form, L"Next"));
   ASSERT_TRUE(WaitForPage(form, L"Page_Settings")) << "showing " << VisiblePage(form);
   EXPECT_TRUE(Descendants(form, L"FXEdit", true).empty()) << "the install folder cannot be changed";
