@@ -81,6 +81,10 @@ struct PackHeader {
   Sha256Digest tableSha256{};
 };
 
+// Whether bytes begin as a block payload does (its first 8 bytes), for telling it from a ZIP archive.
+inline constexpr size_t kMagicSize = 8;
+bool StartsAsPack(std::span<const uint8_t> bytes);
+
 std::vector<uint8_t> EncodeHeader(const PackHeader& header);
 // Raises NotPack for another form or version, Truncated for fewer than kHeaderSize bytes.
 PackHeader DecodeHeader(std::span<const uint8_t> bytes);
