@@ -178,7 +178,7 @@ TEST(InstallManifest, FolderLinesReadBackAndAreOptional) {
 // installation made. Optional: a manifest from before them reads, and names none.
 TEST(InstallManifest, ParentLinesReadBackAndAreOptional) {
   TInstallManifest m = Sample(u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\");
-  m.files = {{u"a.txt", 1, 0x01020304}};
+  m.files = {{u"a.txt", 1, Digest(0x01)}};
   m.folders = {u"logs"};
   m.parents = {u"C:\\Users\\Ann\\Tavrin Software\\"};
   m.dataParents = {u"C:\\Users\\Ann\\AppData\\Roaming\\Tavrin Software\\", u"D:\\Data\\"};
