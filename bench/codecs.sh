@@ -27,13 +27,11 @@ work=${CODEC_BENCH_DIR:-/tmp/tavs-codec-bench}
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-[[ -f build/bench/CMakeCache.txt ]] || cmake --preset bench >/dev/null
-cmake --build --preset bench -j"${TAVS_JOBS:-4}" --target codec_bench tavs-zipwrite zip_bench >/dev/null
 source bench/common.sh
+tavs_bench_host_tools codec_bench tavs-zipwrite zip_bench
 tavs_bench_payloads "$work"
 
-started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+tavs_bench_start
 table="$work/table.md" zip_table="$work/zip.md"
 tavs_bench_table "$table" payload method "block MiB" group MB "compressed / raw" "encode CPU s" \
   "encode MB/s, one core" "decode MB/s, one core" "decoder memory MiB"
@@ -41,7 +39,7 @@ tavs_bench_table "$zip_table" payload MB "ZIP bytes (tavs-zipwrite, level 9)" "Z
 for name in $payloads; do
   folder=PAYLOAD_${name^^}
   build/bench/bin/codec_bench "${!folder}" --blocks "$blocks" "${window[@]}" --threads "$threads" --label "$name" >>"$table"
-  raw=$(find "${!folder}" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+  raw=$(tavs_bench_bytes "${!folder}")
   build/bench/bin/tavs-zipwrite --level 9 "$work/$name.zip" --dir "${!folder}" >/dev/null
   bytes=$(stat -c %s "$work/$name.zip")
   line=$(build/bench/bin/zip_bench decode "$work/$name.zip")
@@ -51,9 +49,6 @@ for name in $payloads; do
   rm -f "$work/$name.zip"
 done
 
-note=$(tavs_bench_run_note "$started" "$load_start" "bench/codecs.sh --threads $threads --blocks $blocks ${window[*]} --payloads \"$payloads\"")
+note=$(tavs_bench_run_note "bench/codecs.sh --threads $threads --blocks $blocks ${window[*]} --payloads \"$payloads\"")
 note+=" Times are each block's own thread's CPU time."
-cat "$table"; echo; cat "$zip_table"; echo; echo "$note"
-if [[ -n $append ]]; then
-  { echo; echo "### Codec run, $started"; echo; echo "$note"; echo; cat "$table"; echo; cat "$zip_table"; } >>bench/README.md
-fi
+tavs_bench_report "Codec run" "$append" "$note" "$table" "$zip_table"

@@ -1,4 +1,5 @@
-# Sourced by bench/peers.sh and bench/codecs.sh: the benchmarks' payload folders and tables.
+# Sourced by bench/peers.sh, bench/codecs.sh and bench/pack.sh: the benchmarks' payload folders,
+# tools and tables.
 #   tavs_bench_payloads <work dir>   sets PAYLOAD_WINE, PAYLOAD_PYTHON and PAYLOAD_SAMPLE
 #     wine    Wine's 64-bit PE DLL folder, as Debian's wine64 installs it (read in place)
 #     python  Debian's Python 3.11 standard library without __pycache__ folders and symbolic
@@ -30,6 +31,31 @@ tavs_bench_payloads() {
   export PAYLOAD_WINE PAYLOAD_PYTHON PAYLOAD_SAMPLE
 }
 
+# tavs_bench_host_tools <target>...   builds these targets of the Release host build (bench preset)
+tavs_bench_host_tools() {
+  [[ -f build/bench/CMakeCache.txt ]] || cmake --preset bench >/dev/null
+  cmake --build --preset bench -j"${TAVS_JOBS:-4}" --target "$@" >/dev/null
+}
+
+# tavs_bench_bytes <folder>   the bytes of the files below it
+tavs_bench_bytes() { find "$1" -type f -printf '%s\n' | awk '{s += $1} END {printf "%.0f", s}'; }
+
+# tavs_bench_start   notes when the run starts and how loaded the machine is (for the run note)
+tavs_bench_start() {
+  BENCH_STARTED=$(date -u '+%Y-%m-%d %H:%M UTC')
+  BENCH_LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
+}
+
+# tavs_bench_report <title> <append: 1 or ""> <note> <table>...   prints the tables and the note;
+# with append, adds them under "### <title>, <start>" to bench/README.md
+tavs_bench_report() {
+  local title=$1 append=$2 note=$3 table; shift 3
+  for table in "$@"; do cat "$table"; echo; done
+  echo "$note"
+  [[ -n $append ]] || return 0
+  { echo; echo "### $title, $BENCH_STARTED"; echo; echo "$note"; for table in "$@"; do echo; cat "$table"; done; } >>bench/README.md
+}
+
 # tavs_bench_table <file> <column>...   starts a Markdown table with these columns
 tavs_bench_table() {
   local file=$1; shift
@@ -38,7 +64,7 @@ tavs_bench_table() {
   printf '%s\n%s\n' "$header" "$rule" >"$file"
 }
 
-# tavs_bench_run_note <started> <load at start> <command>   one line: when, how loaded, what ran
+# tavs_bench_run_note <command>   one line: when, how loaded (tavs_bench_start), what ran
 tavs_bench_run_note() {
-  echo "Run $1 to $(date -u '+%H:%M UTC'), load average $2 at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end; \`$3\`."
+  echo "Run $BENCH_STARTED to $(date -u '+%H:%M UTC'), load average $BENCH_LOAD_START at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end; \`$1\`."
 }

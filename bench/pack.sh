@@ -28,9 +28,8 @@ work=${PACK_BENCH_DIR:-/tmp/tavs-pack-bench}
 mkdir -p "$work"
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
-[[ -f build/bench/CMakeCache.txt ]] || cmake --preset bench >/dev/null
-cmake --build --preset bench -j"${TAVS_JOBS:-4}" --target tavs-pack >/dev/null
 source bench/common.sh
+tavs_bench_host_tools tavs-pack
 tavs_bench_payloads "$work"
 
 # timed <log> <command>...: runs it under /usr/bin/time -v; prints "<wall s> <peak RSS MiB>".
@@ -41,15 +40,14 @@ timed() {
               /Maximum resident set size/ { rss = $2 / 1024 } END { printf "%.2f %.1f\n", s, rss }' "$log"
 }
 
-started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+tavs_bench_start
 table="$work/table.md"
 tavs_bench_table "$table" payload files MB method blocks "payload bytes" "payload / raw" "pack s ($threads threads)" \
   "pack peak RSS MiB" "extract wall s (2 threads)" "extract s inside" "extract MB/s inside" "extract peak RSS MiB"
 for name in $payloads; do
   folder=PAYLOAD_${name^^}
   files=$(find "${!folder}" -type f | wc -l)
-  raw=$(find "${!folder}" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+  raw=$(tavs_bench_bytes "${!folder}")
   for method in $methods; do
     case "$method" in
       lzma) options=() ;;
@@ -76,8 +74,5 @@ for name in $payloads; do
   done
 done
 
-note=$(tavs_bench_run_note "$started" "$load_start" "bench/pack.sh --payloads \"$payloads\" --methods \"$methods\" --threads $threads")
-cat "$table"; echo; echo "$note"
-if [[ -n $append ]]; then
-  { echo; echo "### Block payload run, $started"; echo; echo "$note"; echo; cat "$table"; } >>bench/README.md
-fi
+note=$(tavs_bench_run_note "bench/pack.sh --payloads \"$payloads\" --methods \"$methods\" --threads $threads")
+tavs_bench_report "Block payload run" "$append" "$note" "$table"

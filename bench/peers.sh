@@ -250,8 +250,7 @@ measure_installs() {
 
 # ---- the run -----------------------------------------------------------------------------------
 
-started=$(date -u '+%Y-%m-%d %H:%M UTC')
-load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+tavs_bench_start
 table="$work/table.md"
 tavs_bench_table "$table" payload tool "installer bytes" "/ NSIS lzma" "packaging s" "packaging peak MiB" \
   "fresh install s (runs)" "update s (runs)" "install peak working set MiB"
@@ -264,7 +263,7 @@ for name in $payloads; do
   esac
   mkdir -p "$results/$name"
   files=$(find "$folder" -type f | wc -l)
-  megabytes=$(find "$folder" -type f -printf '%s\n' | awk '{s += $1} END {printf "%.1f", s / 1e6}')
+  megabytes=$(awk -v b="$(tavs_bench_bytes "$folder")" 'BEGIN {printf "%.1f", b / 1e6}')
   echo "peers: $name: $files files, $megabytes MB" >&2
   lzma_bytes=""
   for tool in $tools; do
@@ -296,9 +295,6 @@ for name in $payloads; do
     "$work/rows.tsv" >>"$table"
 done
 
-note=$(tavs_bench_run_note "$started" "$load_start" "bench/peers.sh --runs $runs --payloads \"$payloads\" --tools \"$tools\"$([[ -n $install ]] || echo " --no-install")")
+note=$(tavs_bench_run_note "bench/peers.sh --runs $runs --payloads \"$payloads\" --tools \"$tools\"$([[ -n $install ]] || echo " --no-install")")
 note+=" TAVS_JOBS=${TAVS_JOBS:-(not set: every processor)} for scripts/package; NSIS $(makensis -VERSION), wixl $(wixl --version 2>/dev/null | head -1), $(wine --version)."
-cat "$table"; echo; echo "$note"
-if [[ -n $append ]]; then
-  { echo; echo "### Peers run, $started"; echo; echo "$note"; echo; cat "$table"; } >>bench/README.md
-fi
+tavs_bench_report "Peers run" "$append" "$note" "$table"

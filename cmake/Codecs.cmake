@@ -14,11 +14,7 @@ set(TAVS_CODEC_PACKAGES
   "xz-utils  5.4.1-1+deb12u2          bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
   "libzstd   1.5.4+dfsg2-5+deb12u1    712e003018d933a86d128747157e41fbf8901487791931239998c83cb0926a2b")
 
-function(tavs_codec_target name type library include_dir)
-  add_library(tavs::${name} ${type} IMPORTED GLOBAL)
-  set_target_properties(tavs::${name} PROPERTIES IMPORTED_LOCATION ${library}
-    INTERFACE_INCLUDE_DIRECTORIES ${include_dir})
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CodecTargets.cmake)
 
 # Builds each pinned package into <prefix> unless its stamp says this version is there.
 function(tavs_build_codecs prefix)
@@ -64,10 +60,7 @@ endfunction()
 if(TAVS_WINDOWS)
   set(TAVS_CODECS_PREFIX ${CMAKE_BINARY_DIR}/codecs/prefix)
   tavs_build_codecs(${TAVS_CODECS_PREFIX})
-  tavs_codec_target(lzma STATIC ${TAVS_CODECS_PREFIX}/lib/liblzma.a ${TAVS_CODECS_PREFIX}/include)
-  # lzma.h declares its functions dllimport unless told the library is static.
-  set_property(TARGET tavs::lzma APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
-  tavs_codec_target(zstd STATIC ${TAVS_CODECS_PREFIX}/lib/libzstd.a ${TAVS_CODECS_PREFIX}/include)
+  tavs_static_codec_targets(${TAVS_CODECS_PREFIX})
 else()
   find_path(TAVS_LZMA_INCLUDE_DIR lzma.h REQUIRED)
   find_library(TAVS_LZMA_LIBRARY NAMES lzma REQUIRED)

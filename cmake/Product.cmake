@@ -1,20 +1,21 @@
 # A product file (JSON) and the programs built from it. The project's own build uses these for the
 # sample (app/product.json); the packaging build (cmake/package) for any other product.
 #
-#   tavs_product(<id> <product.json> [CONFIG_ONLY] [SIGNED] [ADD <entry>[=<file>]...] [DEPENDS <target|file>...])
+#   tavs_product(<id> <product.json> [CONFIG_ONLY] [SIGNED] [COMPRESSION block|zip] [ADD <entry>[=<file>]...]
+#                [DEPENDS <target|file>...])
 #       Checks the product and writes what a build needs into ${CMAKE_BINARY_DIR}/product/<id>/
 #       (tools/product/BuildFiles.h lists the files) with the host tool tavs-product; the checks
 #       stop the build with one line per fault. Adds the object library tavs_config_<id> (the
 #       configuration values) and the target tavs_product_<id>. ADD: files the build puts into
 #       the payload beside the product's folder (the sample's program); CONFIG_ONLY: only the
 #       values (host unit tests); SIGNED: the installer will be signed, which limits its payload
-#       (tools/product/ProductFile.h).
+#       (tools/product/ProductFile.h); COMPRESSION: the payload's form whatever the product file says.
 #
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
-#   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <zip> <target>])
+#   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <file> <target>])
 #       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
 #       its signed copy) deflated, as a ZIP archive whose one entry is "Uninstall.exe" that the
-#       host tool tavs-zipwrite makes. The product's payload (or the one PAYLOAD names) is appended
+#       host tool tavs-zipwrite makes. The product's payload (or the one PAYLOAD names, of either form) is appended
 #       after the stripped image with its trailer (append_payload.py), not linked: the image stays
 #       small whatever the payload's size, and a signature made afterwards covers it.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
@@ -37,7 +38,7 @@ set(TAVS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH TAVS_SOURCE_DIR)
 
 function(tavs_product id product)
-  cmake_parse_arguments(ARG "CONFIG_ONLY;SIGNED" "" "ADD;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "CONFIG_ONLY;SIGNED" "COMPRESSION" "ADD;DEPENDS" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/product/${id})
   if(TARGET tavs-product)
     set(tool $<TARGET_FILE:tavs-product>)
@@ -60,7 +61,10 @@ function(tavs_product id product)
     if(ARG_SIGNED)
       list(APPEND mode --signed)
     endif()
-    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/payload.zip
+    if(ARG_COMPRESSION)
+      list(APPEND mode --compression ${ARG_COMPRESSION})
+    endif()
+    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/payload.bin
          ${dir}/complete-name.txt)
   endif()
   # The tool lists every file it read (payload folders included) in product.d.
@@ -119,7 +123,7 @@ endfunction()
 function(tavs_installer_program target)
   cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER" "PAYLOAD" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
-  set(payload ${dir}/payload.zip)
+  set(payload ${dir}/payload.bin)
   if(ARG_PAYLOAD)
     list(GET ARG_PAYLOAD 0 payload)
     list(GET ARG_PAYLOAD 1 payload_target)

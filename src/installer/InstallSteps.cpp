@@ -13,6 +13,7 @@
 
 #include "installer/InstallRecord.h"
 #include "installer/Payload.h"
+#include "installer/PayloadContents.h"
 #include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/EmbeddedUninstaller.h"
@@ -48,16 +49,6 @@ constexpr std::u16string_view kIconFontFamily = u"Segoe Fluent Icons";
 
 std::u16string WhatOf(const std::exception& e) { return tvr::Utf8ToUtf16(e.what()); }
 
-// The fixed message, and the entry or file it is about when the error names one.
-std::u16string Describe(const std::exception& e) {
-  const auto* zip = dynamic_cast<const tvr::zip::ZipError*>(&e);
-  return zip && !zip->EntryName().empty() ? WhatOf(e) + u" (" + zip->EntryName() + u")" : WhatOf(e);
-}
-
-std::string_view AsText(std::span<const uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::function<void(uint64_t, uint64_t)>& ExtractProgress() {
   static std::function<void(uint64_t, uint64_t)> progress;
   return progress;
@@ -75,20 +66,18 @@ std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFo
   return files;
 }
 
-// Every file the installation places in its folder: the payload's entries (as its central
-// directory describes them; extraction checked each against it), mapped resources that land in
-// the folder, and the uninstaller.
+// Every file the installation places in its folder: the payload's entries (as its directory or
+// table describes them; extraction checked each against it), mapped resources that land in the
+// folder, and the uninstaller.
 std::vector<TManifestFile> PlacedFiles() {
   std::vector<TManifestFile> files;
-  const tvr::zip::ZipArchive& payload = PayloadArchive();
-  for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
-    if (entry.IsFolder()) continue;
-    files.push_back({tvr::ReplaceAll(entry.name, u"/", u"\\"), entry.uncompressedSize, entry.crc32});
+  for (const TPayloadItem& item : PayloadItems()) {
+    if (!item.folder) files.push_back({item.path, item.size, PayloadFileSha256(item)});
   }
-  for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), Crc32Of(AsText(bytes))});
+  for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), tvr::Sha256::Of(bytes)});
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
-    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), uninstaller.Crc32()});
+    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), tvr::Sha256::Of(uninstaller.Bytes())});
   }
   return files;
 }
@@ -97,9 +86,8 @@ std::vector<TManifestFile> PlacedFiles() {
 // file, which the manifest lists so that their removal is known to be ours.
 std::vector<std::u16string> PlacedFolders() {
   std::vector<std::u16string> folders;
-  const tvr::zip::ZipArchive& payload = PayloadArchive();
-  for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
-    if (entry.IsFolder()) folders.push_back(tvr::ExcludeTrailingPathDelimiter(tvr::ReplaceAll(entry.name, u"/", u"\\")));
+  for (const TPayloadItem& item : PayloadItems()) {
+    if (item.folder) folders.push_back(item.path);
   }
   return folders;
 }
@@ -177,7 +165,7 @@ class WindowsInstallActions final : public TInstallActions {
 
   bool OpenPayload() override {
     try {
-      PayloadArchive();
+      PayloadItems();
       return true;
     } catch (const std::exception& e) {
       ConsoleLog(u"(!) " + WhatOf(e));
@@ -202,15 +190,13 @@ class WindowsInstallActions final : public TInstallActions {
       Log(u"Written: " + file);
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + Describe(e));
+      ConsoleLog(u"(!) " + DescribePayloadError(e));
       return false;
     }
   }
 
   bool ExtractPayload(const std::u16string& folder) override {
     try {
-      const tvr::zip::ZipArchive& archive = PayloadArchive();
-      tvr::zip::ValidateArchive(archive, tvr::FoldPathCase);
       const std::function<void(uint64_t, uint64_t)>& report = ExtractProgress();
       uint64_t last = 0;
       const auto progress = [&](uint64_t done, uint64_t total) {
@@ -221,18 +207,18 @@ class WindowsInstallActions final : public TInstallActions {
         report(done, total);
       };
       // The extended form: the staging folder's name is longer than the install folder's.
-      tvr::zip::ExtractAll(archive, tvr::ExtendedPath(folder) + u"\\", tvr::zip::PlatformFileSink(), progress);
+      ExtractPayloadInto(tvr::ExtendedPath(folder) + u"\\", progress);
       uint64_t bytes = 0;
       long long files = 0;
-      for (const auto& entry : archive.Entries()) {
-        bytes += entry.uncompressedSize;
-        files += entry.IsFolder() ? 0 : 1;
+      for (const TPayloadItem& item : PayloadItems()) {
+        bytes += item.size;
+        files += item.folder ? 0 : 1;
       }
       Log(u"Extracted " + tvr::IntToText(files) + u" files (" +
           tvr::IntToText(static_cast<long long>(bytes)) + u" bytes) into " + folder);
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) Extracting the payload failed: " + Describe(e));
+      ConsoleLog(u"(!) Extracting the payload failed: " + DescribePayloadError(e));
       return false;
     }
   }
@@ -344,10 +330,10 @@ void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progr
 
 std::u16string WhyPayloadRefused() {
   try {
-    tvr::zip::ValidateArchive(PayloadArchive(), tvr::FoldPathCase);
+    CheckPayloadEntries();
     return {};
   } catch (const std::exception& e) {
-    return Describe(e);
+    return DescribePayloadError(e);
   }
 }
 
@@ -355,10 +341,9 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   std::vector<uint64_t> sizes;
   std::set<std::u16string> folders;
   try {
-    const tvr::zip::ZipArchive& payload = PayloadArchive();
-    for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
-      sizes.push_back(entry.uncompressedSize);
-      folders.insert(tvr::FoldPathCase(tvr::ExtractFileDir(tvr::ReplaceAll(entry.name, u"/", u"\\"))));
+    for (const TPayloadItem& item : PayloadItems()) {
+      sizes.push_back(item.size);
+      folders.insert(tvr::FoldPathCase(item.folder ? item.path : tvr::ExtractFileDir(item.path)));
     }
   } catch (const std::exception&) {
     // The payload's own checks report it.
@@ -414,8 +399,7 @@ size_t LongestInstalledFile() {
   static const size_t longest = [] {
     size_t n = std::max(kUninstallExe.size(), kInstallManifestName.size());
     try {
-      const tvr::zip::ZipArchive& payload = PayloadArchive();
-      for (const tvr::zip::ZipEntry& entry : payload.Entries()) n = std::max(n, entry.name.size());
+      for (const TPayloadItem& item : PayloadItems()) n = std::max(n, item.path.size() + (item.folder ? 1 : 0));
     } catch (const std::exception&) {
       // A payload that cannot be read is step 1's to report.
     }

@@ -6,8 +6,10 @@
 #include <array>
 #include <exception>
 
+#include "pack/PackFormat.h"
 #include "setup/RunLog.h"
 #include "system/Authenticode_win.h"
+#include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/Handle_win.h"
 #include "system/Sha256.h"
@@ -68,6 +70,19 @@ std::u16string Hex(uint32_t value) {
 std::unique_ptr<tvr::zip::ZipSource> PayloadBytes() {
   const OwnFile& own = Own();
   return tvr::zip::SliceOf(own.file->NewReader(), own.where.offset, own.where.size);
+}
+
+bool PayloadIsBlockForm() {
+  static const bool block = [] {
+    const std::unique_ptr<tvr::zip::ZipSource> bytes = PayloadBytes();
+    return bytes->Size() >= tvr::pack::kMagicSize && tvr::pack::StartsAsPack(bytes->Read(0, tvr::pack::kMagicSize));
+  }();
+  return block;
+}
+
+const tvr::pack::PackArchive& PayloadPack() {
+  static const tvr::pack::PackArchive archive = tvr::pack::PackArchive::Open(PayloadBytes(), tvr::FoldPathCase);
+  return archive;
 }
 
 const tvr::zip::ZipArchive& PayloadArchive() {

@@ -11,12 +11,21 @@
 #include <memory>
 #include <string>
 
+#include "pack/PackArchive.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipSource.h"
 
 namespace installer {
 
-// The payload's archive, opened once. Raises when the file holds none or it is not an archive.
+// Which form the payload is, by its first bytes: the block payload (pack/PackFormat.h) or a ZIP
+// archive. Raises when the file holds no payload.
+bool PayloadIsBlockForm();
+
+// The block payload, opened once: its table's SHA-256 compared and every name and size judged
+// (letter case folded as Windows compares names). Raises PackError; for the block form only.
+const tvr::pack::PackArchive& PayloadPack();
+
+// The ZIP payload's archive, opened once. Raises when the file holds none or it is not an archive.
 // Its entries may be read from any thread; reading through it (checks, extraction) is for one
 // thread at a time, the one that runs the install steps.
 const tvr::zip::ZipArchive& PayloadArchive();

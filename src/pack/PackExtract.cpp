@@ -68,9 +68,20 @@ std::u16string TargetPath(const std::u16string& destination, const std::u16strin
   return IncludeTrailingPathDelimiter(destination) + ReplaceAll(name, u"/", u"\\");
 }
 
+// Every call into the sink goes through here: its failure is a write failure of `name` (the
+// payload's name, not the path), whatever the sink's own error says.
+template <typename Action>
+auto OnSink(const std::u16string& name, Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const zip::ZipError&) {
+    throw PackError(PackErrorKind::WriteFailed, name);
+  }
+}
+
 class Extraction {
  public:
-  Extraction(const PackArchive& archive, const std::u16string& destination, PackSink& sink)
+  Extraction(const PackArchive& archive, const std::u16string& destination, zip::FileSink& sink)
       : archive_(archive), table_(archive.Table()), destination_(destination), sink_(sink),
         opened_(table_.files.size(), 0) {}
 
@@ -107,7 +118,7 @@ class Extraction {
   const PackArchive& archive_;
   const PackTable& table_;
   const std::u16string& destination_;
-  PackSink& sink_;
+  zip::FileSink& sink_;
   std::vector<uint8_t> opened_;  // per file, written only by the worker of its run
   std::atomic<size_t> firstFailure_{kNoFailure};
   std::mutex failureMutex_;
@@ -117,7 +128,7 @@ class Extraction {
 // The files of one run, fed with the run's decoded bytes in order.
 class RunWriter {
  public:
-  RunWriter(const PackTable& table, const std::u16string& destination, PackSink& sink, std::vector<uint8_t>& opened,
+  RunWriter(const PackTable& table, const std::u16string& destination, zip::FileSink& sink, std::vector<uint8_t>& opened,
             size_t firstFile, size_t endFile)
       : table_(table), destination_(destination), sink_(sink), opened_(opened), next_(firstFile), end_(endFile) {}
 
@@ -132,7 +143,7 @@ class RunWriter {
       OpenNext();
       if (!current_) throw PackError(PackErrorKind::Corrupt);
       const size_t take = size_t(std::min<uint64_t>(left_, bytes.size()));
-      current_->Write(bytes.first(take));
+      OnSink(table_.files[next_ - 1].name, [&] { current_->Write(bytes.first(take)); });
       hash_.Update(bytes.first(take));
       left_ -= take;
       bytes = bytes.subspan(take);
@@ -144,7 +155,7 @@ class RunWriter {
     while (!current_ && next_ < end_) {
       const FileInfo& file = table_.files[next_];
       opened_[next_] = 1;
-      current_ = sink_.OpenForWrite(TargetPath(destination_, file.name));
+      current_ = OnSink(file.name, [&] { return sink_.OpenForWrite(TargetPath(destination_, file.name)); });
       ++next_;
       hash_ = Sha256();
       left_ = file.size;
@@ -157,15 +168,15 @@ class RunWriter {
     const FileInfo& file = table_.files[next_ - 1];
     if (hash_.Finish() != file.sha256) throw PackError(PackErrorKind::HashMismatch, file.name);
     auto output = std::move(current_);
-    output->Close(file.modified, file.attributes);
+    OnSink(file.name, [&] { output->Close(zip::FileStamp{file.modified, file.attributes}); });
   }
 
   const PackTable& table_;
   const std::u16string& destination_;
-  PackSink& sink_;
+  zip::FileSink& sink_;
   std::vector<uint8_t>& opened_;
   size_t next_, end_;
-  std::unique_ptr<PackOutputFile> current_;
+  std::unique_ptr<zip::OutputFile> current_;
   Sha256 hash_;
   uint64_t left_ = 0;
 };
@@ -229,16 +240,19 @@ void Extraction::DecodeRun(const Run& run, zip::ZipSource& source, const std::fu
 
 }  // namespace
 
-void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, PackSink& sink,
+void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, zip::FileSink& sink,
                 const PackProgressFn& progress, unsigned threads) {
   const PackTable& table = archive.Table();
-  sink.CreateFolders(destinationFolder);
+  const auto createFolders = [&](const std::u16string& name) {
+    OnSink(name, [&] { sink.CreateFolders(name.empty() ? destinationFolder : TargetPath(destinationFolder, name)); });
+  };
+  createFolders(u"");
   // Folders first, on this thread: workers then only create files.
   for (const FileInfo& file : table.files) {
     const size_t slash = file.name.rfind(u'/');
-    if (slash != std::u16string::npos) sink.CreateFolders(TargetPath(destinationFolder, file.name.substr(0, slash)));
+    if (slash != std::u16string::npos) createFolders(file.name.substr(0, slash));
   }
-  for (const FolderInfo& folder : table.folders) sink.CreateFolders(TargetPath(destinationFolder, folder.name));
+  for (const FolderInfo& folder : table.folders) createFolders(folder.name);
 
   const std::vector<Run> runs = MakeRuns(table);
   Extraction extraction(archive, destinationFolder, sink);
@@ -283,7 +297,9 @@ void ExtractAll(const PackArchive& archive, const std::u16string& destinationFol
   }
   extraction.Finish();
   for (const FolderInfo& folder : table.folders) {
-    sink.SetFolderInfo(TargetPath(destinationFolder, folder.name), folder.modified, folder.attributes);
+    OnSink(folder.name, [&] {
+      sink.StampFolder(TargetPath(destinationFolder, folder.name), zip::FileStamp{folder.modified, folder.attributes});
+    });
   }
 }
 

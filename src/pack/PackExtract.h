@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pack/PackArchive.h"
-#include "pack/PackSink.h"
+#include "zip/FileSink.h"
 
 namespace tvr::pack {
 
@@ -20,8 +20,9 @@ using PackProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 // each; a file that runs on into later blocks keeps those blocks on its worker, as its SHA-256
 // needs its bytes in order. A worker holds its decoder and two 256 KiB buffers, never a block.
 // Raises PackError for the first failing file in payload order (BlockDamaged, HashMismatch,
-// WriteFailed); files before it stay, it and every file after it are removed.
-void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, PackSink& sink,
+// WriteFailed, the last for any failure of the sink); files before it stay, it and every file
+// after it are removed. The sink is called from the workers at once.
+void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, zip::FileSink& sink,
                 const PackProgressFn& progress = {}, unsigned threads = 0);
 
 }  // namespace tvr::pack

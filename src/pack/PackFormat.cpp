@@ -9,7 +9,7 @@
 namespace tvr::pack {
 namespace {
 
-constexpr uint8_t kMagic[8] = {'T', 'A', 'V', 'S', 'P', 'A', 'C', 'K'};
+constexpr uint8_t kMagic[kMagicSize] = {'T', 'A', 'V', 'S', 'P', 'A', 'C', 'K'};
 constexpr uint64_t kCountsSize = 3 * 8;
 constexpr uint64_t kBlockRecordSize = 32;
 constexpr uint64_t kFolderRecordSize = 16;
@@ -124,6 +124,10 @@ void WalkFiles(std::vector<FileInfo>& files, const std::vector<BlockInfo>& block
 }
 
 }  // namespace
+
+bool StartsAsPack(std::span<const uint8_t> bytes) {
+  return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
 
 std::vector<uint8_t> EncodeHeader(const PackHeader& header) {
   std::vector<uint8_t> out;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "system/Sha256.h"
+#include "zip/FileStamp.h"
 
 namespace tvr::pack {
 
@@ -36,12 +37,12 @@ inline constexpr uint32_t kMaxZstdWindowLog = 27;
 inline constexpr uint64_t kMaxTableSize = uint64_t(1) << 30;
 inline constexpr uint32_t kMaxNameBytes = 32767 * 3;
 
-// The attributes kept, as Windows numbers them.
-inline constexpr uint32_t kAttributeReadOnly = 0x1;
-inline constexpr uint32_t kAttributeHidden = 0x2;
-inline constexpr uint32_t kAttributeSystem = 0x4;
-inline constexpr uint32_t kAttributeArchive = 0x20;
-inline constexpr uint32_t kKeptAttributes = kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive;
+// The attributes kept, as Windows numbers them: all that a file stamp carries.
+using zip::kAttributeArchive;
+using zip::kAttributeHidden;
+using zip::kAttributeReadOnly;
+using zip::kAttributeSystem;
+inline constexpr uint32_t kKeptAttributes = zip::kStampAttributes;
 
 struct BlockInfo {
   Codec codec = Codec::Lzma2;
@@ -79,6 +80,10 @@ struct PackHeader {
   uint64_t tableSize = 0;
   Sha256Digest tableSha256{};
 };
+
+// Whether bytes begin as a block payload does (its first 8 bytes), for telling it from a ZIP archive.
+inline constexpr size_t kMagicSize = 8;
+bool StartsAsPack(std::span<const uint8_t> bytes);
 
 std::vector<uint8_t> EncodeHeader(const PackHeader& header);
 // Raises NotPack for another form or version, Truncated for fewer than kHeaderSize bytes.

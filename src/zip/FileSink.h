@@ -28,14 +28,14 @@ class FileSink {
   virtual void CreateFolders(const std::u16string& path) = 0;
   // Creates the file, replacing an existing one.
   virtual std::unique_ptr<OutputFile> OpenForWrite(const std::u16string& path) = 0;
-  // Best effort: used to remove a file that failed half-way.
+  // Best effort, also for a read-only file: removes a file that failed half-way or came after a failure.
   virtual void RemoveFile(const std::u16string& path) noexcept = 0;
   // Sets an existing folder's time and attributes as the stamp holds them.
   virtual void StampFolder(const std::u16string& path, const FileStamp& stamp) = 0;
 };
 
-// Paths use "\" between parts. On the host, "\" is turned into "/" at this edge; the hidden
-// attribute has no place there and is left out.
+// Paths use "\" between parts. On the host, "\" is turned into "/" at this edge; the hidden bit
+// goes where Samba and Wine keep it, system and archive have no place there and are left out.
 FileSink& PlatformFileSink();
 
 }  // namespace tvr::zip

@@ -11,22 +11,24 @@
 namespace tvr::zip {
 namespace {
 
-// Sets what the stamp holds through an open handle: the time and hidden bit first, the
-// read-only bit last (zero fields of FILE_BASIC_INFO leave a value as it is). A file keeps the
-// archive bit the system gives every new one.
+constexpr DWORD kShownAttributes = kAttributeHidden | kAttributeSystem | kAttributeArchive;
+
+// Sets what the stamp holds through an open handle: the time with the hidden, system and archive
+// bits first, the read-only bit last (zero fields of FILE_BASIC_INFO leave a value as it is). A
+// file keeps the archive bit the system gives every new one.
 bool StampHandle(HANDLE handle, const FileStamp& stamp, bool file) {
-  const DWORD hidden = stamp.attributes & kAttributeHidden;
+  const DWORD shown = stamp.attributes & kShownAttributes;
   const DWORD base = file ? FILE_ATTRIBUTE_ARCHIVE : 0;
   FILE_BASIC_INFO info{};
   info.LastWriteTime.QuadPart = static_cast<LONGLONG>(stamp.modified);
-  info.FileAttributes = hidden ? hidden | base : 0;
+  info.FileAttributes = shown ? shown | base : 0;
   if ((info.LastWriteTime.QuadPart != 0 || info.FileAttributes != 0) &&
       !::SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info))) {
     return false;
   }
   if (!file || !(stamp.attributes & kAttributeReadOnly)) return true;
   FILE_BASIC_INFO readOnly{};
-  readOnly.FileAttributes = hidden | base | FILE_ATTRIBUTE_READONLY;
+  readOnly.FileAttributes = shown | base | FILE_ATTRIBUTE_READONLY;
   return ::SetFileInformationByHandle(handle, FileBasicInfo, &readOnly, sizeof(readOnly)) != FALSE;
 }
 
@@ -81,11 +83,15 @@ class Win32FileSink final : public FileSink {
   std::unique_ptr<OutputFile> OpenForWrite(const std::u16string& path) override {
     return std::make_unique<Win32OutputFile>(path);
   }
-  void RemoveFile(const std::u16string& path) noexcept override { DeleteFileW(W(path)); }
-  // A folder keeps its time and hidden bit; read-only means something else for a folder (the
+  void RemoveFile(const std::u16string& path) noexcept override {
+    // A file written after a failure may already carry its read-only attribute.
+    SetFileAttributesW(W(path), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(W(path));
+  }
+  // A folder keeps its time and hidden, system and archive bits; read-only means something else for a folder (the
   // shell's "customised") and is not set. A link in its place is opened as itself, never followed.
   void StampFolder(const std::u16string& path, const FileStamp& stamp) override {
-    if (stamp.modified == 0 && !(stamp.attributes & kAttributeHidden)) return;
+    if (stamp.modified == 0 && !(stamp.attributes & kShownAttributes)) return;
     const UniqueFileHandle folder(CreateFileW(W(ExcludeTrailingPathDelimiter(path)), FILE_WRITE_ATTRIBUTES,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,

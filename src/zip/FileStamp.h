@@ -10,13 +10,17 @@ namespace tvr::zip {
 // and of a Windows file's attributes.
 inline constexpr uint32_t kAttributeReadOnly = 0x01;
 inline constexpr uint32_t kAttributeHidden = 0x02;
+inline constexpr uint32_t kAttributeSystem = 0x04;
 inline constexpr uint32_t kAttributeDirectory = 0x10;
-// The attributes an installation keeps; the others are the file system's to set.
+inline constexpr uint32_t kAttributeArchive = 0x20;
+// The attributes an installation keeps from a ZIP payload; the others are the file system's to set.
 inline constexpr uint32_t kKeptAttributes = kAttributeReadOnly | kAttributeHidden;
+// The attributes a stamp can carry: the block payload keeps system and archive too.
+inline constexpr uint32_t kStampAttributes = kKeptAttributes | kAttributeSystem | kAttributeArchive;
 
 struct FileStamp {
   uint64_t modified = 0;    // a FILETIME: 100 ns steps since 1601-01-01 UTC; 0 when not known
-  uint32_t attributes = 0;  // kAttributeReadOnly and kAttributeHidden only
+  uint32_t attributes = 0;  // kStampAttributes only
 
   bool Empty() const { return modified == 0 && attributes == 0; }
   bool operator==(const FileStamp&) const = default;

@@ -105,7 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
                                            DamagedUpdateCase{"CorruptData", L"TavsInstallerCorrupt.exe"},
                                            DamagedUpdateCase{"InflatesPastItsSize", L"TavsInstallerInflate.exe"},
                                            DamagedUpdateCase{"NameTooLongToWrite", L"TavsInstallerLongName.exe",
-                                                             L"(!) The install path \"", L"ERROR: CREATE_DIR"}),
+                                                             L"(!) The install path \"", L"ERROR: CREATE_DIR"},
+                                           // The block form: the first file that the fault breaks is named.
+                                           DamagedUpdateCase{"BlockDamaged", L"TavsInstallerPackBlock.exe",
+                                                             L"(!) Extracting the payload failed: A block of the "
+                                                             L"payload is damaged. (PelinorDesktop.exe)"},
+                                           DamagedUpdateCase{"BlockDecodesPastItsSize", L"TavsInstallerPackSize.exe",
+                                                             L"(!) Extracting the payload failed: A block of the "
+                                                             L"payload is damaged. (README.txt)"},
+                                           DamagedUpdateCase{"FileSha256Wrong", L"TavsInstallerPackSha.exe",
+                                                             L"(!) Extracting the payload failed: A file of the "
+                                                             L"payload does not match its SHA-256. (icon.ico)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A fresh install that fails while extracting leaves nothing: no folder (not even the publisher
@@ -113,14 +123,18 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
 TEST_F(InstallFaults, FailedFreshInstallLeavesNothingBehind) {
   const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
   ASSERT_FALSE(DirectoryExists(publisher));
-  const RunResult r = RunThroughCmd(BinFolder() + L"\\TavsInstallerBadCrc.exe", L"--silent --user");
-  ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.exitCode, 2u);
-  EXPECT_TRUE(Contains(r.lines, L"ERROR: UNZIP_INSTALLDIR")) << r.output;
-  EXPECT_FALSE(DirectoryExists(publisher));
-  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
-  EXPECT_FALSE(FileExists(UserDesktopLink()));
-  EXPECT_EQ(InstallerTempEntries(), tempBefore_);
+  // Either form: a ZIP entry whose CRC-32 is wrong, a block payload file whose SHA-256 is.
+  for (const wchar_t* installer : {L"TavsInstallerBadCrc.exe", L"TavsInstallerPackSha.exe"}) {
+    SCOPED_TRACE(installer);
+    const RunResult r = RunThroughCmd(BinFolder() + L"\\" + installer, L"--silent --user");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_TRUE(Contains(r.lines, L"ERROR: UNZIP_INSTALLDIR")) << r.output;
+    EXPECT_FALSE(DirectoryExists(publisher));
+    EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
+    EXPECT_FALSE(FileExists(UserDesktopLink()));
+    EXPECT_EQ(InstallerTempEntries(), tempBefore_);
+  }
 }
 
 // An installer changed after it was built: its payload's SHA-256 is checked whole at start against

@@ -13,9 +13,12 @@
 #include <map>
 #include <set>
 
+#include "pack/PackArchive.h"
+#include "pack/PackFormat.h"
 #include "system/AppRegistration_win.h"
 #include "system/ComPtr_win.h"
 #include "system/Processes_win.h"
+#include "system/Sha256.h"
 #include "system/ShellFolders_win.h"
 #include "system/Shortcuts_win.h"
 #include "system/Text.h"
@@ -53,9 +56,18 @@ std::wstring StartMenuLink(bool allUsers) {
 std::map<std::wstring, uint64_t> PayloadEntries(const std::wstring& installer) {
   std::map<std::wstring, uint64_t> entries;
   try {
-    const auto payload = tvr::zip::OpenAppendedArchive(tvr::FromW(installer));
-    for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
-      if (!entry.IsFolder()) entries[Wide(tvr::ReplaceAll(entry.name, u"/", u"\\"))] = entry.uncompressedSize;
+    std::unique_ptr<tvr::zip::ZipSource> file = tvr::zip::OpenFileSource(tvr::FromW(installer));
+    const tvr::zip::AppendedPayload where = tvr::zip::FindAppendedPayload(*file);
+    std::unique_ptr<tvr::zip::ZipSource> bytes = tvr::zip::SliceOf(std::move(file), where.offset, where.size);
+    // Either form: the block payload by its first bytes, else a ZIP archive.
+    if (bytes->Size() >= tvr::pack::kMagicSize && tvr::pack::StartsAsPack(bytes->Read(0, tvr::pack::kMagicSize))) {
+      const auto pack = tvr::pack::PackArchive::Open(std::move(bytes));
+      for (const auto& f : pack.Table().files) entries[Wide(tvr::ReplaceAll(f.name, u"/", u"\\"))] = f.size;
+    } else {
+      const tvr::zip::ZipArchive payload(std::move(bytes));
+      for (const tvr::zip::ZipEntry& entry : payload.Entries()) {
+        if (!entry.IsFolder()) entries[Wide(tvr::ReplaceAll(entry.name, u"/", u"\\"))] = entry.uncompressedSize;
+      }
     }
   } catch (const std::exception&) {
     entries.clear();
@@ -94,7 +106,9 @@ void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::
     listed.insert(name);
     const std::string bytes = ReadFileBytes(dir + name);
     EXPECT_EQ(f.size, bytes.size()) << tvr::Utf16ToUtf8(f.path);
-    EXPECT_EQ(f.crc32, installer::Crc32Of(bytes)) << tvr::Utf16ToUtf8(f.path);
+    EXPECT_TRUE(f.hasSha256) << tvr::Utf16ToUtf8(f.path);
+    EXPECT_EQ(f.sha256, tvr::Sha256::Of(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
+        << tvr::Utf16ToUtf8(f.path);
   }
   std::set<std::wstring> onDisk;
   for (const std::wstring& name : ListFilesRecursive(dir))

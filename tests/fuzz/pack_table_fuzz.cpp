@@ -10,21 +10,21 @@
 #include "pack/PackArchive.h"
 #include "pack/PackError.h"
 #include "pack/PackExtract.h"
-#include "pack/PackSink.h"
+#include "zip/FileSink.h"
 #include "zip/ZipSource.h"
 
 namespace {
 
-class DiscardSink final : public tvr::pack::PackSink {
-  class File final : public tvr::pack::PackOutputFile {
+class DiscardSink final : public tvr::zip::FileSink {
+  class File final : public tvr::zip::OutputFile {
     void Write(std::span<const uint8_t>) override {}
-    void Close(uint64_t, uint32_t) override {}
+    void Close(const tvr::zip::FileStamp&) override {}
   };
 
  public:
   void CreateFolders(const std::u16string&) override {}
-  void SetFolderInfo(const std::u16string&, uint64_t, uint32_t) override {}
-  std::unique_ptr<tvr::pack::PackOutputFile> OpenForWrite(const std::u16string&) override {
+  void StampFolder(const std::u16string&, const tvr::zip::FileStamp&) override {}
+  std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string&) override {
     return std::make_unique<File>();
   }
   void RemoveFile(const std::u16string&) noexcept override {}

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "BuildFiles.h"
+#include "pack/PackArchive.h"
 #include "system/Text.h"
 #include "zip/ZipArchive.h"
 
@@ -50,7 +51,7 @@ class BuildFilesTest : public ::testing::Test {
       "ExecutableTemplate": "%installdir%\\App.exe", "AppDataTemplate": "%APPDATA%\\App",
       "InstallRootAll": "%PROGRAMFILES%\\App", "InstallRootUser": "%LOCALAPPDATA%\\App",
       "AppProcessNames": ["App.exe"], "HasLicence": true, "CustomPathAllowed": true, "AppModelIdPresent": false,
-      "Payload": "files", "Licence": "licence.txt", "Logo": "logo.png", "License": "Proprietary",
+      "Payload": "files", "Licence": "licence.txt", "Logo": "logo.png", "License": "Proprietary", "Compression": "zip",
       "ResourceMap": [{"file": "defaults.ini", "destination": "%installdir%\\config\\defaults.ini"}]
     })");
   }
@@ -64,7 +65,7 @@ class BuildFilesTest : public ::testing::Test {
 
   std::map<std::u16string, std::string> PayloadEntries() {
     std::map<std::u16string, std::string> entries;
-    const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.zip").string()));
+    const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.bin").string()));
     for (const auto& e : zip.Entries()) {
       const auto bytes = zip.ExtractToMemory(e);
       entries[e.name] = std::string(bytes.begin(), bytes.end());
@@ -78,9 +79,9 @@ TEST_F(BuildFilesTest, PayloadFollowsTheFolder) {
   EXPECT_EQ(PayloadEntries(), (std::map<std::u16string, std::string>{{u"App.exe", "MZ program"},
                                                                      {u"docs/deep/Ελληνικά.txt", "text"}}));
   // Unchanged: the same archive; a changed, an added and a removed file: a new one.
-  const std::string first = ReadAll(out_ / "payload.zip");
+  const std::string first = ReadAll(out_ / "payload.bin");
   Generate();
-  EXPECT_EQ(ReadAll(out_ / "payload.zip"), first);
+  EXPECT_EQ(ReadAll(out_ / "payload.bin"), first);
   WriteFile(dir_ / "files/App.exe", "MZ program, version 2");
   WriteFile(dir_ / "files/new.txt", "new");
   fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");
@@ -88,11 +89,11 @@ TEST_F(BuildFilesTest, PayloadFollowsTheFolder) {
   EXPECT_EQ(PayloadEntries(), (std::map<std::u16string, std::string>{
                                   {u"App.exe", "MZ program, version 2"}, {u"docs/deep/", ""}, {u"new.txt", "new"}}));
   // A file's time or attributes changed: a new archive as well.
-  const std::string before = ReadAll(out_ / "payload.zip");
+  const std::string before = ReadAll(out_ / "payload.bin");
   fs::permissions(dir_ / "files/new.txt", fs::perms::owner_read);
   Generate();
-  EXPECT_NE(ReadAll(out_ / "payload.zip"), before);
-  const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.zip").string()));
+  EXPECT_NE(ReadAll(out_ / "payload.bin"), before);
+  const auto zip = tvr::zip::ZipArchive::OpenFile(tvr::Utf8ToUtf16((out_ / "payload.bin").string()));
   EXPECT_EQ(zip.Find(u"new.txt")->stamp.attributes, tvr::zip::kAttributeReadOnly);
 }
 
@@ -102,8 +103,25 @@ TEST_F(BuildFilesTest, AFailedPayloadLeavesNoArchive) {
   ASSERT_EQ(r.errors, std::vector<std::string>{});
   fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");  // gone between the check and the build
   EXPECT_THROW(WriteBuildFiles(r.product, out_, false, dir_ / "default.ico"), std::runtime_error);
-  EXPECT_FALSE(fs::exists(out_ / "payload.zip.new"));
-  EXPECT_FALSE(fs::exists(out_ / "payload.zip"));
+  EXPECT_FALSE(fs::exists(out_ / "payload.bin.new"));
+  EXPECT_FALSE(fs::exists(out_ / "payload.bin"));
+}
+
+// Without "Compression" the payload is the block form, of the same files with their SHA-256s.
+TEST_F(BuildFilesTest, BlockFormIsTheDefault) {
+  fs::permissions(dir_ / "files/App.exe", fs::perms::owner_read);
+  TReadResult r = ReadProduct(dir_ / "product.json");
+  ASSERT_EQ(r.errors, std::vector<std::string>{});
+  r.product.Compression = TProduct::TCompression::Block;
+  WriteBuildFiles(r.product, out_, false, dir_ / "default.ico");
+  const auto pack = tvr::pack::OpenPackFile(tvr::Utf8ToUtf16((out_ / "payload.bin").string()));
+  std::map<std::u16string, uint64_t> sizes;
+  for (const auto& f : pack.Table().files) {
+    sizes[f.name] = f.size;
+    EXPECT_EQ(f.attributes, f.name == u"App.exe" ? tvr::zip::kAttributeReadOnly : 0u) << tvr::Utf16ToUtf8(f.name);
+  }
+  EXPECT_EQ(sizes, (std::map<std::u16string, uint64_t>{{u"App.exe", 10}, {u"docs/deep/Ελληνικά.txt", 4}}));
+  EXPECT_EQ(pack.Table().files[0].sha256, tvr::Sha256::Of(std::span(reinterpret_cast<const uint8_t*>("MZ program"), 10)));
 }
 
 TEST_F(BuildFilesTest, LicenceIsUtf16WithByteOrderMarkAndCrLf) {

@@ -320,6 +320,10 @@ const BrokenCase kBroken[] = {
      }},
     {"ModelIdMissingWhilePresent", [](json& j, auto&) { j["ModelID"] = ""; },
      [](auto&) { return "ModelID: must not be empty while AppModelIdPresent is true"; }},
+    {"CompressionUnknown", [](json& j, auto&) { j["Compression"] = "lzma"; },
+     [](auto&) { return "Compression: \"lzma\" is not \"block\" or \"zip\""; }},
+    {"CompressionNotText", [](json& j, auto&) { j["Compression"] = true; },
+     [](auto&) { return "Compression: must be a text"; }},
 };
 
 class BrokenProduct : public ProductFixture, public ::testing::WithParamInterface<BrokenCase> {};

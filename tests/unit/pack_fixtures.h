@@ -14,7 +14,7 @@
 #include "pack/PackArchive.h"
 #include "pack/PackError.h"
 #include "pack/PackExtract.h"
-#include "pack/PackSink.h"
+#include "zip/FileSink.h"
 #include "pack/writer/PackWriter.h"
 #include "system/Text.h"
 #include "zip/ZipSource.h"
@@ -90,7 +90,7 @@ inline Bytes RewriteTable(const Bytes& payload, const std::function<void(tvr::pa
 }
 
 // What extraction did, by path relative to the destination ("/" between parts).
-class RecordingSink final : public tvr::pack::PackSink {
+class RecordingSink final : public tvr::zip::FileSink {
  public:
   struct File {
     Bytes content;
@@ -107,11 +107,11 @@ class RecordingSink final : public tvr::pack::PackSink {
     std::lock_guard lock(mutex_);
     folders.insert(Relative(path));
   }
-  void SetFolderInfo(const std::u16string& path, uint64_t modified, uint32_t attributes) override {
+  void StampFolder(const std::u16string& path, const tvr::zip::FileStamp& stamp) override {
     std::lock_guard lock(mutex_);
-    folderInfo[Relative(path)] = {modified, attributes};
+    folderInfo[Relative(path)] = {stamp.modified, stamp.attributes};
   }
-  std::unique_ptr<tvr::pack::PackOutputFile> OpenForWrite(const std::u16string& path) override {
+  std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string& path) override {
     std::lock_guard lock(mutex_);
     files[Relative(path)] = File{};
     return std::make_unique<Output>(*this, Relative(path));
@@ -123,7 +123,7 @@ class RecordingSink final : public tvr::pack::PackSink {
   }
 
  private:
-  class Output final : public tvr::pack::PackOutputFile {
+  class Output final : public tvr::zip::OutputFile {
    public:
     Output(RecordingSink& sink, std::u16string name) : sink_(sink), name_(std::move(name)) {}
     void Write(std::span<const uint8_t> bytes) override {
@@ -131,11 +131,11 @@ class RecordingSink final : public tvr::pack::PackSink {
       auto& c = sink_.files[name_].content;
       c.insert(c.end(), bytes.begin(), bytes.end());
     }
-    void Close(uint64_t modified, uint32_t attributes) override {
+    void Close(const tvr::zip::FileStamp& stamp) override {
       std::lock_guard lock(sink_.mutex_);
       auto& f = sink_.files[name_];
-      f.modified = modified;
-      f.attributes = attributes;
+      f.modified = stamp.modified;
+      f.attributes = stamp.attributes;
       f.closed = true;
     }
 

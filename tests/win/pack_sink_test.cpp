@@ -1,5 +1,5 @@
 // The block payload extracted through the Win32 sink: contents, modification times, read-only and
-// hidden attributes and empty folders read back from the (Wine) file system.
+// hidden and system attributes and empty folders read back from the (Wine) file system.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "pack/PackArchive.h"
 #include "pack/PackError.h"
 #include "pack/PackExtract.h"
-#include "pack/PackSink.h"
+#include "zip/FileSink.h"
 #include "pack/writer/PackWriter.h"
 #include "sys_support.h"
 #include "system/FileRemoval_win.h"
@@ -69,13 +69,13 @@ TEST_F(PackSinkWin, FilesKeepTimesAndAttributesAndEmptyFoldersExist) {
   SourceTree tree;
   tree.files = {Memory(u"sub/plain.txt", "plain", kTime1, 0),
                 Memory(u"sub/locked.txt", "locked", kTime2, kAttributeReadOnly),
-                Memory(u"hidden.ini", "hidden", kTime2, kAttributeHidden | kAttributeArchive),
+                Memory(u"hidden.ini", "hidden", kTime2, kAttributeHidden | kAttributeSystem | kAttributeArchive),
                 Memory(u"empty.dat", "", kTime1, 0)};
   tree.emptyFolders = {FolderInfo{u"void/inner", kTime2, kAttributeHidden}};
   const Bytes payload = PackOf(tree);
   const PackArchive archive = PackArchive::Open(std::make_unique<tvr::zip::MemorySource>(payload));
   const std::u16string dest = base_ + u"\\out";
-  ExtractAll(archive, dest, PlatformPackSink(), {}, 2);
+  ExtractAll(archive, dest, tvr::zip::PlatformFileSink(), {}, 2);
 
   const auto plain = Info(dest + u"\\sub\\plain.txt");
   EXPECT_EQ(WriteTime(plain), kTime1);
@@ -87,6 +87,7 @@ TEST_F(PackSinkWin, FilesKeepTimesAndAttributesAndEmptyFoldersExist) {
   EXPECT_EQ(ReadText(dest + u"\\sub\\locked.txt"), "locked");
   const auto hidden = Info(dest + u"\\hidden.ini");
   EXPECT_TRUE(hidden.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(hidden.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM);
   EXPECT_FALSE(hidden.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   const auto empty = Info(dest + u"\\empty.dat");
   EXPECT_EQ(empty.nFileSizeLow, 0u);
@@ -115,7 +116,7 @@ TEST_F(PackSinkWin, FailureRemovesReadOnlyFiles) {
   const PackArchive archive = PackArchive::Open(std::make_unique<tvr::zip::MemorySource>(payload));
   const std::u16string dest = base_ + u"\\out";
   try {
-    ExtractAll(archive, dest, PlatformPackSink(), {}, 1);
+    ExtractAll(archive, dest, tvr::zip::PlatformFileSink(), {}, 1);
     ADD_FAILURE() << "extracted";
   } catch (const PackError& e) {
     EXPECT_EQ(e.Kind(), PackErrorKind::HashMismatch);
@@ -125,7 +126,7 @@ TEST_F(PackSinkWin, FailureRemovesReadOnlyFiles) {
   EXPECT_TRUE(systest::Exists(dest + u"\\b.txt"));
   EXPECT_FALSE(systest::Exists(dest + u"\\c.txt"));
   // And RemoveFile itself takes a read-only file away.
-  PlatformPackSink().RemoveFile(dest + u"\\b.txt");
+  tvr::zip::PlatformFileSink().RemoveFile(dest + u"\\b.txt");
   EXPECT_FALSE(systest::Exists(dest + u"\\b.txt"));
 }
 

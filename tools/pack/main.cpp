@@ -100,7 +100,7 @@ int Extract(const std::vector<std::string>& args) {
   const auto start = std::chrono::steady_clock::now();
   const PackArchive archive = OpenPackFile(Utf8ToUtf16(args[0]));
   const std::u16string folder = Utf8ToUtf16(std::filesystem::absolute(args[1]).string());
-  ExtractAll(archive, folder, PlatformPackSink(), {}, threads);
+  ExtractAll(archive, folder, tvr::zip::PlatformFileSink(), {}, threads);
   const double seconds = Seconds(start);
   const double mb = double(archive.TotalFileBytes()) / 1e6;
   std::printf("%zu files, %.1f MB in %.3f s: %.0f MB/s\n", archive.Table().files.size(), mb, seconds, mb / seconds);

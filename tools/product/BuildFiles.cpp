@@ -9,6 +9,7 @@
 
 #include "setup/logic/InstallerConfig.h"
 #include "system/Text.h"
+#include "pack/writer/PackWriter.h"
 #include "zip/ZipWriter.h"
 
 namespace tavs::product {
@@ -113,7 +114,7 @@ std::string PayloadListing(const TProduct& product) {
 }
 
 
-// Threads that deflate the payload: every processor, unless TAVS_JOBS gives the count, as it does
+// Threads that compress the payload: every processor, unless TAVS_JOBS gives the count, as it does
 // for the build that runs this tool.
 unsigned PayloadThreads() {
   const char* jobs = std::getenv("TAVS_JOBS");
@@ -127,20 +128,16 @@ unsigned PayloadThreads() {
   return count;
 }
 
-void WritePayload(const TProduct& product, const fs::path& folder, bool forSigning) {
-  const fs::path zip = folder / "payload.zip";
-  const fs::path listing = folder / "payload.list";
-  const std::string now = PayloadListing(product);
-  std::error_code ec;
-  const uint64_t limit = forSigning ? kSignedPayloadLimit : 0;
-  if (fs::exists(zip) && fs::exists(listing) && ReadAll(listing) == now && (limit == 0 || fs::file_size(zip) <= limit)) {
-    fs::last_write_time(zip, fs::file_time_type::clock::now(), ec);  // up to date for the build
-    if (!ec) return;
-  }
-  fs::remove(listing, ec);
+[[noreturn]] void SignedLimitPassed(const std::string& where) {
+  throw std::runtime_error("Payload: compressed, the payload passes " + tvr::GroupedDigits(kSignedPayloadLimit) +
+                           " bytes" + where + ": a signed installer must stay below 4 GiB "
+                           "(its certificate table is found through a 32-bit file offset); package it unsigned");
+}
+
+void WriteZipPayload(const TProduct& product, const fs::path& file, uint64_t limit) {
   try {
     // Removed again by the writer unless it is finished.
-    tvr::zip::ZipWriter writer((folder / "payload.zip.new").string(), {.sizeLimit = limit, .threads = PayloadThreads()});
+    tvr::zip::ZipWriter writer(file.string(), {.sizeLimit = limit, .threads = PayloadThreads()});
     for (const auto& f : product.payloadFiles) {
       if (f.folder) {
         writer.AddFolder(f.entry, f.stamp);
@@ -150,11 +147,53 @@ void WritePayload(const TProduct& product, const fs::path& folder, bool forSigni
     }
     writer.Finish();
   } catch (const tvr::zip::ZipSizeLimitError& e) {
-    throw std::runtime_error("Payload: compressed, the payload passes " + tvr::GroupedDigits(e.Limit()) + " bytes at \"" +
-                             tvr::Utf16ToUtf8(e.Entry()) + "\": a signed installer must stay below 4 GiB "
-                             "(its certificate table is found through a 32-bit file offset); package it unsigned");
+    SignedLimitPassed(" at \"" + tvr::Utf16ToUtf8(e.Entry()) + "\"");
   }
-  fs::rename(folder / "payload.zip.new", zip);
+}
+
+// The block form of the same items: names with "/", in the packing order.
+void WriteBlockPayload(const TProduct& product, const fs::path& file, uint64_t limit) {
+  tvr::pack::SourceTree tree;
+  for (const auto& f : product.payloadFiles) {
+    const std::u16string name = tvr::ReplaceAll(f.entry, u"\\", u"/");
+    if (f.folder) {
+      tree.emptyFolders.push_back({name, f.stamp.modified, f.stamp.attributes});
+    } else {
+      tree.files.push_back({name, f.source, nullptr, f.size, f.stamp.modified, f.stamp.attributes,
+                            tvr::pack::IsExecutable(f.source)});
+    }
+  }
+  tvr::pack::OrderForPacking(tree.files);
+  tvr::pack::PackSettings settings;
+  settings.threads = PayloadThreads();
+  const tvr::pack::PackStats stats = tvr::pack::WritePackFile(tree, settings, file);
+  if (limit != 0 && stats.payloadBytes > limit) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    SignedLimitPassed("");
+  }
+}
+
+void WritePayload(const TProduct& product, const fs::path& folder, bool forSigning) {
+  const fs::path payload = folder / "payload.bin";
+  const fs::path listing = folder / "payload.list";
+  const bool zip = product.Compression == TProduct::TCompression::Zip;
+  const std::string now = std::string(zip ? "zip" : "block") + "\n" + PayloadListing(product);
+  std::error_code ec;
+  const uint64_t limit = forSigning ? kSignedPayloadLimit : 0;
+  if (fs::exists(payload) && fs::exists(listing) && ReadAll(listing) == now &&
+      (limit == 0 || fs::file_size(payload) <= limit)) {
+    fs::last_write_time(payload, fs::file_time_type::clock::now(), ec);  // up to date for the build
+    if (!ec) return;
+  }
+  fs::remove(listing, ec);
+  const fs::path fresh = folder / "payload.bin.new";
+  if (zip) {
+    WriteZipPayload(product, fresh, limit);
+  } else {
+    WriteBlockPayload(product, fresh, limit);
+  }
+  fs::rename(fresh, payload);
   Write(listing, now);
 }
 

@@ -3,7 +3,8 @@
 //   InstallerConfig.cpp  the configuration values (definitions of setup/logic/InstallerConfig.h)
 //   product.rc.h         the same names, version and publisher for resource scripts
 //   resources.rc         the product's raw-data resources besides the payload and the logo
-//   payload.zip          the payload folder (and added files) as the installer carries it
+//   payload.bin          the payload folder (and added files) as the installer carries it: the
+//                        block form, or a ZIP archive with "Compression": "zip"
 //   licence.utf16        the licence as the wizard reads it (empty when there is none)
 //   logo.png             the logo
 //   icon.ico             the programs' icon: the product's Icon, or the tool's own without one

@@ -46,7 +46,7 @@ const std::set<std::string>& KnownKeys() {
       "IconReference",      "AppShowInSettings", "UnregisterOnUninstall", "ExecutableTemplate", "AppDataTemplate",
       "InstallRootAll",     "InstallRootUser",  "AppProcessNames",    "HasLicence",         "CustomPathAllowed",
       "AppModelIdPresent",  "Payload",          "Licence",            "Logo",               "Icon",
-      "ResourceMap",        "License"};
+      "ResourceMap",        "License",          "Compression"};
   return keys;
 }
 
@@ -279,7 +279,20 @@ class Reader {
     p.AppModelIdPresent = Flag("AppModelIdPresent");
   }
 
+  void ReadCompression() {
+    const json* value = Get("Compression", false);
+    if (!value) return;
+    const auto text = TextOf("Compression", *value, false);
+    if (!text) return;
+    if (*text == u"zip") {
+      product_.Compression = TProduct::TCompression::Zip;
+    } else if (*text != u"block") {
+      Error("Compression", Quoted(*text) + " is not \"block\" or \"zip\"");
+    }
+  }
+
   void ReadFiles() {
+    ReadCompression();
     ReadPayload();
     TProduct& p = product_;
     p.Licence = CheckedFile("Licence", p.HasLicence, [](const std::string& bytes) -> std::optional<std::string> {

@@ -53,6 +53,9 @@ struct TProduct {
   bool CustomPathAllowed = false;
   bool AppModelIdPresent = false;
 
+  // How the payload is compressed: the block form (pack/PackFormat.h; the default), or a ZIP
+  // archive that standard tools read ("Compression": "zip").
+  enum class TCompression { Block, Zip } Compression = TCompression::Block;
   std::filesystem::path Payload;  // the folder
   std::filesystem::path Licence;  // empty when the product has none
   std::filesystem::path Logo;

@@ -3,12 +3,13 @@
 //   tavs-product names <product.json> [--add ...]   prints the installer's file name, then the three
 //                                                   winget manifests' (version, default locale, installer)
 //   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--signed]
-//                         [--add ...]
+//                         [--compression block|zip] [--add ...]
 //   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]
 //                                                   writes the three manifests into the folder
 // --add names a file that the build puts into the payload beside the folder's own (the sample's
 // program, which this project builds); without "=<file>" it only counts for the checks.
 // --default-icon is the programs' icon for a product that names none (the tool's own).
+// --compression: the payload's form whatever the product file says (the tests' ZIP copy of the sample).
 // --signed: the installer will be signed, which limits the payload's size (ProductFile.h).
 // A product that fails a check gives one line per fault on the error stream and exit code 1.
 #include <fstream>
@@ -30,6 +31,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
                "       tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>]\n"
+               "                             [--compression block|zip]\n"
                "                             [--signed] [--add ...]\n"
                "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]\n";
   return 2;
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   bool configOnly = false;
   bool forSigning = false;
   fs::path defaultIcon;
+  std::string compression;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--add" && i + 1 < argc) {
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
                        eq == std::string::npos ? fs::path() : fs::path(spec.substr(eq + 1))});
     } else if (arg == "--default-icon" && i + 1 < argc) {
       defaultIcon = argv[++i];
+    } else if (arg == "--compression" && i + 1 < argc) {
+      compression = argv[++i];
+      if (compression != "block" && compression != "zip") return Usage();
     } else if (arg == "--config-only") {
       configOnly = true;
     } else if (arg == "--signed") {
@@ -101,6 +107,9 @@ int main(int argc, char** argv) {
         if (!configOnly && !f.folder && f.source.empty()) {
           throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
         }
+      }
+      if (!compression.empty()) {
+        read.product.Compression = compression == "zip" ? TProduct::TCompression::Zip : TProduct::TCompression::Block;
       }
       WriteBuildFiles(read.product, args[2], configOnly, defaultIcon, forSigning);
     } else if (command == "manifest") {

@@ -28,14 +28,6 @@ uint64_t ToFileTime(fs::file_time_type time) {
   return uint64_t(since1970.time_since_epoch().count() + kTicks1601To1970);
 }
 
-bool IsExecutable(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[4] = {};
-  in.read(head, 4);
-  const auto n = in.gcount();
-  return (n >= 2 && head[0] == 'M' && head[1] == 'Z') ||
-         (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
-}
 
 std::u16string Name(const fs::path& root, const fs::path& path) {
   const std::u8string name = fs::relative(path, root).generic_u8string();
@@ -141,6 +133,15 @@ void WriteBytes(std::ostream& out, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool IsExecutable(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  const auto n = in.gcount();
+  return (n >= 2 && head[0] == 'M' && head[1] == 'Z') ||
+         (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+}
 
 SourceTree CollectFolder(const fs::path& root) {
   SourceTree tree;

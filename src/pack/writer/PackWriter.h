@@ -28,6 +28,9 @@ struct SourceTree {
   std::vector<FolderInfo> emptyFolders;
 };
 
+// Whether the file is a program or library (PE or ELF by its first bytes): those share blocks.
+bool IsExecutable(const std::filesystem::path& path);
+
 // Every regular file and empty folder below root, with its time, and read-only where no one may
 // write it. A symbolic link or any other kind of entry is refused (std::runtime_error naming it).
 SourceTree CollectFolder(const std::filesystem::path& root);

@@ -13,7 +13,9 @@
 namespace installer {
 namespace {
 
-constexpr std::string_view kHeader = "TavsInstallManifest\t1";
+constexpr std::string_view kHeader = "TavsInstallManifest\t2";
+// Older installations' manifests: the same but for a CRC-32 where a file's SHA-256 is now.
+constexpr std::string_view kHeaderCrc32 = "TavsInstallManifest\t1";
 
 }  // namespace
 
@@ -50,6 +52,24 @@ std::optional<uint64_t> ParseNumber(std::string_view text, int base) {
     value = next;
   }
   return value;
+}
+
+bool ParseCrc32(std::string_view text, TManifestFile& file) {
+  const auto crc = ParseNumber(text, 16);
+  if (!crc || text.size() != 8) return false;
+  file.crc32 = static_cast<uint32_t>(*crc);
+  file.hasSha256 = false;
+  return true;
+}
+
+bool ParseSha256(std::string_view text, TManifestFile& file) {
+  if (text.size() != 2 * file.sha256.size()) return false;
+  for (size_t i = 0; i < file.sha256.size(); ++i) {
+    const auto byte = ParseNumber(text.substr(2 * i, 2), 16);
+    if (!byte) return false;
+    file.sha256[i] = static_cast<uint8_t>(*byte);
+  }
+  return true;
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -113,7 +133,7 @@ std::string FormatManifest(const TInstallManifest& m) {
   text += std::string("\nkind\t") + (m.kind == TInstallSupport::AllUser ? "allusers" : "user");
   text += "\nfolder\t" + tvr::Utf16ToUtf8(m.folder);
   for (const TManifestFile& f : m.files) {
-    text += "\nfile\t" + std::to_string(f.size) + "\t" + Hex8(f.crc32) + "\t" + tvr::Utf16ToUtf8(f.path);
+    text += "\nfile\t" + std::to_string(f.size) + "\t" + tvr::Sha256Hex(f.sha256) + "\t" + tvr::Utf16ToUtf8(f.path);
   }
   for (const std::u16string& folder : m.folders) text += "\ndir\t" + tvr::Utf16ToUtf8(folder);
   for (const std::u16string& parent : m.parents) text += "\nparent\t" + tvr::Utf16ToUtf8(parent);
@@ -135,7 +155,7 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
   if (*sealed != Crc32Of(body)) return Damaged(why, u"its checksum does not match its text");
 
   TInstallManifest m;
-  bool header = false, product = false, version = false, kind = false, folder = false;
+  bool header = false, crc32Files = false, product = false, version = false, kind = false, folder = false;
   size_t start = 0;
   while (start < body.size()) {
     const size_t stop = body.find('\n', start);
@@ -143,8 +163,11 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
     start = stop + 1;
     const std::vector<std::string_view> f = Fields(line);
     if (!header) {
-      if (line != kHeader) return Damaged(why, u"it is not an install manifest of a version this program reads");
+      if (line != kHeader && line != kHeaderCrc32) {
+        return Damaged(why, u"it is not an install manifest of a version this program reads");
+      }
       header = true;
+      crc32Files = line == kHeaderCrc32;
     } else if (f.size() == 2 && f[0] == "product") {
       m.product = tvr::Utf8ToUtf16(f[1]);
       product = true;
@@ -159,10 +182,11 @@ std::optional<TInstallManifest> ParseManifest(std::string_view text, std::u16str
       folder = true;
     } else if (f.size() == 4 && f[0] == "file") {
       const auto size = ParseNumber(f[1], 10);
-      const auto crc = ParseNumber(f[2], 16);
       const std::u16string path = tvr::Utf8ToUtf16(f[3]);
-      if (!size || !crc || f[2].size() != 8 || !InsideFolder(path)) return Damaged(why, u"a file line cannot be read");
-      m.files.push_back({path, *size, static_cast<uint32_t>(*crc)});
+      TManifestFile file{path, size.value_or(0)};
+      const bool checksum = crc32Files ? ParseCrc32(f[2], file) : ParseSha256(f[2], file);
+      if (!size || !checksum || !InsideFolder(path)) return Damaged(why, u"a file line cannot be read");
+      m.files.push_back(file);
     } else if (f.size() == 2 && f[0] == "dir") {
       const std::u16string path = tvr::Utf8ToUtf16(f[1]);
       if (!InsideFolder(path)) return Damaged(why, u"a dir line cannot be read");

@@ -3,7 +3,7 @@
 //
 // The installer writes the manifest "TavsInstall.manifest" at the root of every install folder:
 // which product it holds, which version and install kind, the folder it was made for, and every
-// file it placed with its size and CRC-32, and every folder it made that may hold no file. A folder is removed, emptied or replaced only when
+// file it placed with its size and SHA-256, and every folder it made that may hold no file. A folder is removed, emptied or replaced only when
 // JudgeInstallFolder says it holds our installation of this product, made for this very folder.
 // An installation made before manifests existed counts as ours when the folder holds both
 // "Uninstall.exe" and the configured executable.
@@ -12,12 +12,13 @@
 //
 // The text is UTF-8, one record per line, fields separated by a tab (names never hold tabs or
 // line breaks), lines ending with LF:
-//   TavsInstallManifest<TAB>1
+//   TavsInstallManifest<TAB>2          (1: older installations, whose file lines carry CRC-32s)
 //   product<TAB>com.tavrinsoft.pelinordesktop
 //   version<TAB>1.0.4.0
 //   kind<TAB>user                      ("user" or "allusers")
 //   folder<TAB>C:\Users\Ann\AppData\Local\Tavrin Software\Pelinor Desktop\   (with its "\")
-//   file<TAB><size><TAB><crc32, 8 hex digits><TAB><path relative to the folder, "\" separated>
+//   file<TAB><size><TAB><SHA-256, 64 hex digits><TAB><path relative to the folder, "\" separated>
+//                                      (in version 1: the CRC-32, 8 hex digits)
 //   ...
 //   dir<TAB><path relative to the folder>   (optional: a folder the installation made that may hold no file)
 //   ...
@@ -46,6 +47,7 @@
 #include <vector>
 
 #include "setup/logic/InstallerShared.h"
+#include "system/Sha256.h"
 
 namespace installer {
 
@@ -54,7 +56,9 @@ inline constexpr std::u16string_view kInstallManifestName = u"TavsInstall.manife
 struct TManifestFile {
   std::u16string path;  // relative to the install folder, "\" separated
   uint64_t size = 0;
-  uint32_t crc32 = 0;
+  tvr::Sha256Digest sha256{};
+  uint32_t crc32 = 0;    // read from a version 1 manifest only, which has no SHA-256
+  bool hasSha256 = true; // false for a version 1 manifest's files
 };
 
 struct TInstallManifest {
@@ -74,7 +78,7 @@ std::u16string ProductIdentity();
 // The file name of the configured executable inside the install folder ("PelinorDesktop.exe").
 std::u16string ConfiguredExecutable();
 
-// The CRC-32 of ZIP archives and of the manifest's seal.
+// The CRC-32 of ZIP archives and of the manifest's seal (and of version 1's files).
 uint32_t Crc32Of(std::string_view bytes);
 
 std::string FormatManifest(const TInstallManifest& manifest);

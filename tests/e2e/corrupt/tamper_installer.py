@@ -1,7 +1,9 @@
 """Copies a built installer and changes what travels after its image, as someone who edits the
 file afterwards would; the trailer keeps the SHA-256 of the payload the build appended:
   fixedcrc  one entry's content changed and the archive written again, so that its CRC-32 in both
-            headers fits the new bytes; the trailer names the new archive's offset and size
+            headers fits the new bytes; the trailer names the new archive's offset and size. A block
+            payload gets eight bytes in the middle of its blocks changed, which its own checks
+            would find only while extracting
   rehashed  as fixedcrc, and the trailer names the changed archive's SHA-256 too, as someone who
             knows the format would write it: only the digest inside the image still tells
   cut       the file ends in the middle of the payload (a download that stopped)
@@ -34,7 +36,15 @@ offset, size = struct.unpack_from("<QQ", data, len(data) - TRAILER)
 digest = data[len(data) - TRAILER + 16:len(data) - len(MAGIC)]
 image, payload = data[:offset], data[offset:offset + size]
 
-if mode in ("fixedcrc", "rehashed"):
+if mode in ("fixedcrc", "rehashed") and payload[:8] == b"TAVSPACK":
+    table_size = struct.unpack_from("<Q", payload, 16)[0]
+    blocks = 64 + table_size
+    middle = blocks + (len(payload) - blocks) // 2
+    payload = payload[:middle] + bytes(b ^ 0xFF for b in payload[middle:middle + 8]) + payload[middle + 8:]
+    if mode == "rehashed":
+        digest = hashlib.sha256(payload).digest()
+    out = image + payload + data[offset + size:len(data) - TRAILER] + struct.pack("<QQ", offset, size) + digest + MAGIC
+elif mode in ("fixedcrc", "rehashed"):
     changed = io.BytesIO()
     with zipfile.ZipFile(io.BytesIO(payload)) as zin, zipfile.ZipFile(changed, "w", zipfile.ZIP_DEFLATED) as zout:
         infos = zin.infolist()

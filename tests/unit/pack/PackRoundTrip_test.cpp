@@ -170,7 +170,7 @@ TEST(PackRoundTrip, HostFolderKeepsTimesAndReadOnly) {
   WritePackFile(tree, PackSettings{}, root / "p.pack");
   EXPECT_FALSE(fs::exists(root / "p.pack.new"));
   const PackArchive archive = OpenPackFile(tvr::Utf8ToUtf16((root / "p.pack").string()));
-  ExtractAll(archive, tvr::Utf8ToUtf16((root / "out").string()), PlatformPackSink());
+  ExtractAll(archive, tvr::Utf8ToUtf16((root / "out").string()), tvr::zip::PlatformFileSink());
   EXPECT_EQ(fs::last_write_time(root / "out/sub/a.txt"), when);
   EXPECT_EQ(fs::status(root / "out/b.txt").permissions() & fs::perms::owner_write, fs::perms::none);
   EXPECT_NE(fs::status(root / "out/sub/a.txt").permissions() & fs::perms::owner_write, fs::perms::none);

@@ -10,6 +10,20 @@ namespace {
 
 using namespace installer;
 
+// A digest that shows in the text as the byte repeated: "abab...".
+tvr::Sha256Digest Digest(uint8_t byte) {
+  tvr::Sha256Digest d;
+  d.fill(byte);
+  return d;
+}
+
+std::string Sealed(const std::string& body) {
+  char seal[9];
+  std::snprintf(seal, sizeof(seal), "%08lx",
+                crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return body + "end\t" + seal + "\n";
+}
+
 const std::u16string kFolder = u"C:\\Users\\Ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\";
 
 TInstallManifest Sample(const std::u16string& folder = kFolder) {
@@ -18,10 +32,10 @@ TInstallManifest Sample(const std::u16string& folder = kFolder) {
   m.version = u"1.0.4.0";
   m.kind = TInstallSupport::ThisUser;
   m.folder = folder;
-  m.files = {{u"PelinorDesktop.exe", 123456, 0x89abcdef},
-             {u"source\\web\\index.html", 0, 0},
-             {u"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8\\a = b.txt", 18446744073709551615ull, 0xffffffff},
-             {u"Uninstall.exe", 2048, 0x00000001}};
+  m.files = {{u"PelinorDesktop.exe", 123456, Digest(0x89)},
+             {u"source\\web\\index.html", 0, Digest(0)},
+             {u"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8\\a = b.txt", 18446744073709551615ull, Digest(0xff)},
+             {u"Uninstall.exe", 2048, Digest(0x01)}};
   m.folders = {u"logs", u"data\\cache\\\u00e9t\u00e9"};
   return m;
 }
@@ -42,7 +56,8 @@ TEST(InstallManifest, WrittenTextReadsBackWhole) {
     for (size_t i = 0; i < m.files.size(); ++i) {
       EXPECT_EQ(read->files[i].path, m.files[i].path);
       EXPECT_EQ(read->files[i].size, m.files[i].size);
-      EXPECT_EQ(read->files[i].crc32, m.files[i].crc32);
+      EXPECT_EQ(read->files[i].sha256, m.files[i].sha256);
+      EXPECT_TRUE(read->files[i].hasSha256);
     }
     EXPECT_EQ(read->folders, m.folders);
   }
@@ -50,14 +65,34 @@ TEST(InstallManifest, WrittenTextReadsBackWhole) {
 
 TEST(InstallManifest, TheDocumentedLayout) {
   TInstallManifest m = Sample(u"C:\\P\\");
-  m.files = {{u"a\\b.txt", 5, 0x0a0b0c0d}};
+  m.files = {{u"a\\b.txt", 5, Digest(0x0a)}};
   m.folders = {u"a\\empty"};
   const std::string text = FormatManifest(m);
-  const std::string body = "TavsInstallManifest\t1\nproduct\tcom.tavrinsoft.pelinordesktop\nversion\t1.0.4.0\n"
-                           "kind\tuser\nfolder\tC:\\P\\\nfile\t5\t0a0b0c0d\ta\\b.txt\ndir\ta\\empty\n";
+  const std::string body = "TavsInstallManifest\t2\nproduct\tcom.tavrinsoft.pelinordesktop\nversion\t1.0.4.0\n"
+                           "kind\tuser\nfolder\tC:\\P\\\nfile\t5\t" + tvr::Sha256Hex(Digest(0x0a)) +
+                           "\ta\\b.txt\ndir\ta\\empty\n";
   ASSERT_EQ(text.substr(0, body.size()), body);
   // The seal: CRC-32 of the body, as zlib and every ZIP tool compute it.
-  EXPECT_EQ(text.substr(body.size()), "end\tb147b37a\n");
+  EXPECT_EQ(text, Sealed(body));
+}
+
+// An installation made before manifests carried SHA-256s: its CRC-32s read, and a line of the
+// one form under the other's header is refused.
+TEST(InstallManifest, VersionOneWithCrc32sStillReads) {
+  const std::string head = "product\tp\nversion\t1\nkind\tuser\nfolder\tC:\\P\\\n";
+  const auto old = ParseManifest(Sealed("TavsInstallManifest\t1\n" + head + "file\t5\t0a0b0c0d\ta\\b.txt\n"));
+  ASSERT_TRUE(old);
+  ASSERT_EQ(old->files.size(), 1u);
+  EXPECT_EQ(old->files[0].path, u"a\\b.txt");
+  EXPECT_EQ(old->files[0].size, 5u);
+  EXPECT_EQ(old->files[0].crc32, 0x0a0b0c0du);
+  EXPECT_FALSE(old->files[0].hasSha256);
+  const std::string sha = std::string(64, 'a');
+  EXPECT_FALSE(ParseManifest(Sealed("TavsInstallManifest\t1\n" + head + "file\t5\t" + sha + "\ta.txt\n")));
+  EXPECT_FALSE(ParseManifest(Sealed("TavsInstallManifest\t2\n" + head + "file\t5\t0a0b0c0d\ta.txt\n")));
+  EXPECT_FALSE(ParseManifest(Sealed("TavsInstallManifest\t2\n" + head + "file\t5\t" + sha.substr(1) + "g\ta.txt\n")));
+  EXPECT_TRUE(ParseManifest(Sealed("TavsInstallManifest\t2\n" + head + "file\t5\t" + sha + "\ta.txt\n")));
+  EXPECT_FALSE(ParseManifest(Sealed("TavsInstallManifest\t3\n" + head)));
 }
 
 // A manifest cut short, edited or garbled no longer counts: its folder is then not ours.
@@ -87,12 +122,7 @@ TEST(InstallManifest, DamagedTextIsRefused) {
 
 // Properly sealed, so only the content can make these fail.
 TEST(InstallManifest, SealedButIncompleteTextIsRefused) {
-  auto sealed = [](const std::string& body) {
-    char seal[9];
-    std::snprintf(seal, sizeof(seal), "%08lx",
-                  crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    return body + "end\t" + seal + "\n";
-  };
+  const auto sealed = Sealed;
   const std::string head = "TavsInstallManifest\t1\nproduct\tp\nversion\t1\nkind\tuser\n";
   EXPECT_TRUE(ParseManifest(sealed(head + "folder\tC:\\P\\\n"))) << "the fixture itself is fine";
   const std::string cases[] = {
@@ -119,7 +149,7 @@ TEST(InstallManifest, PathsThatCouldLeaveTheFolderDamageIt) {
                                    u"docs\\con.txt", u"a/b.txt", u"a\\", u"trailing. ", u""};
   for (const std::u16string& path : unsafe) {
     TInstallManifest withFile = Sample();
-    withFile.files.push_back({path, 1, 0});
+    withFile.files.push_back({path, 1, Digest(0)});
     EXPECT_FALSE(ParseManifest(FormatManifest(withFile))) << tvr::Utf16ToUtf8(path);
     TInstallManifest withFolder = Sample();
     withFolder.folders.push_back(path);
@@ -131,10 +161,10 @@ TEST(InstallManifest, PathsThatCouldLeaveTheFolderDamageIt) {
 // written before them reads as it did.
 TEST(InstallManifest, FolderLinesReadBackAndAreOptional) {
   TInstallManifest m = Sample(u"C:\\P\\");
-  m.files = {{u"a\\b.txt", 5, 0x0a0b0c0d}};
+  m.files = {{u"a\\b.txt", 5, Digest(0x0a)}};
   m.folders = {u"plugins", u"data\\cache"};
   const std::string text = FormatManifest(m);
-  EXPECT_NE(text.find("\nfile\t5\t0a0b0c0d\ta\\b.txt\ndir\tplugins\ndir\tdata\\cache\nend\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nfile\t5\t" + tvr::Sha256Hex(Digest(0x0a)) + "\ta\\b.txt\ndir\tplugins\ndir\tdata\\cache\nend\t"), std::string::npos) << text;
   const auto read = ParseManifest(text);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->folders, m.folders);
@@ -148,7 +178,7 @@ TEST(InstallManifest, FolderLinesReadBackAndAreOptional) {
 // installation made. Optional: a manifest from before them reads, and names none.
 TEST(InstallManifest, ParentLinesReadBackAndAreOptional) {
   TInstallManifest m = Sample(u"C:\\Users\\Ann\\Tavrin Software\\Pelinor\\");
-  m.files = {{u"a.txt", 1, 0x01020304}};
+  m.files = {{u"a.txt", 1, Digest(0x01)}};
   m.folders = {u"logs"};
   m.parents = {u"C:\\Users\\Ann\\Tavrin Software\\"};
   m.dataParents = {u"C:\\Users\\Ann\\AppData\\Roaming\\Tavrin Software\\", u"D:\\Data\\"};
