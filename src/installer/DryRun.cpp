@@ -11,6 +11,7 @@
 #include "installer/logic/StagedInstall.h"
 #include "setup/CloseApplications.h"
 #include "setup/Console.h"
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/ExitCode.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
@@ -41,7 +42,7 @@ void RunDryRun() {
   }
 
   if (!PayloadCanBeInstalled()) {
-    error = u"UNZIP_INSTALLDIR";
+    error = errors::kUnzipInstallDir;
   } else {
     ConsoleLog(u"(!) Check: payload: can be installed");
   }
@@ -49,14 +50,14 @@ void RunDryRun() {
   // The install folder: its refusal rules, whether it holds ours, and nothing in it held open;
   // then the room its volume has. What dead runs left beside it is repaired only by a real run.
   if (!InstallFolderReplaceable(AppInfo.InstallPath)) {
-    if (error.empty()) error = u"CREATE_DIR";
+    if (error.empty()) error = errors::kCreateDir;
   } else {
     ConsoleLog(u"(!) Check: install folder: " + AppInfo.InstallPath +
                (tvr::DirectoryExists(AppInfo.InstallPath) ? u" (exists)" : u" (is created)"));
     const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
     if (!space.Enough()) {
       ConsoleLog(DiskSpaceLine(space.needed, space.available));
-      if (error.empty()) error = u"DISK_SPACE";
+      if (error.empty()) error = errors::kDiskSpace;
     } else {
       ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
                                    u" bytes needed, " + tvr::IntToText(static_cast<long long>(space.available)) +

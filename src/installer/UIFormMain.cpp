@@ -16,6 +16,7 @@
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/StepTicks.h"
 #include "setup/logic/SwitchNames.h"
@@ -366,7 +367,7 @@ void TFormMain::FormCreate() {
       EULA->LoadFromStream(ResourceData(std::u16string(config::LicenceResource)), FXTextEncoding::UTF16LE);
       if (EULA->Text().empty()) throw std::runtime_error("empty licence");
     } catch (const std::exception&) {
-      InstallError = u"SAVE_EULA";
+      InstallError = errors::kSaveEula;
     }
   }
 

@@ -13,6 +13,7 @@
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
 #include "setup/UninstallRecord.h"
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallPath.h"
 #include "setup/logic/InstallerConfig.h"
@@ -101,7 +102,7 @@ TRecordQuestion RecordQuestion() {
   if (ApplicationClosed()) {
     for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
   } else {
-    UninstallError = u"DELETE_FILES";  // nothing removed; the record stays for another try
+    UninstallError = installer::errors::kDeleteFiles;  // nothing removed; the record stays for another try
   }
   if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
   ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");

@@ -6,6 +6,7 @@
 
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/StagedInstall.h"
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/ShellFolders.h"
 #include "system/Text.h"
@@ -19,9 +20,9 @@ namespace {
 void RunHook(const std::function<std::u16string()>& hook) {
   try {
     const std::u16string text = hook();
-    if (!text.empty()) InstallError = u"CPI_" + text;
+    if (!text.empty()) InstallError = std::u16string(errors::kHookPrefix) + text;
   } catch (...) {
-    InstallError = u"CPI_EXEPT";
+    InstallError = errors::kHookRaised;
   }
 }
 
@@ -38,21 +39,21 @@ bool Succeeds(Action action) {
 void Prepare(TInstallActions& actions) {
   // A payload that could never be extracted must not cost the previous installation anything.
   if (!Succeeds([&] { return actions.CheckPayload(); })) {
-    InstallError = u"UNZIP_INSTALLDIR";
+    InstallError = errors::kUnzipInstallDir;
   } else if (!AppInfo.InstallPath.empty()) {
     const std::u16string& folder = AppInfo.InstallPath;
     // The previous installation is only looked at here (or put back where a dead run left it).
     if (!Succeeds([&] { return actions.RepairInterruptedRuns(folder) && actions.CheckInstallFolder(folder); })) {
-      InstallError = u"CREATE_DIR";
+      InstallError = errors::kCreateDir;
     } else if (!Succeeds([&] { return actions.CheckFreeSpace(folder); })) {
-      InstallError = u"DISK_SPACE";
+      InstallError = errors::kDiskSpace;
     } else {
       try {
         StagingFolder = actions.CreateStaging(folder);
       } catch (...) {
         StagingFolder.clear();
       }
-      if (StagingFolder.empty()) InstallError = u"CREATE_DIR";
+      if (StagingFolder.empty()) InstallError = errors::kCreateDir;
     }
   }
   RunHook([&] { return actions.BeforeInstallHook(); });
@@ -60,18 +61,18 @@ void Prepare(TInstallActions& actions) {
 
 void Export(TInstallActions& actions, TResourceMap resourceMap) {
   // The payload is extracted from the installer's own file: only mapped resources are saved.
-  if (!Succeeds([&] { return actions.OpenPayload(); })) InstallError = u"SAVE_INSTALLDIR";
+  if (!Succeeds([&] { return actions.OpenPayload(); })) InstallError = errors::kSaveInstallDir;
   for (const auto& [name, destination] : resourceMap) {
     const std::u16string resource(name);
     if (!Succeeds([&] { return actions.SaveResource(resource, TempFolder + resource); })) {
-      InstallError = u"SAVE_RES_MAP";
+      InstallError = errors::kSaveResMap;
     }
   }
 }
 
 void Extract(TInstallActions& actions, TResourceMap resourceMap) {
   if (StagingFolder.empty() || !Succeeds([&] { return actions.ExtractPayload(StagingFolder); })) {
-    InstallError = u"UNZIP_INSTALLDIR";
+    InstallError = errors::kUnzipInstallDir;
   }
   for (const auto& [name, destination] : resourceMap) {
     // Files for the install folder go into the staging folder with the rest.
@@ -79,11 +80,11 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
     const std::u16string folder = tvr::ExtractFileDir(target);
     const bool folderReady = Succeeds([&] { return actions.DirectoryExists(folder) || actions.CreateFolders(folder); });
     if (!folderReady) {
-      InstallError = u"UNZIP_RES_MAP_DIR";
+      InstallError = errors::kUnzipResMapDir;
       return;
     }
     if (!Succeeds([&] { return actions.CopyToTarget(TempFolder + std::u16string(name), target); })) {
-      InstallError = u"UNZIP_RES_MAP";
+      InstallError = errors::kUnzipResMap;
     }
   }
 }
@@ -95,11 +96,11 @@ void Complete(TInstallActions& actions) {
     if (!Succeeds([&] { return actions.WriteUninstaller(target); })) {
       // The staging folder is discarded; a manifest over the same damaged resource would fail
       // too and hide this code.
-      InstallError = u"EXTRACT_UNINSTALLER";
+      InstallError = errors::kExtractUninstaller;
       return;
     }
   }
-  if (!Succeeds([&] { return actions.WriteManifest(StagingFolder); })) InstallError = u"CREATE_MANIFEST";
+  if (!Succeeds([&] { return actions.WriteManifest(StagingFolder); })) InstallError = errors::kCreateManifest;
 }
 
 // After the switch, under its lock: what points at the installation, the record last.
@@ -122,7 +123,7 @@ void Register(TInstallActions& actions) {
     try {
       actions.RegisterAppModel(AppInfo.InstallPick == TInstallPick::AllUser);
     } catch (...) {
-      InstallError = u"MODEL_ID_REG";
+      InstallError = errors::kModelIdReg;
     }
   }
 
@@ -130,7 +131,7 @@ void Register(TInstallActions& actions) {
     try {
       actions.WriteUninstallRecord();
     } catch (...) {
-      InstallError = u"CREATE_REGISTRY";
+      InstallError = errors::kCreateRegistry;
     }
   }
 }
@@ -140,7 +141,7 @@ void Write(TInstallActions& actions) {
   // Only a complete installation is switched in; everything after it describes what is on disk.
   if (InstallError.empty() && !StagingFolder.empty()) {
     if (!Succeeds([&] { return actions.SwitchIn(AppInfo.InstallPath, StagingFolder); })) {
-      InstallError = u"CREATE_DIR";
+      InstallError = errors::kCreateDir;
     } else {
       StagingFolder.clear();
       struct EndSwitchOnExit {
@@ -158,7 +159,7 @@ void Verify(TInstallActions& actions) {
   // leaves none): the earlier code says what went wrong and stays.
   if (InstallError.empty() && !AppInfo.InstallPath.empty() &&
       !Succeeds([&] { return actions.DirectoryExists(AppInfo.InstallPath); })) {
-    InstallError = u"FINAL_NOT_FOUND";
+    InstallError = errors::kFinalNotFound;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/PathTemplates.h"
@@ -16,19 +17,20 @@ TUninstallOutcome UninstallOutcome;
 namespace {
 
 namespace config = installer::config;
+namespace errors = installer::errors;
 
 void RunHook(const std::function<std::u16string()>& hook) {
   try {
     const std::u16string text = hook();
-    if (!text.empty()) UninstallError = u"CPI_" + text;
+    if (!text.empty()) UninstallError = std::u16string(errors::kHookPrefix) + text;
   } catch (...) {
-    UninstallError = u"CPI_EXEPT";
+    UninstallError = errors::kHookRaised;
   }
 }
 
 // Runs action; any error it raises leaves code.
 template <typename Action>
-bool Recording(const char16_t* code, Action action) {
+bool Recording(std::u16string_view code, Action action) {
   try {
     action();
     return true;
@@ -38,7 +40,7 @@ bool Recording(const char16_t* code, Action action) {
   }
 }
 
-void Left(TUninstallActions& actions, const char16_t* code, const std::u16string& path) {
+void Left(TUninstallActions& actions, std::u16string_view code, const std::u16string& path) {
   UninstallError = code;
   UninstallOutcome.left.push_back({false, path});
   actions.Log(u"(!) Not deleted: " + path);
@@ -47,13 +49,13 @@ void Left(TUninstallActions& actions, const char16_t* code, const std::u16string
 // The link "Pelinor.lnk" in the desktop or Start-menu folder of the installation's type.
 void DeleteShortcut(TUninstallActions& actions, int userFolder, int commonFolder) {
   std::u16string folder;
-  const bool deleted = Recording(u"DELETE_SHORTCUT", [&] {
+  const bool deleted = Recording(errors::kDeleteShortcut, [&] {
     folder = AppInfo.UserInstall ? actions.UserShellFolder(userFolder) : actions.CommonShellFolder(commonFolder);
     // An unnamed shell folder would point at "\Pelinor.lnk" in the root of the current drive.
     if (!folder.empty()) actions.DeleteShortcutIn(folder);
   });
   if (!deleted && !folder.empty()) {
-    Left(actions, u"DELETE_SHORTCUT",
+    Left(actions, errors::kDeleteShortcut,
          tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(config::ProgramName) + u".lnk");
   }
 }
@@ -64,12 +66,12 @@ bool InstallFolderIsOurs(TUninstallActions& actions) {
   if (!AppInfo.Refusal.empty()) {
     verdict.why = AppInfo.Refusal;
   } else if (!AppInfo.InstallPath.empty()) {
-    if (!Recording(u"DELETE_FILES", [&] { verdict = actions.JudgeInstallFolder(AppInfo.InstallPath); })) {
+    if (!Recording(errors::kDeleteFiles, [&] { verdict = actions.JudgeInstallFolder(AppInfo.InstallPath); })) {
       verdict = {installer::TFolderHolds::SomethingElse, u"it cannot be read"};
     }
   }
   if (verdict.holds != installer::TFolderHolds::SomethingElse) return true;
-  UninstallError = u"DELETE_FILES";
+  UninstallError = errors::kDeleteFiles;
   UninstallOutcome.refused = true;
   UninstallOutcome.left.push_back({true, AppInfo.InstallPath});
   actions.Log(u"(!) The recorded folder does not hold this application: " + AppInfo.InstallPath + u" (" +
@@ -96,12 +98,12 @@ void Prepare(TUninstallActions& actions) {
   DeleteShortcut(actions, tvr::kUserDesktop, tvr::kCommonDesktop);
   // The registration's own removal deletes the Start-menu link that bears its name.
   if (AppInfo.HasAppModelID()) {
-    Recording(u"MODEL_ID_UNREG", [&] { actions.UnregisterAppModel(AppInfo.UserInstall); });
+    Recording(errors::kModelIdUnreg, [&] { actions.UnregisterAppModel(AppInfo.UserInstall); });
   }
 }
 
 // Whether the folder is gone afterwards; what stays is a failure with code.
-bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool installation, const char16_t* code) {
+bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool installation, std::u16string_view code) {
   TTreeRemovalResult result;
   if (!Recording(code, [&] {
         if (actions.DirectoryExists(folder)) result = actions.RemoveTree(folder, installation);
@@ -127,9 +129,9 @@ bool RemoveTree(TUninstallActions& actions, const std::u16string& folder, bool i
 
 void DeleteFiles(TUninstallActions& actions) {
   if (UninstallOutcome.refused) return;
-  UninstallOutcome.filesGone = RemoveTree(actions, AppInfo.InstallPath, true, u"DELETE_FILES");
+  UninstallOutcome.filesGone = RemoveTree(actions, AppInfo.InstallPath, true, errors::kDeleteFiles);
   if (AppInfo.RemoveProgramData && !AppInfo.AppDataPath.empty()) {
-    RemoveTree(actions, AppInfo.AppDataPath, false, u"DELETE_DATA");
+    RemoveTree(actions, AppInfo.AppDataPath, false, errors::kDeleteData);
   }
 }
 
@@ -138,7 +140,7 @@ void RemoveConfig(TUninstallActions& actions) {
   // The record describes the install folder: while any of it stays, so does the record, and a
   // second run can finish the job.
   if (UninstallOutcome.filesGone) {
-    Recording(u"REMOVE_REGISTRY", [&] { actions.RemoveUninstallRecord(AppInfo.UserInstall); });
+    Recording(errors::kRemoveRegistry, [&] { actions.RemoveUninstallRecord(AppInfo.UserInstall); });
   } else {
     actions.Log(u"(!) The uninstall record is kept; close what uses the files left and run the uninstaller again.");
   }

@@ -10,6 +10,7 @@
 #include "unit/install_fixtures.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallPipeline.h"
+#include "setup/logic/ErrorCode.h"
 #include "setup/logic/InstallerShared.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
@@ -177,7 +178,7 @@ TEST_F(InstallPipeline, EmptyInstallPathIsNeitherPreparedNorVerified) {
   EXPECT_FALSE(Called("extract"));
   EXPECT_FALSE(Called("exists?"));
   EXPECT_TRUE(Called("before-hook"));
-  EXPECT_EQ(InstallError, u"UNZIP_INSTALLDIR") << "nowhere to extract to";
+  EXPECT_EQ(InstallError, errors::kUnzipInstallDir) << "nowhere to extract to";
 }
 
 struct FailureCase {
@@ -211,43 +212,43 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, InstallFailures,
     ::testing::Values(
         // Refusals in step 1 write nothing; the hook runs also after them.
-        FailureCase{"PayloadRefused", {"check-payload"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {"before-hook"},
+        FailureCase{"PayloadRefused", {"check-payload"}, {}, u"", u"", false, errors::kUnzipInstallDir, {"before-hook"},
                     {"exists?", "repair", "stage", "open-payload", "extract", "record", "discard"}},
         // A failed fresh install leaves no folder: the code of the failure stays.
-        FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, u"UNZIP_INSTALLDIR", {}, {"stage"}},
-        FailureCase{"RepairFails", {"repair"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"check-folder", "stage"}},
-        FailureCase{"FolderNotOurs", {"check-folder"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"},
+        FailureCase{"PayloadRefusedFolderMissing", {"check-payload"}, {}, u"", u"", true, errors::kUnzipInstallDir, {}, {"stage"}},
+        FailureCase{"RepairFails", {"repair"}, {}, u"", u"", false, errors::kCreateDir, {"before-hook"}, {"check-folder", "stage"}},
+        FailureCase{"FolderNotOurs", {"check-folder"}, {}, u"", u"", false, errors::kCreateDir, {"before-hook"},
                     {"exists?", "space", "stage", "extract", "register", "record", "discard"}},
-        FailureCase{"FolderNotOursThenFolderMissing", {"check-folder"}, {}, u"", u"", true, u"CREATE_DIR", {}, {"stage"}},
-        FailureCase{"FolderCheckRaises", {}, {"check-folder"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract"}},
-        FailureCase{"DiskSpace", {"space"}, {}, u"", u"", false, u"DISK_SPACE", {"before-hook"}, {"stage", "extract", "discard"}},
-        FailureCase{"StagingNotCreated", {"stage"}, {}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract", "discard"}},
-        FailureCase{"StagingRaises", {}, {"stage"}, u"", u"", false, u"CREATE_DIR", {"before-hook"}, {"extract", "discard"}},
+        FailureCase{"FolderNotOursThenFolderMissing", {"check-folder"}, {}, u"", u"", true, errors::kCreateDir, {}, {"stage"}},
+        FailureCase{"FolderCheckRaises", {}, {"check-folder"}, u"", u"", false, errors::kCreateDir, {"before-hook"}, {"extract"}},
+        FailureCase{"DiskSpace", {"space"}, {}, u"", u"", false, errors::kDiskSpace, {"before-hook"}, {"stage", "extract", "discard"}},
+        FailureCase{"StagingNotCreated", {"stage"}, {}, u"", u"", false, errors::kCreateDir, {"before-hook"}, {"extract", "discard"}},
+        FailureCase{"StagingRaises", {}, {"stage"}, u"", u"", false, errors::kCreateDir, {"before-hook"}, {"extract", "discard"}},
         // From here on a staging folder exists: every failure before the switch discards it.
         FailureCase{"BeforeHookText", {}, {}, u"No disk", u"", false, u"CPI_No disk", {kDiscard}, {"open-payload"}},
-        FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, u"CPI_EXEPT", {kDiscard}, {"open-payload"}},
-        FailureCase{"OpenPayload", {"open-payload"}, {}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract", "register"}},
-        FailureCase{"OpenPayloadRaises", {}, {"open-payload"}, u"", u"", false, u"SAVE_INSTALLDIR", {kDiscard}, {"extract"}},
-        FailureCase{"Extract", {"extract"}, {}, u"", u"", false, u"UNZIP_INSTALLDIR", {kDiscard},
+        FailureCase{"BeforeHookRaises", {}, {"before-hook"}, u"", u"", false, errors::kHookRaised, {kDiscard}, {"open-payload"}},
+        FailureCase{"OpenPayload", {"open-payload"}, {}, u"", u"", false, errors::kSaveInstallDir, {kDiscard}, {"extract", "register"}},
+        FailureCase{"OpenPayloadRaises", {}, {"open-payload"}, u"", u"", false, errors::kSaveInstallDir, {kDiscard}, {"extract"}},
+        FailureCase{"Extract", {"extract"}, {}, u"", u"", false, errors::kUnzipInstallDir, {kDiscard},
                     {"exists?", "switch", "font", "shortcut", "register", "record", "after-hook"}},
         // No manifest after it: over a damaged resource the manifest fails too and its code would hide this one.
-        FailureCase{"Uninstaller", {kWriteUninstaller}, {}, u"", u"", false, u"EXTRACT_UNINSTALLER", {kDiscard, "after-hook"},
+        FailureCase{"Uninstaller", {kWriteUninstaller}, {}, u"", u"", false, errors::kExtractUninstaller, {kDiscard, "after-hook"},
                     {"manifest", "switch", "shortcut", "register", "record"}},
-        FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard, "after-hook"},
+        FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, errors::kCreateManifest, {kDiscard, "after-hook"},
                     {"switch", "record"}},
-        FailureCase{"ManifestRaises", {}, {"manifest"}, u"", u"", false, u"CREATE_MANIFEST", {kDiscard}, {"switch"}},
+        FailureCase{"ManifestRaises", {}, {"manifest"}, u"", u"", false, errors::kCreateManifest, {kDiscard}, {"switch"}},
         // A switch that fails has left the previous installation as it was: nothing points anywhere new.
-        FailureCase{"Switch", {"switch"}, {}, u"", u"", false, u"CREATE_DIR", {kDiscard, "after-hook"},
+        FailureCase{"Switch", {"switch"}, {}, u"", u"", false, errors::kCreateDir, {kDiscard, "after-hook"},
                     {"font", "shortcut", "register", "record", "end-switch"}},
-        FailureCase{"SwitchRaises", {}, {"switch"}, u"", u"", false, u"CREATE_DIR", {kDiscard}, {"record"}},
+        FailureCase{"SwitchRaises", {}, {"switch"}, u"", u"", false, errors::kCreateDir, {kDiscard}, {"record"}},
         // After the switch the new installation stays; the items after it are independent.
-        FailureCase{"Register", {"register"}, {}, u"", u"", false, u"MODEL_ID_REG", {"record", "end-switch", "after-hook"},
+        FailureCase{"Register", {"register"}, {}, u"", u"", false, errors::kModelIdReg, {"record", "end-switch", "after-hook"},
                     {"discard"}},
-        FailureCase{"RegisterAndRecordLaterWins", {"register", "record"}, {}, u"", u"", false, u"CREATE_REGISTRY",
+        FailureCase{"RegisterAndRecordLaterWins", {"register", "record"}, {}, u"", u"", false, errors::kCreateRegistry,
                     {"end-switch", "after-hook"}, {"discard"}},
         FailureCase{"AfterHookText", {}, {}, u"", u"Late", false, u"CPI_Late", {"record"}, {"discard"}},
-        FailureCase{"AfterHookRaises", {}, {"after-hook"}, u"", u"", false, u"CPI_EXEPT", {}, {"discard"}},
-        FailureCase{"FolderGone", {}, {}, u"", u"", true, u"FINAL_NOT_FOUND", {"record"}, {}}),
+        FailureCase{"AfterHookRaises", {}, {"after-hook"}, u"", u"", false, errors::kHookRaised, {}, {"discard"}},
+        FailureCase{"FolderGone", {}, {}, u"", u"", true, errors::kFinalNotFound, {"record"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The staging folder is discarded once, by the step that failed, and never by a later one.
@@ -262,15 +263,15 @@ TEST_F(InstallPipeline, StagingIsDiscardedOnceByTheFailingStep) {
 }
 
 TEST_F(InstallPipeline, AnEarlierCodeStopsStepsOneToFourAndStays) {
-  InstallError = u"SAVE_EULA";
+  InstallError = errors::kSaveEula;
   for (int step = 1; step <= 4; ++step) RunInstallStep(step, actions_, {});
   EXPECT_TRUE(actions_.calls.empty());
   actions_.folders.clear();
   RunInstallStep(5, actions_, {});
-  EXPECT_EQ(InstallError, u"SAVE_EULA") << "a folder missing after a failure is the rolled-back state";
+  EXPECT_EQ(InstallError, errors::kSaveEula) << "a folder missing after a failure is the rolled-back state";
   InstallError.clear();
   RunInstallStep(5, actions_, {});
-  EXPECT_EQ(InstallError, u"FINAL_NOT_FOUND");
+  EXPECT_EQ(InstallError, errors::kFinalNotFound);
 }
 
 TEST_F(InstallPipeline, StepNumbersOutsideOneToFiveDoNothing) {
@@ -310,7 +311,7 @@ TEST_F(InstallPipeline, ResourceMapSaveFailureGoesOnWithTheNextPair) {
   actions_.fail = {"save RES_A"};
   RunInstallStep(1, actions_, kMap);
   RunInstallStep(2, actions_, kMap);
-  EXPECT_EQ(InstallError, u"SAVE_RES_MAP");
+  EXPECT_EQ(InstallError, errors::kSaveResMap);
   EXPECT_TRUE(Called("save RES_B"));
   EXPECT_TRUE(Called("save RES_C"));
 }
@@ -319,7 +320,7 @@ TEST_F(InstallPipeline, ResourceMapCopyFailureGoesOnButFolderFailureStops) {
   actions_.fail = {"copy"};
   StagingFolder = kStaging;
   RunInstallStep(3, actions_, kMap);
-  EXPECT_EQ(InstallError, u"UNZIP_RES_MAP");
+  EXPECT_EQ(InstallError, errors::kUnzipResMap);
   EXPECT_TRUE(Called("copy C:\\Temp\\run\\RES_C"));
 
   actions_.calls.clear();
@@ -327,7 +328,7 @@ TEST_F(InstallPipeline, ResourceMapCopyFailureGoesOnButFolderFailureStops) {
   InstallError.clear();
   StagingFolder = kStaging;
   RunInstallStep(3, actions_, kMap);
-  EXPECT_EQ(InstallError, u"UNZIP_RES_MAP_DIR");
+  EXPECT_EQ(InstallError, errors::kUnzipResMapDir);
   EXPECT_FALSE(Called("copy")) << "the remaining pairs are not handled";
   EXPECT_FALSE(Called("mkdir C:\\Apps\\Pelinor.new-abcdefghij\\deep"));
 }

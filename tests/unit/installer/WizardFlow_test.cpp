@@ -9,6 +9,7 @@
 
 #include "installer/logic/WizardFlow.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/logic/ErrorCode.h"
 #include "system/Text.h"
 
 using namespace installer;
@@ -392,7 +393,7 @@ TEST_F(WizardFlow, ButtonStripPerPage) {
     EXPECT_EQ(b.nextCaptionKey, r.caption) << int(r.page);
   }
   EXPECT_EQ(ResultPage(u""), PageSuccess);
-  EXPECT_EQ(ResultPage(u"UNZIP_INSTALLDIR"), PageError);
+  EXPECT_EQ(ResultPage(errors::kUnzipInstallDir), PageError);
 }
 
 TEST(WizardNext, TheLicencePageHoldsNextUntilTheLicenceIsAgreed) {

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/LanguageZipReader.h"
 #include "localization/TranslationPackage.h"
 #include "setup/logic/ErrorAdvice.h"
+#include "setup/logic/ErrorCode.h"
 #include "system/CommandLine.h"
 #include "ui/logic/DialogTypes.h"
 #include "unit/loc_fixtures.h"
@@ -131,24 +133,22 @@ TEST(ShippedPackages, EnglishTextsAsTheProgramsShowThem) {
 TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
   struct Case {
     std::string program;
-    std::vector<std::u16string> codesAndKeys;  // codes, or "key:" followed by a key asked for directly
+    std::span<const std::u16string_view> codes;
+    std::vector<std::u16string> keys;  // asked for directly
   };
   const Case cases[] = {
-      {"installer",
-       {u"CPI_EXEPT", u"CREATE_DIR", u"CREATE_MANIFEST", u"FINAL_NOT_FOUND", u"DISK_SPACE", u"UNZIP_INSTALLDIR",
-        u"UNZIP_RES_MAP_DIR", u"EXTRACT_UNINSTALLER", u"SAVE_INSTALLDIR", u"SAVE_RES_MAP", u"UNZIP_RES_MAP",
-        u"SAVE_EULA", u"MODEL_ID_REG", u"CREATE_REGISTRY", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+      {"installer", installer::errors::kInstallerCodes, {u"error_code", u"error_log", u"error_openlog"}},
       {"uninstaller",
-       {u"CPI_EXEPT", u"DELETE_FILES", u"DELETE_DATA", u"DELETE_SHORTCUT", u"MODEL_ID_UNREG", u"REMOVE_REGISTRY",
-        u"key:error_advice_notours", u"key:error_code", u"key:error_log", u"key:error_openlog"}},
+       installer::errors::kUninstallerCodes,
+       {u"error_advice_notours", u"error_code", u"error_log", u"error_openlog"}},
   };
   for (const Case& c : cases) {
     for (TLanguageISO639 language : Shipped) {
       TLanguageManagerMemoryReader reader(CompiledPackage(c.program));
       const TPage records = ReadRecords(reader, u"mainui", language);
-      for (const std::u16string& item : c.codesAndKeys) {
-        const std::u16string key =
-            item.rfind(u"key:", 0) == 0 ? item.substr(4) : std::u16string(installer::ErrorAdviceKey(item));
+      std::vector<std::u16string> keys = c.keys;
+      for (std::u16string_view code : c.codes) keys.emplace_back(installer::ErrorAdviceKey(code));
+      for (const std::u16string& key : keys) {
         const bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
           return r.ID == key && !r.Value.empty();
         });

@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "setup/logic/ErrorAdvice.h"
+#include "setup/logic/ErrorCode.h"
 
 using installer::ErrorAdviceKey;
+namespace errors = installer::errors;
 
 TEST(ErrorAdvice, EachCodeFindsItsSentence) {
   struct Case {
     std::u16string_view code, key;
   };
   const Case cases[] = {
-      {u"CREATE_DIR", u"error_advice_folder"},    {u"DISK_SPACE", u"error_advice_space"},
-      {u"UNZIP_INSTALLDIR", u"error_advice_write"}, {u"SAVE_EULA", u"error_advice_damaged"},
-      {u"CREATE_REGISTRY", u"error_advice_register"}, {u"CPI_EXEPT", u"error_advice_hook"},
-      {u"CPI_license server down", u"error_advice_hook"}, {u"DELETE_SHORTCUT", u"error_advice_shortcut"},
-      {u"REMOVE_REGISTRY", u"error_advice_unregister"}, {u"DELETE_FILES", u"error_text"},
+      {errors::kCreateDir, u"error_advice_folder"},    {errors::kDiskSpace, u"error_advice_space"},
+      {errors::kUnzipInstallDir, u"error_advice_write"}, {errors::kSaveEula, u"error_advice_damaged"},
+      {errors::kCreateRegistry, u"error_advice_register"}, {errors::kHookRaised, u"error_advice_hook"},
+      {u"CPI_license server down", u"error_advice_hook"}, {errors::kDeleteShortcut, u"error_advice_shortcut"},
+      {errors::kRemoveRegistry, u"error_advice_unregister"}, {errors::kDeleteFiles, u"error_text"},
       {u"SOMETHING_NEW", u"error_text"},           {u"", u"error_text"},
       // Codes match whole: a longer code is another one.
       {u"CREATE_DIRX", u"error_text"},

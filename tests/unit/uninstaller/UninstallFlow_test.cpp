@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/logic/ErrorCode.h"
 #include "uninstaller/logic/UninstallFlow.h"
 
 using namespace uninstaller;
+namespace errors = installer::errors;
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST(UninstallFlow, ButtonsOfEachPage) {
 
 TEST(UninstallFlow, ResultPageFollowsTheErrorCode) {
   EXPECT_EQ(ResultPage(u""), PageSuccess);
-  EXPECT_EQ(ResultPage(u"DELETE_FILES"), PageError);
+  EXPECT_EQ(ResultPage(errors::kDeleteFiles), PageError);
 }
 
 }  // namespace

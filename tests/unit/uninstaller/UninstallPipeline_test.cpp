@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/logic/ErrorCode.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
 #include "uninstaller/logic/AppInfo.h"
@@ -17,6 +18,7 @@
 using namespace uninstaller;
 using installer::TFolderHolds;
 using installer::TFolderVerdict;
+namespace errors = installer::errors;
 
 namespace {
 
@@ -207,7 +209,7 @@ TEST_F(UninstallPipeline, AFolderThatIsNotOursIsLeftWholeWithTheRecord) {
     if (c.holds) actions.holds[c.installPath] = *c.holds;
     RunAll();
     for (const std::string& call : actions.calls) EXPECT_EQ(call.rfind("judge ", 0), 0u) << call;
-    EXPECT_EQ(UninstallError, u"DELETE_FILES");
+    EXPECT_EQ(UninstallError, errors::kDeleteFiles);
     EXPECT_EQ(UninstallExitCode(), 2);
     EXPECT_TRUE(UninstallOutcome.refused);
     ASSERT_EQ(UninstallOutcome.left.size(), 1u);
@@ -223,7 +225,7 @@ TEST_F(UninstallPipeline, AFolderThatIsNotOursIsLeftWholeWithTheRecord) {
 TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
   actions.partly = {kInstall};
   RunAll();
-  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
   ASSERT_EQ(UninstallOutcome.left.size(), 1u);
   EXPECT_EQ(UninstallOutcome.left[0].path, kInstall + u"in use.exe");
   EXPECT_TRUE(Logged(u"(!) Not deleted: " + kInstall + u"in use.exe"));
@@ -234,7 +236,7 @@ TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
   actions = FakeActions{};
   actions.raise = {"shortcut"};
   RunAll();
-  EXPECT_EQ(UninstallError, u"DELETE_SHORTCUT");
+  EXPECT_EQ(UninstallError, errors::kDeleteShortcut);
   ASSERT_EQ(UninstallOutcome.left.size(), 1u);
   EXPECT_EQ(UninstallOutcome.left[0].path, u"user14\\Pelinor.lnk");
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
@@ -243,7 +245,7 @@ TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
   actions = FakeActions{};
   actions.partly = {kData};
   RunAll();
-  EXPECT_EQ(UninstallError, u"DELETE_DATA");
+  EXPECT_EQ(UninstallError, errors::kDeleteData);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1)
       << "the data folder is not what the record describes";
 }
@@ -268,7 +270,7 @@ TEST_F(UninstallPipeline, WhatTheManifestDoesNotListIsKeptNamedAndNoFailure) {
   actions.kept = {kInstall + u"settings.json"};
   actions.partly = {kInstall};
   RunAll();
-  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
   EXPECT_EQ(UninstallOutcome.kept.size(), 1u);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
 }
@@ -361,29 +363,29 @@ TEST_P(UninstallFailure, LeavesItsCodeAndEveryActionStillRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, UninstallFailure,
     ::testing::Values(FailureCase{"BeforeHookText", {}, {}, u"NOPE", u"", u"CPI_NOPE", true},
-                      FailureCase{"BeforeHookRaises", {"before-hook"}, {}, u"", u"", u"CPI_EXEPT", true},
+                      FailureCase{"BeforeHookRaises", {"before-hook"}, {}, u"", u"", errors::kHookRaised, true},
                       FailureCase{"AfterHookText", {}, {}, u"", u"LATE", u"CPI_LATE", true},
-                      FailureCase{"AfterHookRaises", {"after-hook"}, {}, u"", u"", u"CPI_EXEPT", true},
-                      FailureCase{"ShortcutLocked", {"shortcut"}, {}, u"", u"", u"DELETE_SHORTCUT", true},
-                      FailureCase{"Unregister", {"unregister"}, {}, u"", u"", u"MODEL_ID_UNREG", true},
+                      FailureCase{"AfterHookRaises", {"after-hook"}, {}, u"", u"", errors::kHookRaised, true},
+                      FailureCase{"ShortcutLocked", {"shortcut"}, {}, u"", u"", errors::kDeleteShortcut, true},
+                      FailureCase{"Unregister", {"unregister"}, {}, u"", u"", errors::kModelIdUnreg, true},
                       FailureCase{"BothRemovalsRaiseTheLastWins", {"remove-installation", "remove"}, {}, u"", u"",
-                                  u"DELETE_DATA", false},
-                      FailureCase{"InstallFolderRefused", {}, {kInstall}, u"", u"", u"DELETE_FILES", false},
-                      FailureCase{"DataFolderRefused", {}, {kData}, u"", u"", u"DELETE_DATA", true},
-                      FailureCase{"Record", {"record"}, {}, u"", u"", u"REMOVE_REGISTRY", true}),
+                                  errors::kDeleteData, false},
+                      FailureCase{"InstallFolderRefused", {}, {kInstall}, u"", u"", errors::kDeleteFiles, false},
+                      FailureCase{"DataFolderRefused", {}, {kData}, u"", u"", errors::kDeleteData, true},
+                      FailureCase{"Record", {"record"}, {}, u"", u"", errors::kRemoveRegistry, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallPipeline, TheLastFailureWinsAndNothingClearsIt) {
   actions.raise = {"shortcut", "unregister", "record"};
   RunUninstallStep(1, actions);
-  EXPECT_EQ(UninstallError, u"MODEL_ID_UNREG");
+  EXPECT_EQ(UninstallError, errors::kModelIdUnreg);
   actions.refused = {kInstall};
   RunUninstallStep(2, actions);
-  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
   actions.raise.clear();
   actions.refused.clear();
   RunUninstallStep(3, actions);  // runs after the failures; the record stays with the files
-  EXPECT_EQ(UninstallError, u"DELETE_FILES");
+  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
   EXPECT_EQ(actions.calls.back(), "after-hook");
 }
 
