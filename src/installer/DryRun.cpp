@@ -7,6 +7,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallPipeline.h"
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/StagedInstall.h"
 #include "setup/CloseApplications.h"
@@ -19,12 +20,45 @@
 #include "system/Text.h"
 
 namespace installer {
+namespace {
+
+// Step 1's checks as the install makes them, each passed one said on the console. What dead
+// runs left beside the folder is repaired only by a real run.
+class DryRunChecks final : public TInstallChecks {
+ public:
+  bool CheckPayload() override {
+    if (!PayloadCanBeInstalled()) return false;
+    ConsoleLog(u"(!) Check: payload: can be installed");
+    return true;
+  }
+
+  bool RepairInterruptedRuns(const std::u16string&) override { return true; }
+
+  // Its refusal rules, whether it holds ours, and nothing in it held open.
+  bool CheckInstallFolder(const std::u16string& folder) override {
+    if (!InstallFolderReplaceable(folder)) return false;
+    ConsoleLog(u"(!) Check: install folder: " + folder + (tvr::DirectoryExists(folder) ? u" (exists)" : u" (is created)"));
+    return true;
+  }
+
+  bool CheckFreeSpace(const std::u16string& folder) override {
+    const TSpaceCheck space = CheckInstallSpace(folder);
+    if (!space.Enough()) {
+      ConsoleLog(DiskSpaceLine(space.needed, space.available));
+      return false;
+    }
+    ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
+                                 u" bytes needed, " + tvr::IntToText(static_cast<long long>(space.available)) +
+                                 u" bytes free"
+                           : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
+    return true;
+  }
+};
+
+}  // namespace
 
 void RunDryRun() {
   ConsoleLog(u"(!) Dry run: nothing is changed");
-  // The code the install would end with; the first failing check decides, as step 1 would.
-  std::u16string error;
-
   // Reaching this far, the rights are right: an all-users run without them has restarted.
   ConsoleLog(std::u16string(u"(!) Check: administrator rights: ") + (IsAdmin ? u"present" : u"not needed"));
 
@@ -41,30 +75,8 @@ void RunDryRun() {
                                                             : u" (the install waits until it has ended)"));
   }
 
-  if (!PayloadCanBeInstalled()) {
-    error = errors::kUnzipInstallDir;
-  } else {
-    ConsoleLog(u"(!) Check: payload: can be installed");
-  }
-
-  // The install folder: its refusal rules, whether it holds ours, and nothing in it held open;
-  // then the room its volume has. What dead runs left beside it is repaired only by a real run.
-  if (!InstallFolderReplaceable(AppInfo.InstallPath)) {
-    if (error.empty()) error = errors::kCreateDir;
-  } else {
-    ConsoleLog(u"(!) Check: install folder: " + AppInfo.InstallPath +
-               (tvr::DirectoryExists(AppInfo.InstallPath) ? u" (exists)" : u" (is created)"));
-    const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
-    if (!space.Enough()) {
-      ConsoleLog(DiskSpaceLine(space.needed, space.available));
-      if (error.empty()) error = errors::kDiskSpace;
-    } else {
-      ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
-                                   u" bytes needed, " + tvr::IntToText(static_cast<long long>(space.available)) +
-                                   u" bytes free"
-                             : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
-    }
-  }
+  DryRunChecks checks;
+  const std::u16string error = RunInstallChecks(checks, AppInfo.InstallPath, TCheckRun::ReportAll);
 
   for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) ConsoleLog(u"(!) Plan: " + line);
 

@@ -36,25 +36,32 @@ bool Succeeds(Action action) {
   }
 }
 
-void Prepare(TInstallActions& actions) {
-  // A payload that could never be extracted must not cost the previous installation anything.
-  if (!Succeeds([&] { return actions.CheckPayload(); })) {
-    InstallError = errors::kUnzipInstallDir;
-  } else if (!AppInfo.InstallPath.empty()) {
-    const std::u16string& folder = AppInfo.InstallPath;
+// One of step 1's checks and the code its failure leaves.
+struct TInstallCheck {
+  const char16_t* error;
+  bool ofFolder;  // looks at the install folder: needs one, and every earlier check of it passed
+  bool (*passes)(TInstallChecks& checks, const std::u16string& folder);
+};
+
+constexpr TInstallCheck kInstallChecks[] = {
+    // A payload that could never be extracted must not cost the previous installation anything.
+    {errors::kUnzipInstallDir, false, [](TInstallChecks& c, const std::u16string&) { return c.CheckPayload(); }},
     // The previous installation is only looked at here (or put back where a dead run left it).
-    if (!Succeeds([&] { return actions.RepairInterruptedRuns(folder) && actions.CheckInstallFolder(folder); })) {
-      InstallError = errors::kCreateDir;
-    } else if (!Succeeds([&] { return actions.CheckFreeSpace(folder); })) {
-      InstallError = errors::kDiskSpace;
-    } else {
-      try {
-        StagingFolder = actions.CreateStaging(folder);
-      } catch (...) {
-        StagingFolder.clear();
-      }
-      if (StagingFolder.empty()) InstallError = errors::kCreateDir;
+    {errors::kCreateDir, true, [](TInstallChecks& c, const std::u16string& f) { return c.RepairInterruptedRuns(f); }},
+    {errors::kCreateDir, true, [](TInstallChecks& c, const std::u16string& f) { return c.CheckInstallFolder(f); }},
+    {errors::kDiskSpace, true, [](TInstallChecks& c, const std::u16string& f) { return c.CheckFreeSpace(f); }},
+};
+
+void Prepare(TInstallActions& actions) {
+  const std::u16string& folder = AppInfo.InstallPath;
+  InstallError = RunInstallChecks(actions, folder, TCheckRun::StopAtFirst);
+  if (InstallError.empty() && !folder.empty()) {
+    try {
+      StagingFolder = actions.CreateStaging(folder);
+    } catch (...) {
+      StagingFolder.clear();
     }
+    if (StagingFolder.empty()) InstallError = errors::kCreateDir;
   }
   RunHook([&] { return actions.BeforeInstallHook(); });
 }
@@ -164,6 +171,19 @@ void Verify(TInstallActions& actions) {
 }
 
 }  // namespace
+
+std::u16string RunInstallChecks(TInstallChecks& checks, const std::u16string& folder, TCheckRun run) {
+  std::u16string error;
+  bool folderRefused = folder.empty();
+  for (const TInstallCheck& check : kInstallChecks) {
+    if (check.ofFolder && folderRefused) continue;
+    if (Succeeds([&] { return check.passes(checks, folder); })) continue;
+    if (error.empty()) error = check.error;
+    if (run == TCheckRun::StopAtFirst) break;
+    folderRefused = folderRefused || check.ofFolder;
+  }
+  return error;
+}
 
 void RunInstallStep(int step, TInstallActions& actions, TResourceMap resourceMap) {
   if (step == 5) {

@@ -14,23 +14,39 @@ namespace installer {
 using TResourceMapEntry = std::pair<std::u16string_view, std::u16string_view>;
 using TResourceMap = std::span<const TResourceMapEntry>;
 
-class TInstallActions {
+// Step 1's checks: what looks before anything is written. The install passes its actions; the
+// dry run passes checks that only report.
+class TInstallChecks {
  public:
-  virtual ~TInstallActions() = default;
+  virtual ~TInstallChecks() = default;
 
-  // Step 1, before anything is touched: true when the payload can be extracted safely as far as
-  // its structure, entry names and sizes tell (its data is checked while extracting).
+  // True when the payload can be extracted safely as far as its structure, entry names and sizes
+  // tell (its data is checked while extracting).
   virtual bool CheckPayload() = 0;
-  // Step 1: puts back what a dead run of ours left beside folder (a previous installation moved
-  // aside, a staging folder) and removes installer temporary folders of dead runs. False when
-  // the install folder cannot be made consistent.
+  // Puts back what a dead run of ours left beside folder (a previous installation moved aside, a
+  // staging folder) and removes installer temporary folders of dead runs. False when the install
+  // folder cannot be made consistent.
   virtual bool RepairInterruptedRuns(const std::u16string& folder) = 0;
-  // Step 1: the folder is new, empty or holds our installation made for it, and nothing in it is
-  // held open. Says why not on the console.
+  // The folder is new, empty or holds our installation made for it, and nothing in it is held
+  // open. Says why not on the console.
   virtual bool CheckInstallFolder(const std::u16string& folder) = 0;
-  // Step 1: the folder's volume has room for the whole installation beside the previous one.
-  // Says what is needed and free on the console when not.
+  // The folder's volume has room for the whole installation beside the previous one. Says what
+  // is needed and free on the console when not.
   virtual bool CheckFreeSpace(const std::u16string& folder) = 0;
+};
+
+// How RunInstallChecks goes on after a check fails.
+enum class TCheckRun {
+  StopAtFirst,  // the install: nothing more is looked at, nor touched
+  ReportAll,    // the dry run: every check that does not need the one that failed still runs
+};
+
+// Runs step 1's checks of folder (the install folder; empty: the payload's check alone) in their
+// order. The code the first failing check leaves, or empty text. A check that raises fails.
+std::u16string RunInstallChecks(TInstallChecks& checks, const std::u16string& folder, TCheckRun run);
+
+class TInstallActions : public TInstallChecks {
+ public:
   // Step 1: creates the folder's missing parents and this run's hidden staging folder beside it,
   // with a manifest made for the folder. The staging folder's path, or empty text.
   virtual std::u16string CreateStaging(const std::u16string& folder) = 0;

@@ -181,6 +181,61 @@ TEST_F(InstallPipeline, EmptyInstallPathIsNeitherPreparedNorVerified) {
   EXPECT_EQ(InstallError, errors::kUnzipInstallDir) << "nowhere to extract to";
 }
 
+// The dry run makes step 1's checks through the one list: the same checks in the same order, and
+// the code the install would leave. Where the install stops at the first failure, the dry run
+// goes on with every check that does not look at a folder already refused.
+TEST_F(InstallPipeline, TheDryRunMakesStepOnesChecksAndLeavesItsCode) {
+  struct Case {
+    const char* name;
+    std::set<std::string> fail, raise;
+    std::u16string code;
+    std::vector<std::string> dryRunChecks;
+  };
+  const std::string payload = "check-payload", repair = "repair " + tvr::Utf16ToUtf8(kInstall),
+                    folder = "check-folder " + tvr::Utf16ToUtf8(kInstall), space = "space " + tvr::Utf16ToUtf8(kInstall);
+  const Case cases[] = {
+      {.name = "AllPass", .code = u"", .dryRunChecks = {payload, repair, folder, space}},
+      {.name = "PayloadRefused", .fail = {"check-payload"}, .code = errors::kUnzipInstallDir,
+       .dryRunChecks = {payload, repair, folder, space}},
+      {.name = "RepairFails", .fail = {"repair"}, .code = errors::kCreateDir, .dryRunChecks = {payload, repair}},
+      {.name = "FolderCheckRaises", .raise = {"check-folder"}, .code = errors::kCreateDir,
+       .dryRunChecks = {payload, repair, folder}},
+      {.name = "DiskSpace", .fail = {"space"}, .code = errors::kDiskSpace, .dryRunChecks = {payload, repair, folder, space}},
+      {.name = "FirstFailureDecides", .fail = {"check-payload", "space"}, .code = errors::kUnzipInstallDir,
+       .dryRunChecks = {payload, repair, folder, space}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallError.clear();
+    StagingFolder.clear();
+    FakeActions install;
+    install.fail = c.fail;
+    install.raise = c.raise;
+    RunInstallStep(1, install, {});
+    FakeActions dryRun;
+    dryRun.fail = c.fail;
+    dryRun.raise = c.raise;
+    EXPECT_EQ(RunInstallChecks(dryRun, kInstall, TCheckRun::ReportAll), c.code);
+    EXPECT_EQ(InstallError, c.code);
+    EXPECT_EQ(dryRun.calls, c.dryRunChecks);
+    // Up to the first failure the install made the same checks, and stopped there.
+    const auto stop = std::find_if(install.calls.begin(), install.calls.end(), [](const std::string& call) {
+      return call.rfind("stage", 0) == 0 || call == "before-hook";
+    });
+    const std::vector<std::string> installChecks(install.calls.begin(), stop);
+    if (c.code.empty()) {
+      EXPECT_EQ(installChecks, c.dryRunChecks) << "every check of step 1 is in the dry run";
+    } else {
+      ASSERT_FALSE(installChecks.empty());
+      EXPECT_TRUE(std::equal(installChecks.begin(), installChecks.end(), c.dryRunChecks.begin()));
+      EXPECT_TRUE(c.fail.count(installChecks.back().substr(0, installChecks.back().find(' '))) ||
+                  c.raise.count(installChecks.back().substr(0, installChecks.back().find(' '))))
+          << "the install stops at the first check that fails";
+    }
+  }
+  StagingFolder.clear();
+}
+
 struct FailureCase {
   const char* name;
   std::set<std::string> fail, raise;
