@@ -21,12 +21,12 @@
 #include "setup/TemporaryCopy.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/RunEnd.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
-#include "system/ProcessExit.h"
 #include "system/Random_win.h"
 #include "system/RunningInstances_win.h"
 #include "system/Shell_win.h"
@@ -40,14 +40,14 @@ namespace {
 [[noreturn]] void HandOverToUninstaller(bool silent) {
   if (!AppInfo.EnableUninstaller) {
     ConsoleLog(u"(!) Uninstaller is not configured correctly.");
-    tvr::Halt(Code(TExitCode::Success));
+    throw TRunEnd(TExitCode::Success);
   }
   std::optional<TEmbeddedUninstaller> uninstaller;
   try {
     uninstaller.emplace(EmbeddedUninstaller());
   } catch (const std::exception&) {
     ConsoleLog(u"(!) Invalid configuration.");
-    tvr::Halt(Code(TExitCode::CannotStart));
+    throw TRunEnd(TExitCode::CannotStart);
   }
   TTemporaryCopy copy;
   try {
@@ -83,10 +83,7 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
   } else {
     ConsoleLog(u"(!) Installation successfull");
   }
-  if (FinishAction == TFinishAction::Stay) FinishAction = TFinishAction::Exit;
-  RunFinishAction();
-  // Not reached: the finish action ends the process.
-  tvr::Halt(Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed));
+  ExitWithoutWindow();
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ void HandleCommandLine() {
   if (tvr::HasParameter(kUninstallSwitch)) {
     if (dryRun) {
       ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
-      tvr::Halt(Code(TExitCode::Success));
+      throw TRunEnd(TExitCode::Success);
     }
     HandOverToUninstaller(result.mode == RunMode::Silent);
   }

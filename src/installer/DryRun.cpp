@@ -14,9 +14,9 @@
 #include "setup/Console.h"
 #include "setup/logic/ErrorCode.h"
 #include "setup/logic/ExitCode.h"
+#include "setup/logic/RunEnd.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
-#include "system/ProcessExit.h"
 #include "system/Text.h"
 
 namespace installer {
@@ -83,10 +83,10 @@ void RunDryRun() {
   if (!error.empty()) {
     ConsoleLog(u"ERROR: " + error);
     ConsoleLog(u"(!) Dry run: the installation would fail");
-    tvr::Halt(Code(TExitCode::Failed));
+    throw TRunEnd(TExitCode::Failed);
   }
   ConsoleLog(u"(!) Dry run: the installation would go ahead");
-  tvr::Halt(Code(TExitCode::Success));
+  throw TRunEnd(TExitCode::Success);
 }
 
 }  // namespace installer

@@ -4,8 +4,8 @@
 
 namespace installer {
 
-// Ends the process: exit code 0 when the install would go ahead, otherwise the code the real run
-// would end with.
+// Ends the run (raises TRunEnd): exit code 0 when the install would go ahead, otherwise the code
+// the real run would end with.
 [[noreturn]] void RunDryRun();
 
 }  // namespace installer

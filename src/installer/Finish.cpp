@@ -4,11 +4,12 @@
 #include <shellapi.h>
 
 #include "installer/logic/AppInfo.h"
+#include "setup/EndRun.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/ExitCode.h"
+#include "setup/logic/RunEnd.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
-#include "system/ProcessExit.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
@@ -16,11 +17,28 @@
 namespace installer {
 namespace {
 
-HWND g_mainWindow = nullptr;
+void StartApplication() {
+  const std::u16string exe = AppInfo.Calculate_RunURI();
+  if (exe.empty()) return;
+  const std::u16string dir = tvr::FileExists(exe) ? tvr::ExtractFileDir(exe) : u"";
+  if (IsAdmin) {
+    OpenThroughExplorer(exe);
+  } else {
+    tvr::ShellRun(exe, true, u"", false, dir);
+  }
+  ::Sleep(500);
+}
+
+// What every end of the installer does first; the exit code it ends with.
+int PrepareExit() {
+  ExitStarted = true;
+  if (AutoDelete) {
+    StartSelfDelete(tvr::OwnExecutablePath());
+  }
+  return Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed);
+}
 
 }  // namespace
-
-void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
 
 void OpenThroughExplorer(const std::u16string& path) {
   const std::u16string quoted = u"\"" + path + u"\"";
@@ -33,35 +51,21 @@ void OpenThroughExplorer(const std::u16string& path) {
 }
 
 void RunFinishAction() {
-  if (FinishAction == TFinishAction::Exit) {
-    ExitInstaller();
-  } else if (FinishAction == TFinishAction::StartApplication) {
-    const std::u16string exe = AppInfo.Calculate_RunURI();
-    if (!exe.empty()) {
-      const std::u16string dir = tvr::FileExists(exe) ? tvr::ExtractFileDir(exe) : u"";
-      if (IsAdmin) {
-        OpenThroughExplorer(exe);
-      } else {
-        tvr::ShellRun(exe, true, u"", false, dir);
-      }
-      ::Sleep(500);
-    }
-    ExitInstaller();
-  }
+  if (FinishAction == TFinishAction::Stay) return;
+  if (FinishAction == TFinishAction::StartApplication) StartApplication();
+  ExitInstaller();
 }
 
 void ExitInstaller() {
-  ExitStarted = true;
-  if (AutoDelete) {
-    StartSelfDelete(tvr::OwnExecutablePath());
-  }
-  const int code = Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed);
-  if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {
-    ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
-    ::PostQuitMessage(code);
-    return;
-  }
-  tvr::Halt(code);
+  const int code = PrepareExit();
+  const HWND window = static_cast<HWND>(RunWindow());
+  if (window != nullptr && ::IsWindowVisible(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
+  EndRun(code);
+}
+
+void ExitWithoutWindow() {
+  if (FinishAction == TFinishAction::StartApplication) StartApplication();
+  throw TRunEnd(PrepareExit());
 }
 
 }  // namespace installer

@@ -6,10 +6,10 @@
 #include "setup/UninstallRecord.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallerConfig.h"
+#include "setup/logic/RunEnd.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Files_win.h"
-#include "system/ProcessExit.h"
 #include "ui/Dialogs.h"
 
 namespace installer {
@@ -48,8 +48,8 @@ void AdoptPreviousInstall() {
   context.consoleLog = ConsoleLog;
 
   switch (AdoptPreviousInstallInto(PreviousInstall, context)) {
-    case AdoptVerdict::Declined: tvr::Halt(Code(TExitCode::Restarted));
-    case AdoptVerdict::RestartElevated: RestartInstaller(SwitchArgument(kAllUserSwitch), true);
+    case AdoptVerdict::Declined: throw TRunEnd(TExitCode::Restarted);
+    case AdoptVerdict::RestartElevated: RestartInstaller(SwitchArgument(kAllUserSwitch), true); return;
     case AdoptVerdict::Continue: break;
   }
 }

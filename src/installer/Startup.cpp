@@ -16,7 +16,6 @@
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Instances_win.h"
-#include "system/ProcessExit.h"
 #include "system/Shell_win.h"
 #include "ui/Dialogs.h"
 
@@ -50,10 +49,7 @@ int RunInstaller() {
 
   // The wizard: icon font, window and message loop; the loop ends with the exit code that
   // ExitInstaller chose.
-  const int code = RunWizardWindow();
-  tvr::NoteExitCode(code);
-  tvr::RunFinalisers();
-  return code;
+  return RunWizardWindow();
 }
 
 }  // namespace installer

@@ -13,6 +13,7 @@
 #include "installer/logic/InstallPlan.h"
 #include "installer/logic/ReadySummary.h"
 #include "localization/AppLocalizationsGlobal.h"
+#include "setup/EndRun.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
 #include "setup/RunLog.h"
@@ -526,12 +527,12 @@ void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 int RunWizardWindow() {
   LoadIconFont();
   TFormMain form;
-  SetMainWindow(form.Handle());
+  SetRunWindow(form.Handle());
   form.CenterOnScreen();
   form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
-  SetMainWindow(nullptr);
+  SetRunWindow(nullptr);
   return code;
 }
 

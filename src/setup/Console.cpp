@@ -1,11 +1,11 @@
 #include "setup/Console.h"
 
+#include "setup/logic/RunEnd.h"
 #include "setup/logic/SwitchNames.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/Log_win.h"
-#include "system/ProcessExit.h"
 #include "system/Text.h"
 #include "ui/Dialogs.h"
 
@@ -26,7 +26,7 @@ void ConsoleLog(const std::u16string& text) {
 // A dry run asks nothing either: it tells what the real run would do.
 bool SilentRun() { return tvr::HasParameter(kSilentSwitch) || tvr::HasParameter(kDryRunSwitch); }
 
-void FailStart(const std::u16string& message, TExitCode exitCode) {
+void SayStartFailure(const std::u16string& message) {
   if (!SilentRun()) {
     vexa::ReportFatalError(message);
   } else {
@@ -39,7 +39,11 @@ void FailStart(const std::u16string& message, TExitCode exitCode) {
       }
     }
   }
-  tvr::Halt(Code(exitCode));
+}
+
+void FailStart(const std::u16string& message, TExitCode exitCode) {
+  SayStartFailure(message);
+  throw TRunEnd(exitCode);
 }
 
 void ShowHelpText(std::u16string_view helpText) {
@@ -50,7 +54,7 @@ void ShowHelpText(std::u16string_view helpText) {
     vexa::ShowMessageDialog(tvr::languages::Translate(u"help_title", u"DIALOGS"), std::u16string(helpText), {vexa::TMsgDlgBtn::mbOK},
                             {vexa::FXDialogKind::Information, {}});
   }
-  tvr::Halt(Code(TExitCode::Success));
+  throw TRunEnd(TExitCode::Success);
 }
 
 }  // namespace installer

@@ -18,13 +18,15 @@ void NoteConsoleCalled();
 // a dialog would say goes to the console (when there is one) and the exit code says the rest.
 bool SilentRun();
 
-// Ends the program with exitCode after saying why: a console line from a command prompt,
-// otherwise a dialog, unless the run is silent.
+// Says why the run cannot go on: a console line from a command prompt, otherwise a dialog,
+// unless the run is silent.
+void SayStartFailure(const std::u16string& message);
+// Ends the run before its window with exitCode (raises TRunEnd) after SayStartFailure(message).
 [[noreturn]] void FailStart(const std::u16string& message, TExitCode exitCode);
 
 // Help of either program: from a command prompt one console line per CR-separated piece (the
 // piece after the final CR too), otherwise a dialog titled "Help" (none in a silent run); then
-// TExitCode::Success.
+// TExitCode::Success (raises TRunEnd).
 [[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
 }  // namespace installer

@@ -6,17 +6,18 @@
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/Console.h"
+#include "setup/EndRun.h"
 #include "setup/HandOverReport.h"
 #include "setup/RunLog.h"
 #include "setup/TemporaryCopy.h"
 #include "setup/logic/InstallPath.h"
+#include "setup/logic/RunEnd.h"
 #include "setup/logic/SelfDelete.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/Console_win.h"
 #include "system/FileRemoval_win.h"
 #include "system/Files_win.h"
-#include "system/ProcessExit.h"
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
@@ -76,7 +77,7 @@ void RestartInstaller(std::u16string prefix, bool elevated) {
     }
   }
   ::Sleep(500);
-  tvr::Halt(Code(elevated ? TExitCode::RestartedElevated : TExitCode::Restarted));
+  EndRun(elevated ? TExitCode::RestartedElevated : TExitCode::Restarted);
 }
 
 void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
@@ -106,7 +107,7 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
   Log(u"Handed over to " + copy);
   if (how == THandOver::Detached) {
     ::Sleep(500);
-    tvr::Halt(Code(TExitCode::Success));
+    throw TRunEnd(TExitCode::Success);
   }
   std::u16string line;
   const int code = report.Wait(process.get(), line);
@@ -119,7 +120,7 @@ void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& f
       // The prompt has gone; the log holds the line.
     }
   }
-  tvr::Halt(code);
+  throw TRunEnd(code);
 }
 
 void StartSelfDelete(const std::u16string& file, const std::u16string& folder) {

@@ -8,8 +8,9 @@
 namespace installer {
 
 // Starts this program again with prefix, the run's --log, "--force" and every argument it was
-// given (elevated through the shell, or directly), then ends with exit code 3 (elevated) or 4.
-[[noreturn]] void RestartInstaller(std::u16string prefix, bool elevated);
+// given (elevated through the shell, or directly), then ends the run with exit code 3 (elevated)
+// or 4 (EndRun: from an event of the window it returns, and the window's loop ends).
+void RestartInstaller(std::u16string prefix, bool elevated);
 
 // How a program that hands over to a temporary uninstaller copy ends.
 enum class THandOver {
@@ -30,8 +31,9 @@ inline constexpr std::u16string_view kRecordSwitch = u"record";
 
 // Starts the temporary uninstaller copy (setup/TemporaryCopy.h) with "--auto-delete", the
 // switches given, and this process's own arguments (and the run's log; see LogSwitch), then ends
-// as how says; when the copy cannot be started, deletes it and ends through FatalError with exit
-// code 12. The copy's file is held against changes until the copy runs.
+// the run as how says (raises TRunEnd); when the copy cannot be started, deletes it and ends
+// through FailStart with exit code 12. The copy's file is held against changes until the copy
+// runs. Start-up only: never from an event of the window.
 [[noreturn]] void HandOverToTemporaryCopy(const std::u16string& copy, const std::u16string& folder, THandOver how,
                                           const std::u16string& switches = {});
 

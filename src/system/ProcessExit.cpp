@@ -1,6 +1,5 @@
 #include "system/ProcessExit.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace tvr {
@@ -31,12 +30,6 @@ void RunFinalisers() {
       // A clean-up that fails must not stop the others or the exit.
     }
   }
-}
-
-void Halt(int exitCode) {
-  NoteExitCode(exitCode);
-  RunFinalisers();
-  std::exit(exitCode);
 }
 
 }  // namespace tvr

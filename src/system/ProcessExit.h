@@ -1,6 +1,6 @@
 #pragma once
-// Ending the process with an exit code after the clean-ups that every normal end must run
-// (for example removing the installer's temporary folder).
+// The clean-ups that every end of a run must run (for example removing the installer's temporary
+// folder), and the exit code they see. The programs run them once, in main, as they return.
 
 #include <functional>
 
@@ -9,11 +9,9 @@ namespace tvr {
 // Registers a clean-up; they run last-registered first, once.
 void AddFinaliser(std::function<void()> finaliser);
 void RunFinalisers();
-// Runs the finalisers and ends the process.
-[[noreturn]] void Halt(int exitCode);
 
 // The exit code the process is about to end with, for the finalisers (the log's last line):
-// Halt notes it; a program that returns from its main function notes it before RunFinalisers.
+// main notes it before RunFinalisers.
 void NoteExitCode(int exitCode);
 int NotedExitCode();
 

@@ -8,6 +8,7 @@
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "setup/Console.h"
+#include "setup/EndRun.h"
 #include "setup/HandOverReport.h"
 #include "setup/InstallFolder.h"
 #include "setup/Relaunch.h"
@@ -15,13 +16,13 @@
 #include "setup/TemporaryCopy.h"
 #include "setup/logic/ExitCode.h"
 #include "setup/logic/InstallManifest.h"
+#include "setup/logic/RunEnd.h"
 #include "setup/logic/SwitchNames.h"
 #include "system/CommandLine.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
 #include "system/Files_win.h"
 #include "system/PathTemplates.h"
-#include "system/ProcessExit.h"
 #include "system/Processes_win.h"
 #include "system/Random_win.h"
 #include "system/Shell_win.h"
@@ -37,7 +38,6 @@
 namespace uninstaller {
 namespace {
 
-HWND g_mainWindow = nullptr;
 
 // How long the temporary copy waits for a kept install folder to be let go.
 constexpr ULONGLONG kHeldFolderWaitMs = 60000;
@@ -80,7 +80,6 @@ std::u16string OwnFolder() { return tvr::IncludeTrailingPathDelimiter(tvr::Extra
 
 }  // namespace
 
-void SetMainWindow(void* hwnd) { g_mainWindow = static_cast<HWND>(hwnd); }
 
 void RelocateToTemp() {
   // Elevate first: an all-users uninstall restarts from its installed place before any copy is made.
@@ -205,15 +204,14 @@ void RemoveHeldInstallFolder() {
   RemoveEmptySharedFolders();
 }
 
-}  // namespace
-
-void ExitUninstaller() {
+// What every end of the uninstaller does first, shown telling whether its window is; the exit
+// code it ends with.
+int PrepareExit(HWND window, bool shown) {
   ExitStarted = true;
-  const bool shown = g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow);
   FinishHandOver(UninstallExitCode());
   if (!UninstallOutcome.emptyFolderStays.empty() && OutlivesWhatStartedIt()) {
     // The window goes at once; the process stays for the folder.
-    if (shown) ::ShowWindow(g_mainWindow, SW_HIDE);
+    if (shown) ::ShowWindow(window, SW_HIDE);
     RemoveHeldInstallFolder();
   }
   if (AutoDelete) {
@@ -221,14 +219,20 @@ void ExitUninstaller() {
     installer::StartSelfDelete(tvr::OwnExecutablePath(),
                                installer::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
   }
-  const int code = UninstallExitCode();
-  if (shown) {
-    ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
-    ::PostQuitMessage(code);
-    return;
-  }
-  tvr::Halt(code);
+  return UninstallExitCode();
 }
+
+}  // namespace
+
+void ExitUninstaller() {
+  const HWND window = static_cast<HWND>(installer::RunWindow());
+  const bool shown = window != nullptr && ::IsWindowVisible(window);
+  const int code = PrepareExit(window, shown);
+  if (shown) ::PostMessageW(window, WM_CLOSE, 0, 0);
+  installer::EndRun(code);
+}
+
+void ExitWithoutWindow() { throw installer::TRunEnd(PrepareExit(nullptr, false)); }
 
 void ExitIfAutoClose() {
   if (CloseAfterFinish) ExitUninstaller();

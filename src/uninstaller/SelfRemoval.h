@@ -21,12 +21,12 @@ void MoveWaitingProgramOutOf(const std::u16string& folder);
 // Ends the uninstaller with 0 (no error code) or 2; with AutoDelete, leaves a hidden command
 // that deletes the executable three seconds later. Closes the main window when it is shown. A
 // copy with a waiting program reports the code to it first, waits for it to end and deletes its
-// file when it lay in the removed folder; after a failure the file is put back instead.
+// file when it lay in the removed folder; after a failure the file is put back instead. Ends the
+// run through EndRun: from an event of the window it returns, and the window's loop ends.
 void ExitUninstaller();
 // ExitUninstaller when CloseAfterFinish is set.
 void ExitIfAutoClose();
-
-// Set by the window, when it exists, so ExitUninstaller can close it instead of ending the process.
-void SetMainWindow(void* hwnd);
+// ExitUninstaller for a run without window (raises TRunEnd).
+[[noreturn]] void ExitWithoutWindow();
 
 }  // namespace uninstaller

@@ -22,7 +22,6 @@
 #include "system/Files_win.h"
 #include "system/Fonts_win.h"
 #include "system/PathTemplates.h"
-#include "system/ProcessExit.h"
 #include "system/Shell_win.h"
 #include "system/Text.h"
 #include "ui/Dialogs.h"
@@ -107,8 +106,7 @@ TRecordQuestion RecordQuestion() {
   if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
   ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
   CloseAfterFinish = true;
-  ExitIfAutoClose();
-  tvr::Halt(UninstallExitCode());  // not reached: no window exists yet
+  ExitWithoutWindow();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/SwitchName.h"
+#include "setup/EndRun.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/InstallerShared.h"
@@ -217,12 +218,12 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 
 int RunUninstallWindow() {
   TFormMain form;
-  SetMainWindow(form.Handle());
+  installer::SetRunWindow(form.Handle());
   form.CenterOnScreen();
   form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
-  SetMainWindow(nullptr);
+  installer::SetRunWindow(nullptr);
   return code;
 }
 

@@ -1,27 +1,15 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <exception>
-
 #include "setup/Console.h"
-#include "setup/logic/ExitCode.h"
-#include "system/ProcessExit.h"
-#include "system/Text.h"
+#include "setup/logic/RunEnd.h"
 #include "uninstaller/Startup.h"
 
+// The one place the uninstaller ends: every run's exit code comes back here.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Load DLLs from the system folder only, before anything else can load one: the uninstaller
   // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  int code = installer::Code(installer::TExitCode::Unexpected);
-  try {
-    code = uninstaller::RunUninstaller();
-  } catch (const std::exception& e) {
-    // A start-up failure nothing else handled.
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::Unexpected);
-  }
-  tvr::NoteExitCode(code);
-  tvr::RunFinalisers();
-  return code;
+  return installer::RunToEnd(uninstaller::RunUninstaller, installer::SayStartFailure);
 }
