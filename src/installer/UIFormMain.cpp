@@ -433,8 +433,8 @@ void TFormMain::ShowPage(uint8_t tag) {
 
 void TFormMain::NavClicker(FXControl* sender) {
   TWizardContext c = Context();
-  if (sender->Tag == 2) ShowPage(WalkForward(CurrentPage, c));
-  if (sender->Tag == 1) ShowPage(WalkBackward(CurrentPage, c));
+  if (sender->Tag == kNextTag) ShowPage(WalkForward(CurrentPage, c));
+  if (sender->Tag == kPreviousTag) ShowPage(WalkBackward(CurrentPage, c));
 }
 
 void TFormMain::InstallType_AllUserCheck(FXControl* sender) {

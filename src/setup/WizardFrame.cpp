@@ -172,7 +172,7 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
 
   Navigation_Next = new FXButton(Buttons_Container, u"", FXButtonKind::Accent);
   Navigation_Next->Name = u"Navigation_Next";
-  Navigation_Next->Tag = 2;
+  Navigation_Next->Tag = kNextTag;
   Navigation_Next->SetWidth(140);
   Navigation_Next->Margins.Right = 5;
   Navigation_Next->SetAlign(TAlign::Right);
@@ -182,7 +182,7 @@ TWizardFrame::TWizardFrame(const std::u16string& caption, TFrameButtons buttons)
   if (buttons.previous) {
     Navigation_Previous = new FXButton(Buttons_Container, u"[[mainui@btn_previous]]");
     Navigation_Previous->Name = u"Navigation_Previous";
-    Navigation_Previous->Tag = 1;
+    Navigation_Previous->Tag = kPreviousTag;
     Navigation_Previous->SetWidth(140);
     Navigation_Previous->Margins.Right = 5;
     Navigation_Previous->SetAlign(TAlign::Right);

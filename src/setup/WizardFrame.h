@@ -66,6 +66,10 @@ struct TErrorPage {
   vexa::FXButton* openLog = nullptr;
 };
 
+// The Tag of each navigation button, which OnNavigate's sender carries.
+inline constexpr int64_t kPreviousTag = 1;
+inline constexpr int64_t kNextTag = 2;
+
 class TWizardFrame : public vexa::FXForm {
  public:
   // Client area 734 x 436, centred on the screen; caption is the window text (not drawn).
@@ -79,8 +83,8 @@ class TWizardFrame : public vexa::FXForm {
   vexa::FXLayout* Buttons_Container = nullptr;
   vexa::FXButton* Navigation_Info = nullptr;      // null without TFrameButtons::info
   vexa::FXButton* FXButton2 = nullptr;            // language
-  vexa::FXButton* Navigation_Previous = nullptr;  // Tag 1; null without TFrameButtons::previous
-  vexa::FXButton* Navigation_Next = nullptr;      // Tag 2
+  vexa::FXButton* Navigation_Previous = nullptr;  // kPreviousTag; null without TFrameButtons::previous
+  vexa::FXButton* Navigation_Next = nullptr;      // kNextTag
   vexa::FXButton* Navigation_Cancel = nullptr;    // right of Next; asks the owner's close question
   vexa::FXPopupMenu PickLang;
   vexa::FXIntAnim PanelAnimate;
@@ -89,7 +93,7 @@ class TWizardFrame : public vexa::FXForm {
   // UpdateNext); unset: always.
   std::function<bool()> NextAllowed;
   void UpdateNext();
-  // The Next and Previous buttons: sender's Tag 1 goes back, 2 goes forward.
+  // The Next and Previous buttons: sender's Tag is kPreviousTag or kNextTag.
   std::function<void(vexa::FXControl* sender)> OnNavigate;
   // A language was chosen in the menu: its two-letter code. The owner restarts the program.
   std::function<void(const std::u16string& code)> OnLanguageChosen;

@@ -177,7 +177,7 @@ uint8_t TFormMain::NextPage(uint8_t page) {
 }
 
 void TFormMain::NavClicker(FXControl* sender) {
-  if (sender->Tag == 2) ShowPage(NextPage(CurrentPage));
+  if (sender->Tag == installer::kNextTag) ShowPage(NextPage(CurrentPage));
 }
 
 void TFormMain::UninstallTickTimer() {
