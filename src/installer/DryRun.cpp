@@ -20,30 +20,32 @@
 namespace installer {
 
 void RunDryRun() {
-  ConsoleLog(u"(!) Dry run: nothing is changed");
+  setup::ConsoleLog(u"(!) Dry run: nothing is changed");
   // The code the install would end with; the first failing check decides, as step 1 would.
   std::u16string error;
 
   // Reaching this far, the rights are right: an all-users run without them has restarted.
-  ConsoleLog(std::u16string(u"(!) Check: administrator rights: ") + (IsAdmin ? u"present" : u"not needed"));
+  setup::ConsoleLog(std::u16string(u"(!) Check: administrator rights: ") + (IsAdmin ? u"present" : u"not needed"));
 
-  ConsoleLog(PreviousInstall.Exists ? u"(!) Check: previous installation: version " + PreviousInstall.Version.ToString() +
-                                          u" in " + PreviousInstall.InstallPath
-                                    : u"(!) Check: previous installation: none");
+  setup::ConsoleLog(PreviousInstall.Exists
+                        ? u"(!) Check: previous installation: version " + PreviousInstall.Version.ToString() + u" in " +
+                              PreviousInstall.InstallPath
+                        : u"(!) Check: previous installation: none");
 
-  const std::u16string running = RunningApplicationText(AppInfo.TerminateProcesses);
+  const std::u16string running = setup::RunningApplicationText(AppInfo.TerminateProcesses);
   if (running.empty()) {
-    ConsoleLog(u"(!) Check: running application: none");
+    setup::ConsoleLog(u"(!) Check: running application: none");
   } else {
-    ConsoleLog(u"(!) Check: running application: " + running +
-               (tvr::HasParameter(kCloseApplicationsSwitch) ? u" (asked to close, then ended)"
-                                                            : u" (the install waits until it has ended)"));
+    setup::ConsoleLog(u"(!) Check: running application: " + running +
+                      (tvr::HasParameter(setup::kCloseApplicationsSwitch)
+                           ? u" (asked to close, then ended)"
+                           : u" (the install waits until it has ended)"));
   }
 
   if (!PayloadCanBeInstalled()) {
     error = u"UNZIP_INSTALLDIR";
   } else {
-    ConsoleLog(u"(!) Check: payload: can be installed");
+    setup::ConsoleLog(u"(!) Check: payload: can be installed");
   }
 
   // The install folder: its refusal rules, whether it holds ours, and nothing in it held open;
@@ -51,29 +53,29 @@ void RunDryRun() {
   if (!InstallFolderReplaceable(AppInfo.InstallPath)) {
     if (error.empty()) error = u"CREATE_DIR";
   } else {
-    ConsoleLog(u"(!) Check: install folder: " + AppInfo.InstallPath +
-               (tvr::DirectoryExists(AppInfo.InstallPath) ? u" (exists)" : u" (is created)"));
+    setup::ConsoleLog(u"(!) Check: install folder: " + AppInfo.InstallPath +
+                      (tvr::DirectoryExists(AppInfo.InstallPath) ? u" (exists)" : u" (is created)"));
     const TSpaceCheck space = CheckInstallSpace(AppInfo.InstallPath);
     if (!space.Enough()) {
-      ConsoleLog(DiskSpaceLine(space.needed, space.available));
+      setup::ConsoleLog(DiskSpaceLine(space.needed, space.available));
       if (error.empty()) error = u"DISK_SPACE";
     } else {
-      ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
-                                   u" bytes needed, " + tvr::IntToText(static_cast<long long>(space.available)) +
-                                   u" bytes free"
-                             : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
+      setup::ConsoleLog(space.known ? u"(!) Check: disk space: " +
+                                          tvr::IntToText(static_cast<long long>(space.needed)) + u" bytes needed, " +
+                                          tvr::IntToText(static_cast<long long>(space.available)) + u" bytes free"
+                                    : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
     }
   }
 
-  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) ConsoleLog(u"(!) Plan: " + line);
+  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) setup::ConsoleLog(u"(!) Plan: " + line);
 
   if (!error.empty()) {
-    ConsoleLog(u"ERROR: " + error);
-    ConsoleLog(u"(!) Dry run: the installation would fail");
-    tvr::Halt(Code(TExitCode::Failed));
+    setup::ConsoleLog(u"ERROR: " + error);
+    setup::ConsoleLog(u"(!) Dry run: the installation would fail");
+    tvr::Halt(setup::Code(setup::TExitCode::Failed));
   }
-  ConsoleLog(u"(!) Dry run: the installation would go ahead");
-  tvr::Halt(Code(TExitCode::Success));
+  setup::ConsoleLog(u"(!) Dry run: the installation would go ahead");
+  tvr::Halt(setup::Code(setup::TExitCode::Success));
 }
 
 }  // namespace installer

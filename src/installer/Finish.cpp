@@ -53,9 +53,9 @@ void RunFinishAction() {
 void ExitInstaller() {
   ExitStarted = true;
   if (AutoDelete) {
-    StartSelfDelete(tvr::OwnExecutablePath());
+    setup::StartSelfDelete(tvr::OwnExecutablePath());
   }
-  const int code = Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed);
+  const int code = setup::Code(InstallError.empty() ? setup::TExitCode::Success : setup::TExitCode::Failed);
   if (g_mainWindow != nullptr && ::IsWindowVisible(g_mainWindow)) {
     ::PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
     ::PostQuitMessage(code);

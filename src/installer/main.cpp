@@ -15,12 +15,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // DLLs from the system folder only, before anything else can load one.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  int code = installer::Code(installer::TExitCode::Unexpected);
+  int code = setup::Code(setup::TExitCode::Unexpected);
   try {
     code = installer::RunInstaller();
   } catch (const std::exception& e) {
     // A start-up failure nothing else handled (for example a missing language resource).
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::Unexpected);
+    setup::FailStart(tvr::Utf8ToUtf16(e.what()), setup::TExitCode::Unexpected);
   }
   tvr::RunFinalisers();
   return code;

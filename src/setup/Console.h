@@ -6,7 +6,7 @@
 
 #include "setup/logic/ExitCode.h"
 
-namespace installer {
+namespace setup {
 
 // Writes one console line when the program was started from a command prompt; every line but
 // the empty one goes into the run's log too.
@@ -27,4 +27,4 @@ bool SilentRun();
 // TExitCode::Success.
 [[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
-}  // namespace installer
+}  // namespace setup

@@ -14,12 +14,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  int code = installer::Code(installer::TExitCode::Unexpected);
+  int code = setup::Code(setup::TExitCode::Unexpected);
   try {
     code = uninstaller::RunUninstaller();
   } catch (const std::exception& e) {
     // A start-up failure nothing else handled.
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::Unexpected);
+    setup::FailStart(tvr::Utf8ToUtf16(e.what()), setup::TExitCode::Unexpected);
   }
   tvr::NoteExitCode(code);
   tvr::RunFinalisers();

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace installer {
+namespace setup {
 
 std::u16string_view ErrorAdviceKey(std::u16string_view code) {
   // The product's own setup code reports its failures under this prefix.
@@ -34,4 +34,4 @@ std::u16string_view ErrorAdviceKey(std::u16string_view code) {
   return u"error_text";
 }
 
-}  // namespace installer
+}  // namespace setup

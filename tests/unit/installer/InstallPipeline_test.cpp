@@ -15,6 +15,7 @@
 #include "system/Text.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

@@ -148,7 +148,7 @@ TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
       const TPage records = ReadRecords(reader, u"mainui", language);
       for (const std::u16string& item : c.codesAndKeys) {
         const std::u16string key =
-            item.rfind(u"key:", 0) == 0 ? item.substr(4) : std::u16string(installer::ErrorAdviceKey(item));
+            item.rfind(u"key:", 0) == 0 ? item.substr(4) : std::u16string(setup::ErrorAdviceKey(item));
         const bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
           return r.ID == key && !r.Value.empty();
         });

@@ -5,7 +5,7 @@
 
 #include "setup/logic/ErrorAdvice.h"
 
-using installer::ErrorAdviceKey;
+using setup::ErrorAdviceKey;
 
 TEST(ErrorAdvice, EachCodeFindsItsSentence) {
   struct Case {
