@@ -39,49 +39,50 @@ namespace {
 // A silent hand-over waits for the uninstall and ends with its exit code.
 [[noreturn]] void HandOverToUninstaller(bool silent) {
   if (!AppInfo.EnableUninstaller) {
-    ConsoleLog(u"(!) Uninstaller is not configured correctly.");
-    throw TRunEnd(TExitCode::Success);
+    setup::ConsoleLog(u"(!) Uninstaller is not configured correctly.");
+    throw setup::TRunEnd(setup::TExitCode::Success);
   }
   std::optional<TEmbeddedUninstaller> uninstaller;
   try {
     uninstaller.emplace(EmbeddedUninstaller());
   } catch (const std::exception&) {
-    ConsoleLog(u"(!) Invalid configuration.");
-    throw TRunEnd(TExitCode::CannotStart);
+    setup::ConsoleLog(u"(!) Invalid configuration.");
+    throw setup::TRunEnd(setup::TExitCode::CannotStart);
   }
-  TTemporaryCopy copy;
+  setup::TTemporaryCopy copy;
   try {
-    copy = WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
+    copy = setup::WriteTemporaryCopy(uninstaller->Bytes(), u"uninstaller_temp_i_");
   } catch (const std::exception& e) {
-    FailStart(tvr::languages::Translate(u"tempwrite_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
-              TExitCode::CannotStart);
+    setup::FailStart(tvr::languages::Translate(u"tempwrite_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
+                     setup::TExitCode::CannotStart);
   }
   // The copy has no installed folder to go by: it uses the record of the hive the installation
   // was found in, and that alone.
   std::u16string record;
   if (PreviousInstall.Exists) {
-    record = SwitchArgument(kRecordSwitch) +
-             (PreviousInstall.Kind == TInstallSupport::AllUser ? u" allusers" : u" user");
+    record = setup::SwitchArgument(setup::kRecordSwitch) +
+             (PreviousInstall.Kind == setup::TInstallSupport::AllUser ? u" allusers" : u" user");
   }
-  HandOverToTemporaryCopy(copy.file, copy.folder, silent ? THandOver::WaitForEnd : THandOver::Detached, record);
+  setup::HandOverToTemporaryCopy(copy.file, copy.folder,
+                                 silent ? setup::THandOver::WaitForEnd : setup::THandOver::Detached, record);
 }
 
 std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcesses; }
 
 [[noreturn]] void RunSilent() {
-  ConsoleLog(u"(!) Installation type: silent");
+  setup::ConsoleLog(u"(!) Installation type: silent");
   // Closes what it can; whatever could not be closed is waited for, as without the switch.
-  if (tvr::HasParameter(kCloseApplicationsSwitch)) CloseRunningApplication(WatchedProcesses());
+  if (tvr::HasParameter(setup::kCloseApplicationsSwitch)) setup::CloseRunningApplication(WatchedProcesses());
   for (int n = 1; tvr::AppIsRunning(WatchedProcesses()); ++n) {
-    ConsoleLog(u"Waiting for program to quit (" + tvr::IntToText(n) + u")...");
+    setup::ConsoleLog(u"Waiting for program to quit (" + tvr::IntToText(n) + u")...");
     ::Sleep(1000);
   }
   for (int step = 1; step <= 5; ++step) DoInstallStep(step);
   if (!InstallError.empty()) {
-    ConsoleLog(u"ERROR: " + InstallError);
-    ConsoleLog(u"(!) Installation has failed");
+    setup::ConsoleLog(u"ERROR: " + InstallError);
+    setup::ConsoleLog(u"(!) Installation has failed");
   } else {
-    ConsoleLog(u"(!) Installation successfull");
+    setup::ConsoleLog(u"(!) Installation successfull");
   }
   ExitWithoutWindow();
 }
@@ -89,44 +90,45 @@ std::vector<std::u16string> WatchedProcesses() { return AppInfo.TerminateProcess
 }  // namespace
 
 void HandleCommandLine() {
-  NoteConsoleCalled();
-  if (tvr::HasParameter(kHelpSwitch)) ShowHelpText(HelpText);
+  setup::NoteConsoleCalled();
+  if (tvr::HasParameter(setup::kHelpSwitch)) setup::ShowHelpText(HelpText);
 
   SwitchContext context;
   context.previousInstallExists = PreviousInstall.Exists;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
-  context.consoleLog = ConsoleLog;
-  context.whyRefused = WhyFolderRefused;
+  context.consoleLog = setup::ConsoleLog;
+  context.whyRefused = setup::WhyFolderRefused;
   context.longestFile = LongestInstalledFile();
   context.foldCase = tvr::FoldPathCase;
   const SwitchResult result = ApplyStartSwitches(context);
   if (result.verdict == SwitchVerdict::InvalidInstallPath) {
-    ConsoleLog(result.why);
-    FailStart(tvr::languages::Translate(u"invalidpath_text", u"DIALOGS"), TExitCode::BadArgument);
+    setup::ConsoleLog(result.why);
+    setup::FailStart(tvr::languages::Translate(u"invalidpath_text", u"DIALOGS"), setup::TExitCode::BadArgument);
   }
   // Before any restart: the restarted process carries --force. The wizard asks about an
   // existing folder itself; the silent run and --start ask nothing.
-  const std::u16string refusal =
-      InstallPathRefusal(result.mode != RunMode::Window, tvr::HasParameter(kInstallPathSwitch), PreviousInstall.Exists,
-                         Forced, AppInfo.InstallPath, [](const std::u16string& folder) { return CheckInstallFolder(folder); });
-  if (!refusal.empty()) FailStart(refusal, TExitCode::BadArgument);
-  if (result.verdict == SwitchVerdict::RestartElevated) RestartInstaller(SwitchArgument(kAllUserSwitch), true);
+  const std::u16string refusal = InstallPathRefusal(
+      result.mode != RunMode::Window, tvr::HasParameter(kInstallPathSwitch), PreviousInstall.Exists, Forced,
+      AppInfo.InstallPath, [](const std::u16string& folder) { return setup::CheckInstallFolder(folder); });
+  if (!refusal.empty()) setup::FailStart(refusal, setup::TExitCode::BadArgument);
+  if (result.verdict == SwitchVerdict::RestartElevated)
+    setup::RestartInstaller(setup::SwitchArgument(setup::kAllUserSwitch), true);
 
-  const bool dryRun = tvr::HasParameter(kDryRunSwitch);
+  const bool dryRun = tvr::HasParameter(setup::kDryRunSwitch);
   if (tvr::HasParameter(kUninstallSwitch)) {
     if (dryRun) {
-      ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
-      throw TRunEnd(TExitCode::Success);
+      setup::ConsoleLog(u"(!) Dry run: the uninstaller would be started; nothing is changed");
+      throw setup::TRunEnd(setup::TExitCode::Success);
     }
     HandOverToUninstaller(result.mode == RunMode::Silent);
   }
 
   if (AppInfo.InstallPath.empty()) AppInfo.FetchInstallPath();
   if (dryRun) RunDryRun();
-  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) Log(line);
+  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) setup::Log(line);
 
   if (result.mode == RunMode::Normal) {
-    ConsoleLog(u"(!) Installation type: normal");
+    setup::ConsoleLog(u"(!) Installation type: normal");
     StartPage = PageInstalling;
     return;
   }

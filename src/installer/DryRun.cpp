@@ -28,7 +28,7 @@ class DryRunChecks final : public TInstallChecks {
  public:
   bool CheckPayload() override {
     if (!PayloadCanBeInstalled()) return false;
-    ConsoleLog(u"(!) Check: payload: can be installed");
+    setup::ConsoleLog(u"(!) Check: payload: can be installed");
     return true;
   }
 
@@ -37,17 +37,17 @@ class DryRunChecks final : public TInstallChecks {
   // Its refusal rules, whether it holds ours, and nothing in it held open.
   bool CheckInstallFolder(const std::u16string& folder) override {
     if (!InstallFolderReplaceable(folder)) return false;
-    ConsoleLog(u"(!) Check: install folder: " + folder + (tvr::DirectoryExists(folder) ? u" (exists)" : u" (is created)"));
+    setup::ConsoleLog(u"(!) Check: install folder: " + folder + (tvr::DirectoryExists(folder) ? u" (exists)" : u" (is created)"));
     return true;
   }
 
   bool CheckFreeSpace(const std::u16string& folder) override {
     const TSpaceCheck space = CheckInstallSpace(folder);
     if (!space.Enough()) {
-      ConsoleLog(DiskSpaceLine(space.needed, space.available));
+      setup::ConsoleLog(DiskSpaceLine(space.needed, space.available));
       return false;
     }
-    ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
+    setup::ConsoleLog(space.known ? u"(!) Check: disk space: " + tvr::IntToText(static_cast<long long>(space.needed)) +
                                  u" bytes needed, " + tvr::IntToText(static_cast<long long>(space.available)) +
                                  u" bytes free"
                            : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
@@ -58,35 +58,37 @@ class DryRunChecks final : public TInstallChecks {
 }  // namespace
 
 void RunDryRun() {
-  ConsoleLog(u"(!) Dry run: nothing is changed");
+  setup::ConsoleLog(u"(!) Dry run: nothing is changed");
   // Reaching this far, the rights are right: an all-users run without them has restarted.
-  ConsoleLog(std::u16string(u"(!) Check: administrator rights: ") + (IsAdmin ? u"present" : u"not needed"));
+  setup::ConsoleLog(std::u16string(u"(!) Check: administrator rights: ") + (IsAdmin ? u"present" : u"not needed"));
 
-  ConsoleLog(PreviousInstall.Exists ? u"(!) Check: previous installation: version " + PreviousInstall.Version.ToString() +
-                                          u" in " + PreviousInstall.InstallPath
-                                    : u"(!) Check: previous installation: none");
+  setup::ConsoleLog(PreviousInstall.Exists
+                        ? u"(!) Check: previous installation: version " + PreviousInstall.Version.ToString() + u" in " +
+                              PreviousInstall.InstallPath
+                        : u"(!) Check: previous installation: none");
 
-  const std::u16string running = RunningApplicationText(AppInfo.TerminateProcesses);
+  const std::u16string running = setup::RunningApplicationText(AppInfo.TerminateProcesses);
   if (running.empty()) {
-    ConsoleLog(u"(!) Check: running application: none");
+    setup::ConsoleLog(u"(!) Check: running application: none");
   } else {
-    ConsoleLog(u"(!) Check: running application: " + running +
-               (tvr::HasParameter(kCloseApplicationsSwitch) ? u" (asked to close, then ended)"
-                                                            : u" (the install waits until it has ended)"));
+    setup::ConsoleLog(u"(!) Check: running application: " + running +
+                      (tvr::HasParameter(setup::kCloseApplicationsSwitch)
+                           ? u" (asked to close, then ended)"
+                           : u" (the install waits until it has ended)"));
   }
 
   DryRunChecks checks;
   const std::u16string error = RunInstallChecks(checks, AppInfo.InstallPath, TCheckRun::ReportAll);
 
-  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) ConsoleLog(u"(!) Plan: " + line);
+  for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) setup::ConsoleLog(u"(!) Plan: " + line);
 
   if (!error.empty()) {
-    ConsoleLog(u"ERROR: " + error);
-    ConsoleLog(u"(!) Dry run: the installation would fail");
-    throw TRunEnd(TExitCode::Failed);
+    setup::ConsoleLog(u"ERROR: " + error);
+    setup::ConsoleLog(u"(!) Dry run: the installation would fail");
+    throw setup::TRunEnd(setup::TExitCode::Failed);
   }
-  ConsoleLog(u"(!) Dry run: the installation would go ahead");
-  throw TRunEnd(TExitCode::Success);
+  setup::ConsoleLog(u"(!) Dry run: the installation would go ahead");
+  throw setup::TRunEnd(setup::TExitCode::Success);
 }
 
 }  // namespace installer

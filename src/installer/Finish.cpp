@@ -33,9 +33,9 @@ void StartApplication() {
 int PrepareExit() {
   ExitStarted = true;
   if (AutoDelete) {
-    StartSelfDelete(tvr::OwnExecutablePath());
+    setup::StartSelfDelete(tvr::OwnExecutablePath());
   }
-  return Code(InstallError.empty() ? TExitCode::Success : TExitCode::Failed);
+  return setup::Code(InstallError.empty() ? setup::TExitCode::Success : setup::TExitCode::Failed);
 }
 
 }  // namespace
@@ -58,14 +58,14 @@ void RunFinishAction() {
 
 void ExitInstaller() {
   const int code = PrepareExit();
-  const HWND window = static_cast<HWND>(RunWindow());
+  const HWND window = static_cast<HWND>(setup::RunWindow());
   if (window != nullptr && ::IsWindowVisible(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
-  EndRun(code);
+  setup::EndRun(code);
 }
 
 void ExitWithoutWindow() {
   if (FinishAction == TFinishAction::StartApplication) StartApplication();
-  throw TRunEnd(PrepareExit());
+  throw setup::TRunEnd(PrepareExit());
 }
 
 }  // namespace installer

@@ -22,12 +22,13 @@ void WriteUninstallRecord() {
     ::GetLocalTime(&now);
     return TDate{now.wYear, now.wMonth, now.wDay};
   };
-  const std::vector<TRecordValue> values = UninstallRecordValues(AppInfo, environment);
-  if (WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, config::ProgramName, values)) {
+  const std::vector<setup::TRecordValue> values = UninstallRecordValues(AppInfo, environment);
+  if (setup::WriteUninstallRecordValues(AppInfo.InstallPick == TInstallPick::User, setup::config::ProgramName,
+                                        values)) {
     NoteRecordCreated();
   }
 }
 
-void RemoveUninstallRecord() { RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }
+void RemoveUninstallRecord() { setup::RemoveUninstallRecord(AppInfo.InstallPick == TInstallPick::User); }
 
 }  // namespace installer

@@ -58,8 +58,8 @@ std::function<void(uint64_t, uint64_t)>& ExtractProgress() {
 std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder() {
   std::vector<std::pair<std::u16string, std::span<const uint8_t>>> files;
   const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
-  for (const auto& [name, destination] : config::ResourceMap) {
-    const std::u16string target = ExpandInstallPath(destination);
+  for (const auto& [name, destination] : setup::config::ResourceMap) {
+    const std::u16string target = setup::ExpandInstallPath(destination);
     if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(folder))) continue;
     files.emplace_back(target.substr(folder.size()), tvr::ResourceBytes(std::u16string(name)));
   }
@@ -69,15 +69,15 @@ std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFo
 // Every file the installation places in its folder: the payload's entries (as its directory or
 // table describes them; extraction checked each against it), mapped resources that land in the
 // folder, and the uninstaller.
-std::vector<TManifestFile> PlacedFiles() {
-  std::vector<TManifestFile> files;
+std::vector<setup::TManifestFile> PlacedFiles() {
+  std::vector<setup::TManifestFile> files;
   for (const TPayloadItem& item : PayloadItems()) {
     if (!item.folder) files.push_back({item.path, item.size, PayloadFileSha256(item)});
   }
   for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), tvr::Sha256::Of(bytes)});
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
-    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), tvr::Sha256::Of(uninstaller.Bytes())});
+    files.push_back({std::u16string(setup::kUninstallExe), uninstaller.Size(), tvr::Sha256::Of(uninstaller.Bytes())});
   }
   return files;
 }
@@ -95,13 +95,13 @@ std::vector<std::u16string> PlacedFolders() {
 // The folders above the data folder that are missing now, outermost last (the application makes
 // them with its data folder, and the uninstall takes them away once empty), and those the
 // previous installation recorded.
-std::vector<std::u16string> DataParentsMissing(const std::optional<TInstallManifest>& previous) {
+std::vector<std::u16string> DataParentsMissing(const std::optional<setup::TInstallManifest>& previous) {
   std::vector<std::u16string> missing = previous ? previous->dataParents : std::vector<std::u16string>{};
-  const TInstallPath data = NormalizeInstallPath(AppInfo.AppDataPath);
+  const setup::TInstallPath data = setup::NormalizeInstallPath(AppInfo.AppDataPath);
   if (!data.ok()) return missing;
   for (std::u16string folder = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(data.path));
        folder.size() > 3 && !tvr::DirectoryExists(folder); folder = tvr::ExtractFileDir(folder)) {
-    const std::u16string normal = NormalizeInstallPath(folder).path;
+    const std::u16string normal = setup::NormalizeInstallPath(folder).path;
     const auto same = [&](const std::u16string& known) { return tvr::FoldPathCase(known) == tvr::FoldPathCase(normal); };
     if (!normal.empty() && std::none_of(missing.begin(), missing.end(), same)) missing.push_back(normal);
   }
@@ -109,18 +109,19 @@ std::vector<std::u16string> DataParentsMissing(const std::optional<TInstallManif
 }
 
 // The manifest of this installation, made for the install folder.
-TInstallManifest Manifest(bool withFiles) {
-  TInstallManifest manifest;
-  manifest.product = ProductIdentity();
-  manifest.version = config::AppVersion.ToString();
-  manifest.kind = AppInfo.InstallPick == TInstallPick::AllUser ? TInstallSupport::AllUser : TInstallSupport::ThisUser;
-  const TInstallPath normal = NormalizeInstallPath(AppInfo.InstallPath);
+setup::TInstallManifest Manifest(bool withFiles) {
+  setup::TInstallManifest manifest;
+  manifest.product = setup::ProductIdentity();
+  manifest.version = setup::config::AppVersion.ToString();
+  manifest.kind =
+      AppInfo.InstallPick == TInstallPick::AllUser ? setup::TInstallSupport::AllUser : setup::TInstallSupport::ThisUser;
+  const setup::TInstallPath normal = setup::NormalizeInstallPath(AppInfo.InstallPath);
   manifest.folder = normal.ok() ? normal.path : AppInfo.InstallPath;
   if (withFiles) {
     manifest.files = PlacedFiles();
     manifest.folders = PlacedFolders();
     // Read while the previous installation is still in the folder, before the switch.
-    const std::optional<TInstallManifest> previous = ReadInstallManifest(AppInfo.InstallPath);
+    const std::optional<setup::TInstallManifest> previous = setup::ReadInstallManifest(AppInfo.InstallPath);
     manifest.parents = ParentsThisInstallationMade(AppInfo.InstallPath, previous);
     manifest.dataParents = DataParentsMissing(previous);
   }
@@ -132,7 +133,7 @@ class WindowsInstallActions final : public TInstallActions {
   bool CheckPayload() override {
     const std::u16string why = WhyPayloadRefused();
     if (why.empty()) return true;
-    ConsoleLog(u"(!) The payload cannot be installed: " + why);
+    setup::ConsoleLog(u"(!) The payload cannot be installed: " + why);
     return false;
   }
 
@@ -140,7 +141,7 @@ class WindowsInstallActions final : public TInstallActions {
     try {
       return installer::RepairInterruptedRuns(folder);
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -150,7 +151,7 @@ class WindowsInstallActions final : public TInstallActions {
   bool CheckFreeSpace(const std::u16string& folder) override {
     const TSpaceCheck space = CheckInstallSpace(folder);
     if (space.Enough()) return true;
-    ConsoleLog(DiskSpaceLine(space.needed, space.available));
+    setup::ConsoleLog(DiskSpaceLine(space.needed, space.available));
     return false;
   }
 
@@ -158,7 +159,7 @@ class WindowsInstallActions final : public TInstallActions {
     try {
       return CreateStagingFolder(folder, Manifest(false));
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return {};
     }
   }
@@ -168,7 +169,7 @@ class WindowsInstallActions final : public TInstallActions {
       PayloadItems();
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -176,10 +177,10 @@ class WindowsInstallActions final : public TInstallActions {
   bool SaveResource(const std::u16string& name, const std::u16string& file) override {
     try {
       tvr::SaveResourceToFile(name, file);
-      Log(u"Written: " + file);
+      setup::Log(u"Written: " + file);
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -187,10 +188,10 @@ class WindowsInstallActions final : public TInstallActions {
   bool WriteUninstaller(const std::u16string& file) override {
     try {
       EmbeddedUninstaller().WriteTo(file);
-      Log(u"Written: " + file);
+      setup::Log(u"Written: " + file);
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + DescribePayloadError(e));
+      setup::ConsoleLog(u"(!) " + DescribePayloadError(e));
       return false;
     }
   }
@@ -214,11 +215,11 @@ class WindowsInstallActions final : public TInstallActions {
         bytes += item.size;
         files += item.folder ? 0 : 1;
       }
-      Log(u"Extracted " + tvr::IntToText(files) + u" files (" +
-          tvr::IntToText(static_cast<long long>(bytes)) + u" bytes) into " + folder);
+      setup::Log(u"Extracted " + tvr::IntToText(files) + u" files (" + tvr::IntToText(static_cast<long long>(bytes)) +
+                 u" bytes) into " + folder);
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) Extracting the payload failed: " + DescribePayloadError(e));
+      setup::ConsoleLog(u"(!) Extracting the payload failed: " + DescribePayloadError(e));
       return false;
     }
   }
@@ -230,26 +231,27 @@ class WindowsInstallActions final : public TInstallActions {
       tvr::zip::PlatformFileSink().CreateFolders(folder);
       return true;
     } catch (const std::exception& e) {
-      Log(WhatOf(e));
+      setup::Log(WhatOf(e));
       return false;
     }
   }
 
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
     if (::CopyFileW(tvr::W(from), tvr::W(to), FALSE)) {
-      Log(u"Written: " + to);
+      setup::Log(u"Written: " + to);
       return true;
     }
-    Log(u"Cannot copy " + from + u" to " + to + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+    setup::Log(u"Cannot copy " + from + u" to " + to + u": " +
+               tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
     return false;
   }
 
   bool WriteManifest(const std::u16string& folder) override {
     try {
-      WriteInstallManifest(folder, Manifest(true));
+      setup::WriteInstallManifest(folder, Manifest(true));
       return true;
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -257,11 +259,11 @@ class WindowsInstallActions final : public TInstallActions {
   bool SwitchIn(const std::u16string& folder, const std::u16string& staging) override {
     try {
       const bool switched = SwitchStagedIn(folder, staging, PlacedFiles());
-      if (switched) Log(u"The staged installation is in place in " + folder);
+      if (switched) setup::Log(u"The staged installation is in place in " + folder);
       return switched;
     } catch (const std::exception& e) {
       installer::EndSwitch();
-      ConsoleLog(u"(!) " + WhatOf(e));
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -277,7 +279,7 @@ class WindowsInstallActions final : public TInstallActions {
       }
     } catch (const std::exception& e) {
       // The windows fall back to the font carried in the installer; not an install failure.
-      ConsoleLog(u"(!) The icon font was not installed: " + WhatOf(e));
+      setup::ConsoleLog(u"(!) The icon font was not installed: " + WhatOf(e));
     }
   }
 
@@ -287,39 +289,40 @@ class WindowsInstallActions final : public TInstallActions {
   void CreateShortcutIn(const std::u16string& folder) override {
     if (folder.empty()) {
       // An unnamed shell folder would put the link at the root of the current drive.
-      ConsoleLog(u"(!) The shortcut was not created: the system names no folder for it.");
+      setup::ConsoleLog(u"(!) The shortcut was not created: the system names no folder for it.");
       return;
     }
     try {
       installer::CreateShortcutIn(folder);
-      Log(u"Shortcut created in " + folder);
+      setup::Log(u"Shortcut created in " + folder);
     } catch (const std::exception& e) {
-      ConsoleLog(u"(!) The shortcut was not created: " + WhatOf(e));
+      setup::ConsoleLog(u"(!) The shortcut was not created: " + WhatOf(e));
     }
   }
 
   void RegisterAppModel(bool global) override {
     tvr::TAppRegistration registration;
-    registration.SetAppUserModelID(std::u16string(config::ModelID));
+    registration.SetAppUserModelID(std::u16string(setup::config::ModelID));
     registration.SetAppExecutable(AppInfo.Calculate_RunURI());
-    registration.SetAppName(std::u16string(config::ProgramName));
+    registration.SetAppName(std::u16string(setup::config::ProgramName));
     registration.SetAppIconPath(AppInfo.Calculate_IconPathString_Model());
-    registration.SetAppDescription(std::u16string(config::ProgramDescription));
+    registration.SetAppDescription(std::u16string(setup::config::ProgramDescription));
     registration.SetAppStartingDirectory(AppInfo.InstallPath);
     registration.SetAppLaunchArguments(u"");
-    registration.SetAppShowInSettings(config::AppShowInSettings ? tvr::TWinBoolean::WinTrue : tvr::TWinBoolean::WinFalse);
+    registration.SetAppShowInSettings(setup::config::AppShowInSettings ? tvr::TWinBoolean::WinTrue
+                                                                       : tvr::TWinBoolean::WinFalse);
     registration.SetRegistrationOptions({tvr::TRegistrationOption::StartMenu, tvr::TRegistrationOption::Registry});
-    LogFailure([&] { registration.RegisterApp(global); });
-    Log(global ? u"App registered for all users" : u"App registered for this user");
+    setup::LogFailure([&] { registration.RegisterApp(global); });
+    setup::Log(global ? u"App registered for all users" : u"App registered for this user");
   }
 
   void WriteUninstallRecord() override {
-    LogFailure([] { installer::WriteUninstallRecord(); });
-    Log(u"Uninstall record written");
+    setup::LogFailure([] { installer::WriteUninstallRecord(); });
+    setup::Log(u"Uninstall record written");
   }
 
-  std::u16string BeforeInstallHook() override { return config::BeforeInstallHook(); }
-  std::u16string AfterInstallHook() override { return config::AfterInstallHook(); }
+  std::u16string BeforeInstallHook() override { return hooks::BeforeInstallHook(); }
+  std::u16string AfterInstallHook() override { return hooks::AfterInstallHook(); }
 };
 
 }  // namespace
@@ -381,7 +384,7 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
 }
 
 TEmbeddedUninstaller EmbeddedUninstaller() {
-  return TEmbeddedUninstaller(tvr::ResourceBytes(std::u16string(config::UninstallerResource)));
+  return TEmbeddedUninstaller(tvr::ResourceBytes(std::u16string(setup::config::UninstallerResource)));
 }
 
 bool PayloadCanBeInstalled() { return WindowsInstallActions().CheckPayload(); }
@@ -390,14 +393,15 @@ void CreateShortcutIn(const std::u16string& folder) {
   std::u16string iconPath;
   int32_t iconIndex = 0;
   tvr::SplitIconLocation(AppInfo.Calculate_IconPathString(), iconPath, iconIndex);
-  const std::u16string link = tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(config::ProgramName) + u".lnk";
-  tvr::CreateShortcut(AppInfo.Calculate_RunURI(), link, AppInfo.InstallPath, std::u16string(config::ProgramDescription),
-                      u"", iconPath, iconIndex);
+  const std::u16string link =
+      tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(setup::config::ProgramName) + u".lnk";
+  tvr::CreateShortcut(AppInfo.Calculate_RunURI(), link, AppInfo.InstallPath,
+                      std::u16string(setup::config::ProgramDescription), u"", iconPath, iconIndex);
 }
 
 size_t LongestInstalledFile() {
   static const size_t longest = [] {
-    size_t n = std::max(kUninstallExe.size(), kInstallManifestName.size());
+    size_t n = std::max(setup::kUninstallExe.size(), setup::kInstallManifestName.size());
     try {
       for (const TPayloadItem& item : PayloadItems()) n = std::max(n, item.path.size() + (item.folder ? 1 : 0));
     } catch (const std::exception&) {
@@ -414,13 +418,14 @@ void DoInstallStep(int step) {
   const std::u16string before = InstallError;
   if (named) {
     // Steps 1 to 4 do nothing once an error code is stored.
-    Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u")" +
-        (before.empty() || step == 5 ? u" started" : u" skipped after " + before));
+    setup::Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u")" +
+               (before.empty() || step == 5 ? u" started" : u" skipped after " + before));
   }
   WindowsInstallActions actions;
-  RunInstallStep(step, actions, TResourceMap(config::ResourceMap.data(), config::ResourceMap.size()));
+  RunInstallStep(step, actions, TResourceMap(setup::config::ResourceMap.data(), setup::config::ResourceMap.size()));
   if (named && (before.empty() || step == 5)) {
-    Log(u"Step " + tvr::IntToText(step) + (InstallError != before ? u" failed: " + InstallError : std::u16string(u" done")));
+    setup::Log(u"Step " + tvr::IntToText(step) +
+               (InstallError != before ? u" failed: " + InstallError : std::u16string(u" done")));
   }
 }
 

@@ -113,7 +113,7 @@ std::u16string WhyInstallerDamaged() {
     const bool hasCertificateTable = tvr::zip::SignedContentEnd(*reader) < reader->Size();
     if (!hasCertificateTable) return {};
     const tvr::TSignatureCheck signature = tvr::CheckSignature(own.path, own.handle->get(), true);
-    Log(u"Own signature: WinVerifyTrust answered " + Hex(signature.status));
+    setup::Log(u"Own signature: WinVerifyTrust answered " + Hex(signature.status));
     if (signature.state != tvr::TSignatureState::Broken) return {};
     return u"The installer is damaged: its signature no longer verifies (" + Hex(signature.status) + u")";
   } catch (const std::exception& e) {

@@ -14,30 +14,31 @@
 
 namespace installer {
 
-TPreviousInstall PreviousInstall;
+setup::TPreviousInstall PreviousInstall;
 
 void AdoptPreviousInstall() {
   // Start-up reaches this before the command line; the lines below may go to the console.
-  NoteConsoleCalled();
-  PreviousInstall = ReadPreviousInstall(config::ProgramName, AppInfo.InstallSupport, ConsoleLog);
+  setup::NoteConsoleCalled();
+  PreviousInstall = ReadPreviousInstall(setup::config::ProgramName, AppInfo.InstallSupport, setup::ConsoleLog);
 
   AdoptContext context;
   context.directoryExists = [](const std::u16string& folder) { return tvr::DirectoryExists(folder); };
   context.confirmOlderVersion = [] {
-    if (tvr::HasParameter(kDryRunSwitch)) {
+    if (tvr::HasParameter(setup::kDryRunSwitch)) {
       // Nothing to ask in a dry run: the real run would ask, and end with 4 on No.
-      ConsoleLog(u"(!) Dry run: the installed version is newer; the install asks whether to go on (--force "
-                 u"installs without asking)");
+      setup::ConsoleLog(
+          u"(!) Dry run: the installed version is newer; the install asks whether to go on (--force "
+          u"installs without asking)");
       return false;
     }
     const std::u16string title = u"Installed version is newer";
     const std::u16string text =
         u"The version of this application you are installing is older than the present version on this computer. "
         u"Continue anyways?";
-    if (SilentRun()) {
+    if (setup::SilentRun()) {
       // Nobody can answer: the answer is No, and the console says how to say Yes.
-      ConsoleLog(u"(!) " + title + u": " + text);
-      ConsoleLog(u"(!) Nothing was installed; add --force to install this older version.");
+      setup::ConsoleLog(u"(!) " + title + u": " + text);
+      setup::ConsoleLog(u"(!) Nothing was installed; add --force to install this older version.");
       return false;
     }
     // Installing over a newer version: No, the safe answer, is the default.
@@ -45,11 +46,14 @@ void AdoptPreviousInstall() {
                                                {vexa::FXDialogKind::Warning, {vexa::TMsgDlgBtn::mbNo}});
     return answer == vexa::mrYes;  // a dialog closed without an answer installs nothing
   };
-  context.consoleLog = ConsoleLog;
+  context.consoleLog = setup::ConsoleLog;
 
   switch (AdoptPreviousInstallInto(PreviousInstall, context)) {
-    case AdoptVerdict::Declined: throw TRunEnd(TExitCode::Restarted);
-    case AdoptVerdict::RestartElevated: RestartInstaller(SwitchArgument(kAllUserSwitch), true); return;
+    case AdoptVerdict::Declined:
+      throw setup::TRunEnd(setup::TExitCode::Restarted);
+    case AdoptVerdict::RestartElevated:
+      setup::RestartInstaller(setup::SwitchArgument(setup::kAllUserSwitch), true);
+      return;
     case AdoptVerdict::Continue: break;
   }
 }

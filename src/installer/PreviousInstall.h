@@ -5,7 +5,7 @@
 
 namespace installer {
 
-extern TPreviousInstall PreviousInstall;
+extern setup::TPreviousInstall PreviousInstall;
 
 // Reads the uninstall record and turns the run into an update of what it names. Ends the process
 // when the user declines to install over a newer version (4) or when an all-users installation

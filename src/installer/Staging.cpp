@@ -48,10 +48,10 @@ TRunLedger& Ledger() {
 
 // The install folder as it is compared and named: normal form, no trailing separator.
 std::u16string FolderOf(const std::u16string& installFolder) {
-  const TInstallPath normal = NormalizeInstallPath(installFolder);
+  const setup::TInstallPath normal = setup::NormalizeInstallPath(installFolder);
   if (!normal.ok()) {
     throw std::runtime_error(tvr::Utf16ToUtf8(u"Cannot install into " + installFolder + u": it " +
-                                              std::u16string(PathProblemText(normal.problem))));
+                                              std::u16string(setup::PathProblemText(normal.problem))));
   }
   return tvr::ExcludeTrailingPathDelimiter(normal.path);
 }
@@ -70,7 +70,7 @@ void CarryOver(const std::u16string& aside, const std::u16string& installFolder,
     // A link stays where it is: a move by name could move what it leads to instead (Wine does).
     const DWORD attributes = ::GetFileAttributesW(tvr::W(tvr::ExtendedPath(path)));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (a link is not moved)");
+      setup::ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (a link is not moved)");
       continue;
     }
     const std::u16string target = installFolder + u"\\" + relative;
@@ -82,9 +82,9 @@ void CarryOver(const std::u16string& aside, const std::u16string& installFolder,
       ::CreateDirectoryW(tvr::W(tvr::ExtendedPath(parent)), nullptr);
     }
     if (::MoveFileExW(tvr::W(tvr::ExtendedPath(path)), tvr::W(tvr::ExtendedPath(target)), 0)) {
-      Log(u"Kept from the previous version: " + target);
+      setup::Log(u"Kept from the previous version: " + target);
     } else {
-      ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (" + SystemReason(::GetLastError()) + u")");
+      setup::ConsoleLog(u"(!) Kept in " + aside + u": " + relative + u" (" + SystemReason(::GetLastError()) + u")");
     }
   }
   tvr::RemoveEmptyFolders(aside);
@@ -103,7 +103,7 @@ std::u16string AfterRemoval(const tvr::TRemovalResult& removal, const std::u16st
 // Removes the previous installation set aside (made for installFolder) as an uninstall would,
 // carrying what its manifest does not list over. The first path of ours that stayed, or empty.
 std::u16string RemovePrevious(const std::u16string& aside, const std::u16string& installFolder) {
-  return AfterRemoval(RemoveInstallation(aside, installFolder), aside, installFolder);
+  return AfterRemoval(setup::RemoveInstallation(aside, installFolder), aside, installFolder);
 }
 
 // The previous installation that this run's switch set aside, deleted on threads of its own while
@@ -131,9 +131,9 @@ class AsideRemoval {
     const std::u16string left = removal_ ? AfterRemoval(*removal_, aside, installFolder_) : aside;
     removal_.reset();
     if (left.empty()) {
-      Log(u"The previous version is removed: " + aside);
+      setup::Log(u"The previous version is removed: " + aside);
     } else {
-      ConsoleLog(AsideLeftLine(aside, left));
+      setup::ConsoleLog(AsideLeftLine(aside, left));
     }
   }
 
@@ -141,7 +141,7 @@ class AsideRemoval {
   // On the worker: no console, no log (the main thread writes them meanwhile).
   void Remove(unsigned threads) {
     try {
-      removal_ = RemoveInstallation(aside_, installFolder_, TInstallSupport::Both, threads);
+      removal_ = setup::RemoveInstallation(aside_, installFolder_, setup::TInstallSupport::Both, threads);
     } catch (...) {
       removal_.reset();
     }
@@ -161,8 +161,8 @@ class WindowsSwitchOps final : public TSwitchOps {
  public:
   explicit WindowsSwitchOps(std::u16string installFolder = {}) : installFolder_(std::move(installFolder)) {}
 
-  TFolderVerdict Check(const std::u16string& folder) override { return CheckInstallFolder(folder); }
-  std::u16string WhyRefused(const std::u16string& folder) override { return WhyFolderRefused(folder); }
+  setup::TFolderVerdict Check(const std::u16string& folder) override { return setup::CheckInstallFolder(folder); }
+  std::u16string WhyRefused(const std::u16string& folder) override { return setup::WhyFolderRefused(folder); }
 
   std::u16string FileInUse(const std::u16string& folder) override {
     return FirstHeld(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)), folder);
@@ -178,7 +178,7 @@ class WindowsSwitchOps final : public TSwitchOps {
   // The previous installation, set aside: see RemovePrevious.
   std::u16string Remove(const std::u16string& aside) override { return RemovePrevious(aside, installFolder_); }
 
-  void Log(const std::u16string& line) override { ConsoleLog(line); }
+  void Log(const std::u16string& line) override { setup::ConsoleLog(line); }
 
  private:
   // A file that another program holds open without letting it be deleted cannot go with its
@@ -218,7 +218,7 @@ class FolderLock {
  public:
   bool Acquire(const std::u16string& folder) {
     uint64_t hash = 1469598103934665603ull;
-    for (const char16_t c : tvr::FoldPathCase(FolderKeyAscii(folder))) {
+    for (const char16_t c : tvr::FoldPathCase(setup::FolderKeyAscii(folder))) {
       hash = (hash ^ c) * 1099511628211ull;
     }
     char hex[17];
@@ -226,7 +226,7 @@ class FolderLock {
     const std::u16string name = u"Global\\TavsInstallFolder-" + tvr::Utf8ToUtf16(hex);
     mutex_.reset(::CreateMutexW(nullptr, FALSE, tvr::W(name)));
     if (!mutex_) {
-      ConsoleLog(u"(!) Cannot lock the install folder: " + SystemReason(::GetLastError()));
+      setup::ConsoleLog(u"(!) Cannot lock the install folder: " + SystemReason(::GetLastError()));
       return false;
     }
     // A switch takes seconds; one still waited for after minutes belongs to a run that hangs.
@@ -236,7 +236,7 @@ class FolderLock {
       owned_ = true;
       return true;
     }
-    ConsoleLog(u"(!) Another installer keeps the install folder locked: " + folder);
+    setup::ConsoleLog(u"(!) Another installer keeps the install folder locked: " + folder);
     mutex_.reset();
     return false;
   }
@@ -302,15 +302,15 @@ void RemoveCreatedParents() {
   while (!parents.empty() && ::RemoveDirectoryW(tvr::W(tvr::ExtendedPath(parents.back())))) parents.pop_back();
 }
 
-bool StagedFilesComplete(const std::u16string& staging, const std::vector<TManifestFile>& files) {
-  for (const TManifestFile& file : files) {
+bool StagedFilesComplete(const std::u16string& staging, const std::vector<setup::TManifestFile>& files) {
+  for (const setup::TManifestFile& file : files) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     const std::u16string path = tvr::ExtendedPath(staging + u"\\" + file.path);
     const bool present = ::GetFileAttributesExW(tvr::W(path), GetFileExInfoStandard, &data) &&
                          !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                          ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == file.size;
     if (!present) {
-      ConsoleLog(u"(!) The staged installation is incomplete: " + file.path);
+      setup::ConsoleLog(u"(!) The staged installation is incomplete: " + file.path);
       return false;
     }
   }
@@ -319,7 +319,7 @@ bool StagedFilesComplete(const std::u16string& staging, const std::vector<TManif
 
 // A staging folder: made by a run of ours, hidden, under a name of its own; everything in it is ours.
 std::u16string DiscardWhole(const std::u16string& staging) {
-  const tvr::TRemovalResult removal = tvr::RemoveFolderTree(staging, RefusedFolders());
+  const tvr::TRemovalResult removal = tvr::RemoveFolderTree(staging, setup::RefusedFolders());
   if (removal.refused) return removal.reason;
   return removal.failed.empty() ? std::u16string() : removal.failed.front();
 }
@@ -337,9 +337,10 @@ void ShowFolder(const std::u16string& folder, bool hidden) {
 bool InstallFolderReplaceable(const std::u16string& installFolder) {
   // The default folder and an update's recorded folder meet the 260-character rule as a folder
   // given on the command line or in the wizard does.
-  const TInstallPath fits = NormalizeInstallPath(installFolder, LongestInstalledFile());
-  if (fits.problem == TPathProblem::TooLong) {
-    ConsoleLog(u"(!) The install path \"" + installFolder + u"\" " + std::u16string(PathProblemText(fits.problem)) + u".");
+  const setup::TInstallPath fits = setup::NormalizeInstallPath(installFolder, LongestInstalledFile());
+  if (fits.problem == setup::TPathProblem::TooLong) {
+    setup::ConsoleLog(u"(!) The install path \"" + installFolder + u"\" " +
+                      std::u16string(setup::PathProblemText(fits.problem)) + u".");
     return false;
   }
   const std::u16string folder = FolderOf(installFolder);
@@ -366,7 +367,7 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
       found.path = parent + u"\\" + tvr::FromW(data.cFileName);
       found.kind = leftover->kind;
       found.ownerAlive = RunMarkerHeld(leftover->token);
-      found.holds = CheckInstallFolderAs(found.path, folder).holds;
+      found.holds = setup::CheckInstallFolderAs(found.path, folder).holds;
       found.stamp = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
       leftovers.push_back(found);
     } while (::FindNextFileW(find.get(), &data));
@@ -378,7 +379,7 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
       if (leftover.path == path) return leftover.kind;
     return TLeftoverKind::Staging;
   };
-  for (const TRecoveryStep& step : PlanRecovery(CheckInstallFolder(folder).holds, leftovers)) {
+  for (const TRecoveryStep& step : PlanRecovery(setup::CheckInstallFolder(folder).holds, leftovers)) {
     std::u16string why;
     switch (step.action) {
       case TRecoveryAction::RemoveEmptyInstallFolder:
@@ -387,9 +388,9 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
       case TRecoveryAction::RenameBack:
         if (ops.Rename(step.path, folder, why)) {
           ShowFolder(folder, false);
-          ConsoleLog(u"(!) The installed version is put back from " + step.path);
+          setup::ConsoleLog(u"(!) The installed version is put back from " + step.path);
         } else {
-          ConsoleLog(u"(!) Cannot put the installed version back from " + step.path + u": " + why);
+          setup::ConsoleLog(u"(!) Cannot put the installed version back from " + step.path + u": " + why);
           consistent = false;
         }
         break;
@@ -399,7 +400,7 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
         const std::u16string left = tvr::RemoveEmptyFolder(step.path)               ? std::u16string()
                                     : kindOf(step.path) == TLeftoverKind::Aside ? ops.Remove(step.path)
                                                                                  : DiscardWhole(step.path);
-        if (!left.empty()) ConsoleLog(u"(!) Cannot remove " + step.path + u", left by an earlier run: " + left);
+        if (!left.empty()) setup::ConsoleLog(u"(!) Cannot remove " + step.path + u", left by an earlier run: " + left);
         break;
       }
       case TRecoveryAction::Keep:
@@ -410,7 +411,7 @@ bool RepairInterruptedRuns(const std::u16string& installFolder) {
   return consistent;
 }
 
-std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest) {
+std::u16string CreateStagingFolder(const std::u16string& installFolder, const setup::TInstallManifest& manifest) {
   const std::u16string folder = FolderOf(installFolder);
   TRunLedger& ledger = Ledger();
   if (ledger.stagingToken.empty()) {
@@ -430,7 +431,7 @@ std::u16string CreateStagingFolder(const std::u16string& installFolder, const TI
       tvr::ThrowLastError("Cannot create the staging folder " + tvr::Utf16ToUtf8(staging));
     }
     ShowFolder(staging, true);
-    WriteInstallManifest(staging, manifest);
+    setup::WriteInstallManifest(staging, manifest);
   } catch (...) {
     DiscardStagingFolder(staging);
     throw;
@@ -443,18 +444,18 @@ bool CreateFoldersForInstall(const std::u16string& folder) {
     CreateMissing(tvr::ExcludeTrailingPathDelimiter(folder));
     return tvr::DirectoryExists(folder);
   } catch (const std::exception& e) {
-    Log(u"(!) " + tvr::Utf8ToUtf16(e.what()));
+    setup::Log(u"(!) " + tvr::Utf8ToUtf16(e.what()));
     return false;
   }
 }
 
 std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& installFolder,
-                                                        const std::optional<TInstallManifest>& previous) {
+                                                        const std::optional<setup::TInstallManifest>& previous) {
   const std::u16string folder = FolderOf(installFolder);
   std::vector<std::u16string> made;
   const auto add = [&](const std::u16string& path) {
-    const TInstallPath normal = NormalizeInstallPath(path);
-    if (!normal.ok() || !LiesBelow(folder, normal.path)) return;
+    const setup::TInstallPath normal = setup::NormalizeInstallPath(path);
+    if (!normal.ok() || !setup::LiesBelow(folder, normal.path)) return;
     for (const std::u16string& known : made)
       if (tvr::FoldPathCase(known) == tvr::FoldPathCase(normal.path)) return;
     made.push_back(normal.path);
@@ -467,7 +468,7 @@ std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& in
 }
 
 bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,
-                    const std::vector<TManifestFile>& files) {
+                    const std::vector<setup::TManifestFile>& files) {
   const std::u16string folder = FolderOf(installFolder);
   FolderLock& lock = SwitchLock();
   if (!lock.Acquire(folder)) return false;
@@ -505,8 +506,8 @@ void NoteRecordCreated() { Ledger().createdRecord = true; }
 void RemoveWhatThisRunCreated() {
   if (!StagingFolder.empty()) DiscardStagingFolder(std::exchange(StagingFolder, std::u16string()));
   TRunLedger& ledger = Ledger();
-  if (!ledger.createdInstallFolder.empty() && HoldsOurInstallation(ledger.createdInstallFolder)) {
-    RemoveInstallation(ledger.createdInstallFolder);
+  if (!ledger.createdInstallFolder.empty() && setup::HoldsOurInstallation(ledger.createdInstallFolder)) {
+    setup::RemoveInstallation(ledger.createdInstallFolder);
   }
   RemoveCreatedParents();
   if (ledger.createdRecord) {

@@ -26,7 +26,7 @@ bool RepairInterruptedRuns(const std::u16string& installFolder);
 // Creates installFolder's missing parents and this run's hidden staging folder beside it, holding
 // manifest (made for installFolder). The staging folder's path without a trailing separator.
 // Raises, leaving nothing behind, when it cannot.
-std::u16string CreateStagingFolder(const std::u16string& installFolder, const TInstallManifest& manifest);
+std::u16string CreateStagingFolder(const std::u16string& installFolder, const setup::TInstallManifest& manifest);
 
 // Creates folder and its missing parents (the wizard, for the folder above the install folder),
 // noting each it made as this run's: the install records those above its folder, and the
@@ -37,13 +37,13 @@ bool CreateFoldersForInstall(const std::u16string& folder);
 // run created, and those the previous installation there (previous: its manifest) recorded: an
 // update creates none, and keeps what the first install made. Only what lies above installFolder.
 std::vector<std::u16string> ParentsThisInstallationMade(const std::u16string& installFolder,
-                                                        const std::optional<TInstallManifest>& previous);
+                                                        const std::optional<setup::TInstallManifest>& previous);
 
 // Under the install folder's lock: repairs, checks that every file of files is in the staging
 // folder with its size, and switches the staged installation in (SwitchIn). True when it is in
 // place; the lock is then held until EndSwitch. False, with a console line, otherwise.
 bool SwitchStagedIn(const std::u16string& installFolder, const std::u16string& staging,
-                    const std::vector<TManifestFile>& files);
+                    const std::vector<setup::TManifestFile>& files);
 void EndSwitch();
 
 // Removes the staging folder and the parent folders CreateStagingFolder created, when empty.

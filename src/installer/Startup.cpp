@@ -22,26 +22,27 @@
 namespace installer {
 
 int RunInstaller() {
-  OpenRunLog(u"TavsInstaller");
+  setup::OpenRunLog(u"TavsInstaller");
   // Once the log's path is resolved against it: a current folder inside an install folder
   // would keep that folder from being replaced or removed.
   tvr::LeaveCurrentFolder();
   // Unit initialisation: the user-interface language, then this run's temporary folder.
   tvr::languages::InitializeLanguage();
-  LogLanguage();
-  SelectLanguageFont();
+  setup::LogLanguage();
+  setup::SelectLanguageFont();
   // A changed or cut installer installs nothing, not even part of its payload.
-  if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty()) FailStart(damaged, TExitCode::Damaged);
+  if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty())
+    setup::FailStart(damaged, setup::TExitCode::Damaged);
   CreateTempFolder();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return tvr::languages::Translate(u"error", u"DIALOGS"); };
 
   IsAdmin = tvr::IsAdministrator();
-  Forced = tvr::HasParameter(kForceSwitch);
+  Forced = tvr::HasParameter(setup::kForceSwitch);
   tvr::InitInstanceGuard(false, true);
   if (tvr::OtherInstanceRunning() && !Forced) {
-    installer::FailStart(tvr::languages::Translate(u"anotherinstance_text", u"DIALOGS"), TExitCode::OtherInstaller);
+    setup::FailStart(tvr::languages::Translate(u"anotherinstance_text", u"DIALOGS"), setup::TExitCode::OtherInstaller);
   }
   InitAppInfo();
   AdoptPreviousInstall();

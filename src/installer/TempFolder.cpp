@@ -50,7 +50,8 @@ void CreateFolders(const std::u16string& folder) {
 constexpr std::u16string_view kPrivatePrefix = u"tavs-installer-";
 
 std::u16string TempRoot() {
-  return tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(InstallerTempRoot);
+  return tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) +
+         std::u16string(setup::InstallerTempRoot);
 }
 
 // The 8-4-4-4-12 lower-case form of NewGuidText.
@@ -80,7 +81,7 @@ void CreateTempFolder() {
     TempFolder = TempRoot() + guid + u"\\";
     CreateFolders(TempFolder);
   }
-  SetInstallDirectoryRef(&AppInfo.InstallPath);
+  setup::SetInstallDirectoryRef(&AppInfo.InstallPath);
   tvr::AddFinaliser([] {
     AdditionalOptions.clear();
     if (!TempFolder.empty()) {

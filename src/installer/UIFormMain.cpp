@@ -36,6 +36,8 @@
 
 namespace installer {
 
+namespace errors = setup::errors;
+
 int StepIndex = 0;
 
 namespace {
@@ -109,11 +111,11 @@ std::u16string PickFolder(HWND owner, const std::u16string& start) {
 
 }  // namespace
 
-TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]") {
+TFormMain::TFormMain() : setup::TWizardFrame(u"[[mainui@caption]]") {
   BuildPages();
   OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
   OnLanguageChosen = [this](const std::u16string& code) {
-    RestartInstaller(LanguageRestartSwitches(code, AppInfo, IsAdmin, folderChosen_), false);
+    setup::RestartInstaller(LanguageRestartSwitches(code, AppInfo, IsAdmin, folderChosen_), false);
   };
   OnTimer = [this](UINT_PTR id) {
     if (id == kInstallTick) InstallTickTimer();
@@ -135,7 +137,7 @@ TFormMain::~TFormMain() {
 
 void TFormMain::ShowStepProgress(uint64_t done, uint64_t total) {
   const double within = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-  ShowProgress(ProgressWithinStep(StepIndex, kInstallStepCount, within), StepIndex, done, total);
+  ShowProgress(setup::ProgressWithinStep(StepIndex, setup::kInstallStepCount, within), StepIndex, done, total);
   // The step runs on this thread: let the bar paint its new value (paint and sent messages only,
   // so no click or tick reaches the window in the middle of a step).
   MSG msg;
@@ -183,7 +185,7 @@ void TFormMain::BuildPages() {
   Program_Install_Description->Name = u"Program_Install_Description";
 
   // 3: running processes
-  const TProcessesPage processes = AddProcessesPage(PageProcesses, [] { return AppInfo.TerminateProcesses; });
+  const setup::TProcessesPage processes = AddProcessesPage(PageProcesses, [] { return AppInfo.TerminateProcesses; });
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
 
@@ -216,7 +218,8 @@ void TFormMain::BuildPages() {
   BuildReadyPage(p);
 
   // 7: installing
-  const TProgressPage progress = AddProgressPage(PageInstalling, u"Page_Installing", u"\uE118", kInstallStepCount);
+  const setup::TProgressPage progress =
+      AddProgressPage(PageInstalling, u"Page_Installing", u"\uE118", setup::kInstallStepCount);
   FXTextBox2 = progress.status;
   Install_Progress = progress.bar;
   Install_Progress->Name = u"Install_Progress";
@@ -230,7 +233,7 @@ void TFormMain::BuildPages() {
   Navigation_Run->OnClick = [this](FXControl*) { Navigation_RunClick(); };
 
   // 9: error
-  const TErrorPage error = AddErrorPage(PageError);
+  const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
   FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
@@ -339,10 +342,11 @@ void TFormMain::ShowFolderSpace() {
 void TFormMain::FormCreate() {
   ThemeManager().ExceptionDisplayHalt = false;
   TranslateForm();
-  SetCaption(FormatOne(Mainui(u"caption"), config::CompleteName) + TitleSuffix);
+  SetCaption(setup::FormatOne(Mainui(u"caption"), setup::config::CompleteName) + TitleSuffix);
   // The product's one name in captions, headings, texts and questions: its complete name.
-  Program_Title->SetText(FormatOne(Program_Title->Text(), config::CompleteName));
-  Program_Install_Description->SetText(FormatOne(Program_Install_Description->Text(), config::CompleteName));
+  Program_Title->SetText(setup::FormatOne(Program_Title->Text(), setup::config::CompleteName));
+  Program_Install_Description->SetText(
+      setup::FormatOne(Program_Install_Description->Text(), setup::config::CompleteName));
 
   Option_Shortcut->SetVisible(AppInfo.AllowCreateShortcut);
   Create_StartMenu->SetVisible(!AppInfo.HasAppModelID());
@@ -356,23 +360,24 @@ void TFormMain::FormCreate() {
 
   Navigation_Run->SetVisible(true);
 
-  const std::vector<uint8_t> logo = ResourceData(u"applogo");
+  const std::vector<uint8_t> logo = setup::ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
   Installer_NewUpdate->SetVisible(PreviousInstall.Exists);
   // The marker is a symbol: screen readers read its hint.
   Installer_NewUpdate->AccessibleName = Installer_NewUpdate->Hint;
-  Installer_Logo->AccessibleName = std::u16string(config::CompleteName);
+  Installer_Logo->AccessibleName = std::u16string(setup::config::CompleteName);
 
   if (AppInfo.HasEULA) {
     try {
-      EULA->LoadFromStream(ResourceData(std::u16string(config::LicenceResource)), FXTextEncoding::UTF16LE);
+      EULA->LoadFromStream(setup::ResourceData(std::u16string(setup::config::LicenceResource)),
+                           FXTextEncoding::UTF16LE);
       if (EULA->Text().empty()) throw std::runtime_error("empty licence");
     } catch (const std::exception&) {
       InstallError = errors::kSaveEula;
     }
   }
 
-  if (StartPage == PageWelcome && AppInfo.InstallSupport == TInstallSupport::Both &&
+  if (StartPage == PageWelcome && AppInfo.InstallSupport == setup::TInstallSupport::Both &&
       AppInfo.InstallPick == TInstallPick::Unset) {
     StartPage = PageInstallPick;
   }
@@ -402,7 +407,7 @@ void TFormMain::ShowPage(uint8_t tag) {
   if (tag == PageNone) return;
   if (tag == PageInstalling) {
     // The wizard's choices as they stand now.
-    for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) Log(line);
+    for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) setup::Log(line);
     StepIndex = 0;
     StartTimer(kInstallTick, 500);
   }
@@ -433,8 +438,8 @@ void TFormMain::ShowPage(uint8_t tag) {
 
 void TFormMain::NavClicker(FXControl* sender) {
   TWizardContext c = Context();
-  if (sender->Tag == kNextTag) ShowPage(WalkForward(CurrentPage, c));
-  if (sender->Tag == kPreviousTag) ShowPage(WalkBackward(CurrentPage, c));
+  if (sender->Tag == setup::kNextTag) ShowPage(WalkForward(CurrentPage, c));
+  if (sender->Tag == setup::kPreviousTag) ShowPage(WalkBackward(CurrentPage, c));
 }
 
 void TFormMain::InstallType_AllUserCheck(FXControl* sender) {
@@ -449,7 +454,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   if (ExitStarted) return;
   // Before the steps (Cancel, Escape, the close box) the question the peers ask; No leaves the
   // wizard as it was.
-  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::CompleteName)) {
+  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(setup::config::CompleteName)) {
     canClose = false;
     return;
   }
@@ -457,7 +462,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
   // two steps.
   if (CurrentPage == PageInstalling && !installFinished_) {
     StopTimer(kInstallTick);
-    if (!ConfirmStop(config::CompleteName)) {
+    if (!ConfirmStop(setup::config::CompleteName)) {
       canClose = false;
       StartTimer(kInstallTick, 500);
       return;
@@ -467,7 +472,7 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 }
 
 void TFormMain::InstallTickTimer() {
-  StepTimerTick({&StepIndex, kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); },
+  StepTimerTick({&StepIndex, setup::kInstallStepCount, [] { return tvr::AppIsRunning(AppInfo.TerminateProcesses); },
                  [] { return !InstallError.empty(); }, [this] { FinishInstall(); }, DoInstallStep});
 }
 
@@ -504,7 +509,7 @@ int TFormMain::ShowMessage(const std::u16string& title, const std::u16string& te
   const FXDialogKind icon = buttons == TMessageButtons::OK ? FXDialogKind::Warning : FXDialogKind::Question;
   return ShowMessageDialog(title, text, DialogButtons(buttons), {icon, {}});
 }
-void TFormMain::RestartElevated() { RestartInstaller(SwitchArgument(kAllUserSwitch), true); }
+void TFormMain::RestartElevated() { setup::RestartInstaller(setup::SwitchArgument(setup::kAllUserSwitch), true); }
 std::vector<std::u16string> TFormMain::RunningProcesses() {
   return tvr::GetRunningAppProcesses(AppInfo.TerminateProcesses);
 }
@@ -519,20 +524,22 @@ bool TFormMain::DesktopChecked() { return Create_Desktop->Checked(); }
 bool TFormMain::StartMenuChecked() { return Create_StartMenu->Checked(); }
 bool TFormMain::DirectoryExists(const std::u16string& folder) { return tvr::DirectoryExists(folder); }
 bool TFormMain::CreateFolders(const std::u16string& folder) { return CreateFoldersForInstall(folder); }
-std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return WhyFolderRefused(folder); }
-TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) { return CheckInstallFolder(folder).holds; }
+std::u16string TFormMain::WhyRefused(const std::u16string& folder) { return setup::WhyFolderRefused(folder); }
+setup::TFolderHolds TFormMain::FolderHolds(const std::u16string& folder) {
+  return setup::CheckInstallFolder(folder).holds;
+}
 bool TFormMain::RoomFor(const std::u16string& folder) { return CheckInstallSpace(folder).Enough(); }
 void TFormMain::RunFinishAction() { installer::RunFinishAction(); }
 
 int RunWizardWindow() {
-  LoadIconFont();
+  setup::LoadIconFont();
   TFormMain form;
-  SetRunWindow(form.Handle());
+  setup::SetRunWindow(form.Handle());
   form.CenterOnScreen();
   form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
-  SetRunWindow(nullptr);
+  setup::SetRunWindow(nullptr);
   return code;
 }
 

@@ -22,7 +22,7 @@ namespace installer {
 // The last install step started; 0 before the first (ShowPage(PageInstalling) resets it).
 extern int StepIndex;
 
-class TFormMain : public TWizardFrame, private TWizardHost {
+class TFormMain : public setup::TWizardFrame, private TWizardHost {
  public:
   TFormMain();
   ~TFormMain() override;
@@ -120,7 +120,7 @@ class TFormMain : public TWizardFrame, private TWizardHost {
   bool DirectoryExists(const std::u16string& folder) override;
   bool CreateFolders(const std::u16string& folder) override;
   std::u16string WhyRefused(const std::u16string& folder) override;
-  TFolderHolds FolderHolds(const std::u16string& folder) override;
+  setup::TFolderHolds FolderHolds(const std::u16string& folder) override;
   bool RoomFor(const std::u16string& folder) override;
   void RunFinishAction() override;
 };

@@ -88,7 +88,7 @@ TPackageInfo::TPackageInfo(FXCustomForm* owner) : FXDialogForm(SheetArgs(owner))
 }
 
 void TPackageInfo::FormCreate() {
-  TranslateControlTree(this);
+  setup::TranslateControlTree(this);
   // The copied state's caption is no window text; it is fetched by key.
   if (tvr::languages::GlobalLanguageManager) FXButton1->StateText = PackageUi(u"btn_copied");
 }

@@ -11,5 +11,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // DLLs from the system folder only, before anything else can load one.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  return installer::RunToEnd(installer::RunInstaller, installer::SayStartFailure);
+  return setup::RunToEnd(installer::RunInstaller, setup::SayStartFailure);
 }

@@ -3,7 +3,7 @@
 #include "setup/Console.h"
 #include "system/RunningInstances_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 std::u16string Joined(const std::vector<std::u16string>& names) {
@@ -29,4 +29,4 @@ bool CloseRunningApplication(const std::vector<std::u16string>& names) {
   return result.AllGone();
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace installer {
+namespace setup {
 
 // The switch, for both programs.
 inline constexpr std::u16string_view kCloseApplicationsSwitch = u"close-applications";
@@ -18,4 +18,4 @@ std::u16string RunningApplicationText(const std::vector<std::u16string>& names);
 // happened to the console and the log. True when none of them runs any more.
 bool CloseRunningApplication(const std::vector<std::u16string>& names);
 
-}  // namespace installer
+}  // namespace setup

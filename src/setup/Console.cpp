@@ -9,7 +9,7 @@
 #include "system/Text.h"
 #include "ui/Dialogs.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 bool g_consoleCalled = false;
@@ -57,4 +57,4 @@ void ShowHelpText(std::u16string_view helpText) {
   throw TRunEnd(TExitCode::Success);
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -6,7 +6,7 @@
 
 #include "setup/logic/ExitCode.h"
 
-namespace installer {
+namespace setup {
 
 // Writes one console line when the program was started from a command prompt; every line but
 // the empty one goes into the run's log too.
@@ -29,4 +29,4 @@ void SayStartFailure(const std::u16string& message);
 // TExitCode::Success (raises TRunEnd).
 [[noreturn]] void ShowHelpText(std::u16string_view helpText);
 
-}  // namespace installer
+}  // namespace setup

@@ -4,7 +4,7 @@
 
 #include "setup/logic/RunEnd.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 HWND g_runWindow = nullptr;
@@ -19,4 +19,4 @@ void EndRun(int code) {
   ::PostQuitMessage(code);
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -3,7 +3,7 @@
 
 #include "setup/logic/ExitCode.h"
 
-namespace installer {
+namespace setup {
 
 // The window whose message loop runs the run, from just before that loop until it has ended;
 // null otherwise.
@@ -17,4 +17,4 @@ void* RunWindow();
 void EndRun(int code);
 inline void EndRun(TExitCode code) { EndRun(Code(code)); }
 
-}  // namespace installer
+}  // namespace setup

@@ -6,7 +6,7 @@
 #include "system/Text.h"
 #include "system/WinText_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 constexpr uint32_t kReported = 0x54525054;   // marks a code as written
@@ -94,4 +94,4 @@ bool NoteRestartToWaitingProgram(uint32_t waitingProcessId, uint32_t restartedPr
   return true;
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -12,7 +12,7 @@
 
 #include "system/Handle_win.h"
 
-namespace installer {
+namespace setup {
 
 // The waiting side: made before the copy starts.
 class THandOverWait {
@@ -36,4 +36,4 @@ inline constexpr size_t kReportLineLimit = 4096;
 bool NoteRestartToWaitingProgram(uint32_t waitingProcessId, uint32_t restartedProcessId);
 bool ReportToWaitingProgram(uint32_t waitingProcessId, int code, const std::u16string& line = {});
 
-}  // namespace installer
+}  // namespace setup

@@ -16,7 +16,7 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 // A manifest lists one line per file; anything this large is not one of ours.
@@ -262,4 +262,4 @@ tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::
   return result;
 }
 
-}  // namespace installer
+}  // namespace setup

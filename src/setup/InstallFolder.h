@@ -14,7 +14,7 @@
 #include "setup/logic/InstallManifest.h"
 #include "system/FileRemoval_win.h"
 
-namespace installer {
+namespace setup {
 
 // What folder (any spelling) holds: reads its manifest, "Uninstall.exe" and the configured
 // executable through the folder's handle, and judges them with JudgeInstallFolder (letter case
@@ -57,4 +57,4 @@ tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::
                                        TInstallSupport kind = TInstallSupport::Both, unsigned threads = 1);
 inline tvr::TRemovalResult RemoveInstallation(const std::u16string& folder) { return RemoveInstallation(folder, folder); }
 
-}  // namespace installer
+}  // namespace setup

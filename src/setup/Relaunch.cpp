@@ -25,7 +25,7 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 // The full path (argument 0 may be relative or cut short); past MAX_PATH, which no program can be
@@ -130,4 +130,4 @@ void StartSelfDelete(const std::u16string& file, const std::u16string& folder) {
   if (command) tvr::StartProgram(command->program, false, command->parameters, command->directory, true);
 }
 
-}  // namespace installer
+}  // namespace setup

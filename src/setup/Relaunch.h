@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 // Starts this program again with prefix, the run's --log, "--force" and every argument it was
 // given (elevated through the shell, or directly), then ends the run with exit code 3 (elevated)
@@ -43,4 +43,4 @@ inline constexpr std::u16string_view kRecordSwitch = u"record";
 // cannot be given is moved first.
 void StartSelfDelete(const std::u16string& file, const std::u16string& folder = {});
 
-}  // namespace installer
+}  // namespace setup

@@ -17,7 +17,7 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 bool g_temporary = false;
@@ -108,4 +108,4 @@ std::u16string LogSwitch(bool shareTemporary) {
   return SwitchArgument(kLogSwitch) + u" " + tvr::QuoteArgument(file) + u" ";
 }
 
-}  // namespace installer
+}  // namespace setup

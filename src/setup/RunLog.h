@@ -8,7 +8,7 @@
 
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 
 // "--log <file>": the run's log there, kept (without it, a temporary one).
 inline constexpr std::u16string_view kLogSwitch = u"log";
@@ -43,4 +43,4 @@ auto LogFailure(Action&& action) -> decltype(action()) {
 // shareTemporary (a program this one waits for: its result decides whether the log is kept).
 std::u16string LogSwitch(bool shareTemporary);
 
-}  // namespace installer
+}  // namespace setup

@@ -17,7 +17,7 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 constexpr std::u16string_view kCopyFolderPrefix = u"tavs-uninstall-";
@@ -81,4 +81,4 @@ bool IsTemporaryCopyFolder(const std::u16string& folder) {
          tvr::StartsWith(tvr::ExtractFileName(path), kCopyFolderPrefix);
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 struct TTemporaryCopy {
   std::u16string file;    // the copy
@@ -27,4 +27,4 @@ TTemporaryCopy WriteTemporaryCopy(std::span<const uint8_t> bytes, std::u16string
 // WriteTemporaryCopy made: the copy in it removes it with itself.
 bool IsTemporaryCopyFolder(const std::u16string& folder);
 
-}  // namespace installer
+}  // namespace setup

@@ -7,7 +7,7 @@
 #include "system/Registry_win.h"
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 
 HKEY UninstallRootKey(bool perUser) { return perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
@@ -67,4 +67,4 @@ void RemoveUninstallRecord(bool perUser) {
   }
 }
 
-}  // namespace installer
+}  // namespace setup

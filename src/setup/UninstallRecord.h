@@ -9,7 +9,7 @@
 #include "setup/logic/PreviousInstall.h"
 #include "setup/logic/UninstallRecordKey.h"
 
-namespace installer {
+namespace setup {
 
 // HKEY_CURRENT_USER for a per-user installation, HKEY_LOCAL_MACHINE otherwise.
 HKEY UninstallRootKey(bool perUser);
@@ -29,4 +29,4 @@ bool WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const
 // cannot be deleted.
 void RemoveUninstallRecord(bool perUser);
 
-}  // namespace installer
+}  // namespace setup

@@ -24,7 +24,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/logic/Spacing.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 using namespace vexa;
@@ -698,4 +698,4 @@ LRESULT TWizardFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return FXForm::HandleMessage(msg, wp, lp);
 }
 
-}  // namespace installer
+}  // namespace setup

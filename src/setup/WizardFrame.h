@@ -24,7 +24,7 @@
 #include "ui/Progress.h"
 #include "ui/TextBox.h"
 
-namespace installer {
+namespace setup {
 
 // The buttons of the strip beyond Next and the language button.
 struct TFrameButtons {
@@ -214,4 +214,4 @@ void SelectLanguageFont();
 // The bytes of an RCDATA resource of this program; empty when it has none.
 std::vector<uint8_t> ResourceData(const std::u16string& name);
 
-}  // namespace installer
+}  // namespace setup

@@ -176,7 +176,7 @@ int ShowMessageDialog(const std::u16string& title, const std::u16string& text, T
 
 // Writes the message to the log, then as a console line when started from a command shell, else
 // in a dialog; returns when the user has read it. The toolkit never ends the process: the caller
-// does (installer::FailStart, with its exit code).
+// does (setup::FailStart, with its exit code).
 void ReportFatalError(const std::u16string& message);
 
 // Title of ReportFatalError's dialog: the translation of "error" on page "DIALOGS" ("Error"

@@ -84,24 +84,24 @@ std::u16string OwnFolder() { return tvr::IncludeTrailingPathDelimiter(tvr::Extra
 void RelocateToTemp() {
   // Elevate first: an all-users uninstall restarts from its installed place before any copy is made.
   if (!AppInfo.RunsFromInstallFolder || AppInfo.RestartElevated) return;
-  installer::TTemporaryCopy copy;
+  setup::TTemporaryCopy copy;
   try {
-    copy = installer::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
+    copy = setup::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
   } catch (const std::exception& e) {
-    installer::FailStart(tvr::languages::Translate(u"tempcopy_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
-                         installer::TExitCode::CannotStart);
+    setup::FailStart(tvr::languages::Translate(u"tempcopy_text", u"DIALOGS") + u" " + tvr::Utf8ToUtf16(e.what()),
+                     setup::TExitCode::CannotStart);
   }
   // The window's uninstall is waited for as the silent one is: whoever started "Uninstall.exe"
   // (the system's uninstall list, a script) learns when it ended, and how.
-  installer::HandOverToTemporaryCopy(
-      copy.file, copy.folder, installer::THandOver::WaitForReport,
-      u"--" + std::u16string(installer::kInstalledInSwitch) + u" " + tvr::QuoteArgument(AppInfo.InstalledIn));
+  setup::HandOverToTemporaryCopy(
+      copy.file, copy.folder, setup::THandOver::WaitForReport,
+      u"--" + std::u16string(setup::kInstalledInSwitch) + u" " + tvr::QuoteArgument(AppInfo.InstalledIn));
 }
 
 void NoteWaitingProgram() {
-  if (!tvr::HasParameter(installer::kReportToSwitch)) return;
+  if (!tvr::HasParameter(setup::kReportToSwitch)) return;
   try {
-    g_waiting.id = static_cast<uint32_t>(tvr::StrToIntStrict(tvr::GetParameter(installer::kReportToSwitch)));
+    g_waiting.id = static_cast<uint32_t>(tvr::StrToIntStrict(tvr::GetParameter(setup::kReportToSwitch)));
   } catch (const std::exception&) {
     return;
   }
@@ -114,9 +114,9 @@ void NoteWaitingProgram() {
 
 void MoveWaitingProgramOutOf(const std::u16string& folder) {
   if (g_waiting.file.empty() || !g_waiting.folder.empty()) return;
-  if (!installer::SameInstallFolder(tvr::ExtractFileDir(g_waiting.file), folder, tvr::FoldPathCase)) return;
+  if (!setup::SameInstallFolder(tvr::ExtractFileDir(g_waiting.file), folder, tvr::FoldPathCase)) return;
   // Only a folder that is going to be removed: never out of one that is not ours.
-  if (!installer::WhyFolderRefused(folder).empty() || !installer::HoldsOurInstallation(folder)) return;
+  if (!setup::WhyFolderRefused(folder).empty() || !setup::HoldsOurInstallation(folder)) return;
   g_waiting.folder = folder;
   // Beside this copy (in its private folder when it has one); a running program's file can be
   // renamed only on its own volume: where that lies on another one, it goes beside the folder
@@ -129,14 +129,14 @@ void MoveWaitingProgramOutOf(const std::u16string& folder) {
     if (::MoveFileExW(tvr::W(g_waiting.file), tvr::W(target), 0)) {
       g_waiting.movedTo = target;
       if (target == beside) ::SetFileAttributesW(tvr::W(target), FILE_ATTRIBUTE_HIDDEN);
-      installer::Log(u"Moved the waiting " + g_waiting.file + u" to " + target);
+      setup::Log(u"Moved the waiting " + g_waiting.file + u" to " + target);
       return;
     }
     error = ::GetLastError();
     if (error != ERROR_NOT_SAME_DEVICE) break;
   }
-  installer::Log(u"The waiting " + g_waiting.file + u" stays until it has ended: " +
-                 tvr::Utf8ToUtf16(tvr::SystemErrorText(error)));
+  setup::Log(u"The waiting " + g_waiting.file + u" stays until it has ended: " +
+             tvr::Utf8ToUtf16(tvr::SystemErrorText(error)));
 }
 
 namespace {
@@ -149,41 +149,39 @@ void FinishHandOver(int code) {
   bool keep = code != 0 && !g_waiting.folder.empty() && tvr::DirectoryExists(g_waiting.folder);
   if (keep && !g_waiting.movedTo.empty()) {
     if (::MoveFileExW(tvr::W(g_waiting.movedTo), tvr::W(g_waiting.file), 0)) {
-      installer::Log(u"Put back " + g_waiting.file);
+      setup::Log(u"Put back " + g_waiting.file);
     } else {
-      installer::Log(u"Cannot put back " + g_waiting.file + u": " +
-                     tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+      setup::Log(u"Cannot put back " + g_waiting.file + u": " +
+                 tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
       keep = false;
     }
   }
   const std::u16string& stays = UninstallOutcome.emptyFolderStays;
-  if (!installer::ReportToWaitingProgram(g_waiting.id, code, stays.empty() ? u"" : EmptyFolderStaysLine(stays))) {
-    installer::Log(u"The waiting program takes no report; it sees this program's exit code.");
+  if (!setup::ReportToWaitingProgram(g_waiting.id, code, stays.empty() ? u"" : EmptyFolderStaysLine(stays))) {
+    setup::Log(u"The waiting program takes no report; it sees this program's exit code.");
   }
   if (keep || g_waiting.folder.empty() || !g_waiting.process) return;
   if (::WaitForSingleObject(g_waiting.process.get(), 10000) != WAIT_OBJECT_0) {
-    installer::Log(u"The waiting program has not ended; its file stays: " + g_waiting.file);
+    setup::Log(u"The waiting program has not ended; its file stays: " + g_waiting.file);
     return;
   }
   const std::u16string file = g_waiting.movedTo.empty() ? g_waiting.file : g_waiting.movedTo;
   if (!::DeleteFileW(tvr::W(file))) {
-    installer::Log(u"Cannot delete " + file + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
+    setup::Log(u"Cannot delete " + file + u": " + tvr::Utf8ToUtf16(tvr::SystemErrorText(::GetLastError())));
   } else if (!g_waiting.movedTo.empty() &&
              tvr::ExtractFileDir(file) == tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(g_waiting.folder))) {
     // It sat beside the folder, in the publisher's folder perhaps, which step 4 left for it.
     RemoveEmptySharedFolders();
   }
-  if (g_waiting.movedTo.empty() && installer::HoldsOurInstallation(g_waiting.folder)) {
-    installer::RemoveInstallation(g_waiting.folder);
+  if (g_waiting.movedTo.empty() && setup::HoldsOurInstallation(g_waiting.folder)) {
+    setup::RemoveInstallation(g_waiting.folder);
   }
 }
 
 // Whether this process is a temporary copy that nobody waits for to its end: the program that
 // started it had the report (or waits for nothing), so the prompt above that program can end.
 // A process that a prompt waits for would wait for itself.
-bool OutlivesWhatStartedIt() {
-  return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(installer::kSilentSwitch));
-}
+bool OutlivesWhatStartedIt() { return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(setup::kSilentSwitch)); }
 
 // The emptied install folder that another program kept (a command prompt open in it): removed
 // as soon as that program lets it go, for a bounded time; then the publisher's folder it kept.
@@ -193,13 +191,13 @@ void RemoveHeldInstallFolder() {
   const ULONGLONG until = ::GetTickCount64() + kHeldFolderWaitMs;
   while (tvr::DirectoryExists(folder) && !tvr::RemoveEmptyFolder(folder)) {
     if (::GetTickCount64() >= until) {
-      installer::Log(u"The empty install folder stays, still in use after " +
-                     tvr::IntToText(static_cast<long long>(kHeldFolderWaitMs / 1000)) + u" s: " + folder);
+      setup::Log(u"The empty install folder stays, still in use after " +
+                 tvr::IntToText(static_cast<long long>(kHeldFolderWaitMs / 1000)) + u" s: " + folder);
       return;
     }
     ::Sleep(250);
   }
-  installer::Log(u"Removed the empty install folder " + folder);  // or found it gone
+  setup::Log(u"Removed the empty install folder " + folder);  // or found it gone
   UninstallOutcome.emptyFolderStays.clear();
   RemoveEmptySharedFolders();
 }
@@ -216,8 +214,8 @@ int PrepareExit(HWND window, bool shown) {
   }
   if (AutoDelete) {
     // A private folder of its own goes with it.
-    installer::StartSelfDelete(tvr::OwnExecutablePath(),
-                               installer::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
+    setup::StartSelfDelete(tvr::OwnExecutablePath(),
+                           setup::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
   }
   return UninstallExitCode();
 }
@@ -225,14 +223,14 @@ int PrepareExit(HWND window, bool shown) {
 }  // namespace
 
 void ExitUninstaller() {
-  const HWND window = static_cast<HWND>(installer::RunWindow());
+  const HWND window = static_cast<HWND>(setup::RunWindow());
   const bool shown = window != nullptr && ::IsWindowVisible(window);
   const int code = PrepareExit(window, shown);
   if (shown) ::PostMessageW(window, WM_CLOSE, 0, 0);
-  installer::EndRun(code);
+  setup::EndRun(code);
 }
 
-void ExitWithoutWindow() { throw installer::TRunEnd(PrepareExit(nullptr, false)); }
+void ExitWithoutWindow() { throw setup::TRunEnd(PrepareExit(nullptr, false)); }
 
 void ExitIfAutoClose() {
   if (CloseAfterFinish) ExitUninstaller();

@@ -38,14 +38,14 @@
 namespace uninstaller {
 namespace {
 
-namespace config = installer::config;
+namespace config = setup::config;
 using tvr::languages::Translate;
 
 void ChooseLanguage() {
   try {
     tvr::languages::InitializeLanguage();
   } catch (const std::exception& e) {
-    installer::FailStart(tvr::Utf8ToUtf16(e.what()), installer::TExitCode::CannotStart);
+    setup::FailStart(tvr::Utf8ToUtf16(e.what()), setup::TExitCode::CannotStart);
   }
 }
 
@@ -53,55 +53,55 @@ void ChooseLanguage() {
 // otherwise named, and then nothing is removed. False when it still runs.
 bool ApplicationClosed() {
   const std::vector<std::u16string> names(config::AppProcessNames.begin(), config::AppProcessNames.end());
-  if (tvr::HasParameter(installer::kCloseApplicationsSwitch)) return installer::CloseRunningApplication(names);
-  const std::u16string running = installer::RunningApplicationText(names);
+  if (tvr::HasParameter(setup::kCloseApplicationsSwitch)) return setup::CloseRunningApplication(names);
+  const std::u16string running = setup::RunningApplicationText(names);
   if (running.empty()) return true;
   ConsoleLog(u"(!) The application is running: " + running);
   return false;
 }
 
-installer::TPreviousInstall Record(installer::TInstallSupport hive) {
-  return installer::ReadPreviousInstall(config::ProgramName, hive);
+setup::TPreviousInstall Record(setup::TInstallSupport hive) {
+  return setup::ReadPreviousInstall(config::ProgramName, hive);
 }
 
-TRecordSeen Seen(const installer::TPreviousInstall& record) { return {record.Exists, record.InstallPath}; }
+TRecordSeen Seen(const setup::TPreviousInstall& record) { return {record.Exists, record.InstallPath}; }
 
 // Where this run came from (the switches a hand-over gives first), both records, the rights and
 // the folders of the user's.
 TRecordQuestion RecordQuestion() {
   TRecordQuestion q;
-  q.allUsers = Seen(Record(installer::TInstallSupport::AllUser));
-  q.perUser = Seen(Record(installer::TInstallSupport::ThisUser));
+  q.allUsers = Seen(Record(setup::TInstallSupport::AllUser));
+  q.perUser = Seen(Record(setup::TInstallSupport::ThisUser));
   q.isAdmin = IsAdmin;
   q.userFolders = tvr::UserFolders();
   q.foldCase = tvr::FoldPathCase;
   const std::u16string ownFolder = tvr::ExtractFileDir(tvr::OwnExecutablePath());
-  if (tvr::HasParameter(installer::kRecordSwitch)) {
-    const std::u16string hive = tvr::GetParameter(installer::kRecordSwitch);
+  if (tvr::HasParameter(setup::kRecordSwitch)) {
+    const std::u16string hive = tvr::GetParameter(setup::kRecordSwitch);
     q.origin = TOrigin::HandOver;
-    q.hive = hive == u"allusers" ? installer::TInstallSupport::AllUser
-             : hive == u"user"   ? installer::TInstallSupport::ThisUser
-                                 : installer::TInstallSupport::Both;
-  } else if (tvr::HasParameter(installer::kInstalledInSwitch)) {
+    q.hive = hive == u"allusers" ? setup::TInstallSupport::AllUser
+             : hive == u"user"   ? setup::TInstallSupport::ThisUser
+                                 : setup::TInstallSupport::Both;
+  } else if (tvr::HasParameter(setup::kInstalledInSwitch)) {
     q.origin = TOrigin::Copy;
-    q.installedIn = tvr::GetParameter(installer::kInstalledInSwitch);
-  } else if (installer::HoldsOurInstallation(ownFolder)) {
+    q.installedIn = tvr::GetParameter(setup::kInstalledInSwitch);
+  } else if (setup::HoldsOurInstallation(ownFolder)) {
     q.origin = TOrigin::Installed;
     q.installedIn = ownFolder;
   }
   AppInfo.InstalledIn = q.installedIn;
   AppInfo.RunsFromInstallFolder =
-      !q.installedIn.empty() && installer::SameInstallFolder(ownFolder, q.installedIn, tvr::FoldPathCase);
+      !q.installedIn.empty() && setup::SameInstallFolder(ownFolder, q.installedIn, tvr::FoldPathCase);
   return q;
 }
 
 [[noreturn]] void RunSilent() {
   ConsoleLog(u"(!) Uninstall type: silent");
-  installer::Log(AppInfo.RemoveProgramData ? u"The data folder is removed" : u"The data folder is kept");
+  setup::Log(AppInfo.RemoveProgramData ? u"The data folder is removed" : u"The data folder is kept");
   if (ApplicationClosed()) {
     for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
   } else {
-    UninstallError = installer::errors::kDeleteFiles;  // nothing removed; the record stays for another try
+    UninstallError = setup::errors::kDeleteFiles;  // nothing removed; the record stays for another try
   }
   if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
   ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
@@ -111,17 +111,17 @@ TRecordQuestion RecordQuestion() {
 
 }  // namespace
 
-void ConsoleLog(const std::u16string& text) { installer::ConsoleLog(text); }
+void ConsoleLog(const std::u16string& text) { setup::ConsoleLog(text); }
 
 int RunUninstaller() {
-  installer::OpenRunLog(u"TavsUninstaller");
+  setup::OpenRunLog(u"TavsUninstaller");
   // Once the log's path is resolved against it: started from a command prompt in the install
   // folder, this process would otherwise hold the very folder it removes.
   tvr::LeaveCurrentFolder();
   // Unit initialisation: the user-interface language.
   ChooseLanguage();
-  installer::LogLanguage();
-  installer::SelectLanguageFont();
+  setup::LogLanguage();
+  setup::SelectLanguageFont();
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };
@@ -130,32 +130,32 @@ int RunUninstaller() {
   NoteWaitingProgram();
   RelocateToTemp();
   HandleCommandLine();
-  installer::LoadIconFont();
+  setup::LoadIconFont();
   return RunUninstallWindow();
 }
 
 void LoadAppInfo() {
   const TRecordChoice choice = ChooseRecord(RecordQuestion());
   if (!choice.found) {
-    installer::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), installer::TExitCode::NothingInstalled);
+    setup::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), setup::TExitCode::NothingInstalled);
   }
   // In the one spelling the installer records ("C:/x" and "\\?\C:\x" are "C:\x\"); a location
   // that names no folder stays as it is, and the steps refuse it.
-  const installer::TInstallPath normal = installer::NormalizeInstallPath(choice.location);
+  const setup::TInstallPath normal = setup::NormalizeInstallPath(choice.location);
   AppInfo.InstallPath = normal.ok() ? normal.path : choice.location;
   AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
-  AppInfo.UserInstall = choice.hive == installer::TInstallSupport::ThisUser;
+  AppInfo.UserInstall = choice.hive == setup::TInstallSupport::ThisUser;
   AppInfo.RemoveProgramData = true;
   AppInfo.RestartElevated = choice.restartElevated;
   AppInfo.Refusal = choice.refusal;
-  installer::Log(std::u16string(AppInfo.UserInstall ? u"Installation for this user" : u"Installation for all users") +
-                 u" in \"" + AppInfo.InstallPath + u"\", data folder \"" + AppInfo.AppDataPath + u"\"");
-  if (!AppInfo.Refusal.empty()) installer::Log(u"The uninstall record is not used: " + AppInfo.Refusal);
+  setup::Log(std::u16string(AppInfo.UserInstall ? u"Installation for this user" : u"Installation for all users") +
+             u" in \"" + AppInfo.InstallPath + u"\", data folder \"" + AppInfo.AppDataPath + u"\"");
+  if (!AppInfo.Refusal.empty()) setup::Log(u"The uninstall record is not used: " + AppInfo.Refusal);
 }
 
 void HandleCommandLine() {
-  installer::NoteConsoleCalled();
-  if (tvr::HasParameter(installer::kHelpSwitch)) installer::ShowHelpText(HelpText);
+  setup::NoteConsoleCalled();
+  if (tvr::HasParameter(setup::kHelpSwitch)) setup::ShowHelpText(HelpText);
   ConsoleLog(u"");
   const UninstallMode mode = ApplyUninstallSwitches();
   RestartElevatedIfNeeded();
@@ -174,7 +174,7 @@ void RestartElevatedIfNeeded() {
   // From its installed place, which only administrators can change (the record says so): the
   // elevated process makes the temporary copy itself.
   ConsoleLog(u"(!) Restarting as administrator");
-  installer::RestartInstaller(installer::SwitchArgument(installer::kAllUserSwitch), true);
+  setup::RestartInstaller(setup::SwitchArgument(setup::kAllUserSwitch), true);
 }
 
 }  // namespace uninstaller

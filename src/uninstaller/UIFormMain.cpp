@@ -25,7 +25,7 @@ int StepIndex = 0;
 namespace {
 
 using namespace vexa;
-namespace config = installer::config;
+namespace config = setup::config;
 
 std::u16string Mainui(std::u16string_view key) { return tvr::languages::Translate(key, u"mainui"); }
 
@@ -38,7 +38,7 @@ bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
 
 }  // namespace
 
-TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameButtons{false, false}) {
+TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", setup::TFrameButtons{false, false}) {
   BuildPages();
   OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
   // The new process gets "--language <code> --force" and this one's switches ("--auto-delete"
@@ -46,9 +46,9 @@ TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", installer::TFrameBu
   // An unticked data box is kept through the restart.
   OnLanguageChosen = [this](const std::u16string& code) {
     const bool keepData = Option_RemoveProgramData->Visible() && !Option_RemoveProgramData->Checked();
-    installer::RestartInstaller(installer::SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + code +
-                                    (keepData ? u" " + installer::SwitchArgument(kKeepAppDataSwitch) : u""),
-                                false);
+    setup::RestartInstaller(setup::SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + code +
+                                (keepData ? u" " + setup::SwitchArgument(kKeepAppDataSwitch) : u""),
+                            false);
   };
   Navigation_Next->Image.SelectSegoe(u"\uE101");
   // Wider than the installer's: with its icon, "Uninstall" must fit in every language.
@@ -64,11 +64,11 @@ TFormMain::~TFormMain() { StopTimer(kUninstallTick); }
 void TFormMain::BuildPages() {
   BuildWelcomePage(AddPage(PageWelcome, u"Page_Welcome"));
 
-  const installer::TProcessesPage processes = AddProcessesPage(PageProcesses, AppProcessNames);
+  const setup::TProcessesPage processes = AddProcessesPage(PageProcesses, AppProcessNames);
   Process_Names = processes.names;
   Navigation_Terminate = processes.terminate;
 
-  const installer::TProgressPage progress =
+  const setup::TProgressPage progress =
       AddProgressPage(PageUninstall, u"Page_Uninstall", u"\uE107", kUninstallStepCount);
   FXTextBox2 = progress.status;
   Uninstall_Progress = progress.bar;
@@ -82,7 +82,7 @@ void TFormMain::BuildPages() {
   ctrl_text_kept->WordWrap = true;
   ctrl_text_kept->SetBounds(50, 150, 458, 110);
 
-  const installer::TErrorPage error = AddErrorPage(PageError);
+  const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
   ctrl_text_left = new FXTextBox(p, u"");
@@ -111,10 +111,10 @@ void TFormMain::BuildWelcomePage(FXLayout* p) {
 void TFormMain::FormCreate() {
   TranslateForm();
   // The product's one name in captions, headings and questions, as in the installer.
-  SetCaption(installer::FormatOne(Mainui(u"caption"), config::CompleteName));
-  Program_title->SetText(installer::FormatOne(Program_title->Text(), config::CompleteName));
+  SetCaption(setup::FormatOne(Mainui(u"caption"), config::CompleteName));
+  Program_title->SetText(setup::FormatOne(Program_title->Text(), config::CompleteName));
 
-  const std::vector<uint8_t> logo = installer::ResourceData(u"applogo");
+  const std::vector<uint8_t> logo = setup::ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
   Installer_Logo->AccessibleName = std::u16string(config::CompleteName);
 
@@ -177,7 +177,7 @@ uint8_t TFormMain::NextPage(uint8_t page) {
 }
 
 void TFormMain::NavClicker(FXControl* sender) {
-  if (sender->Tag == installer::kNextTag) ShowPage(NextPage(CurrentPage));
+  if (sender->Tag == setup::kNextTag) ShowPage(NextPage(CurrentPage));
 }
 
 void TFormMain::UninstallTickTimer() {
@@ -218,12 +218,12 @@ void TFormMain::FormCloseQuery(bool& canClose) {
 
 int RunUninstallWindow() {
   TFormMain form;
-  installer::SetRunWindow(form.Handle());
+  setup::SetRunWindow(form.Handle());
   form.CenterOnScreen();
   form.FormCreate();
   form.Show();
   const int code = RunMessageLoop();
-  installer::SetRunWindow(nullptr);
+  setup::SetRunWindow(nullptr);
   return code;
 }
 

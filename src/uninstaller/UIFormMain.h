@@ -15,7 +15,7 @@ namespace uninstaller {
 extern uint8_t CurrentPage;
 extern int StepIndex;
 
-class TFormMain : public installer::TWizardFrame {
+class TFormMain : public setup::TWizardFrame {
  public:
   TFormMain();
   ~TFormMain() override;

@@ -36,14 +36,14 @@ class WindowsUninstallActions final : public TUninstallActions {
   std::u16string UserShellFolder(int index) override { return tvr::GetUserShellFolder(index); }
   std::u16string CommonShellFolder(int index) override { return tvr::GetCommonShellFolder(index); }
   void DeleteShortcutIn(const std::u16string& folder) override {
-    installer::LogFailure([&] { uninstaller::DeleteShortcutIn(folder); });
+    setup::LogFailure([&] { uninstaller::DeleteShortcutIn(folder); });
   }
 
   void UnregisterAppModel(bool perUser) override {
-    installer::LogFailure([&] {
+    setup::LogFailure([&] {
       tvr::TAppRegistration registration;
-      registration.SetAppUserModelID(std::u16string(installer::config::ModelID));
-      registration.SetAppName(std::u16string(installer::config::ProgramName));
+      registration.SetAppUserModelID(std::u16string(setup::config::ModelID));
+      registration.SetAppName(std::u16string(setup::config::ProgramName));
       if (perUser) {
         registration.UnRegisterApp(false);
       } else {
@@ -52,23 +52,23 @@ class WindowsUninstallActions final : public TUninstallActions {
     });
   }
 
-  installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) override {
-    if (const std::u16string why = installer::WhyFolderRefused(folder); !why.empty()) {
-      return {installer::TFolderHolds::SomethingElse, u"it is " + why};
+  setup::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) override {
+    if (const std::u16string why = setup::WhyFolderRefused(folder); !why.empty()) {
+      return {setup::TFolderHolds::SomethingElse, u"it is " + why};
     }
-    return installer::CheckInstallFolder(folder, RecordKind());
+    return setup::CheckInstallFolder(folder, RecordKind());
   }
 
-  std::optional<installer::TInstallManifest> ReadManifest(const std::u16string& folder) override {
-    return installer::ReadInstallManifest(folder, RecordKind());
+  std::optional<setup::TInstallManifest> ReadManifest(const std::u16string& folder) override {
+    return setup::ReadInstallManifest(folder, RecordKind());
   }
 
   bool DirectoryExists(const std::u16string& folder) override { return tvr::DirectoryExists(folder); }
 
   TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
     const auto remove = [&] {
-      return installation ? installer::RemoveInstallation(folder, folder, RecordKind())
-                          : tvr::RemoveFolderTree(folder, installer::RefusedFolders());
+      return installation ? setup::RemoveInstallation(folder, folder, RecordKind())
+                          : tvr::RemoveFolderTree(folder, setup::RefusedFolders());
     };
     if (installation) MoveWaitingProgramOutOf(folder);
     tvr::TRemovalResult result = remove();
@@ -82,32 +82,32 @@ class WindowsUninstallActions final : public TUninstallActions {
     }
     result.removedFiles = removed;
     if (result.refused) return {TTreeRemoval::Refused, {}, result.reason};
-    installer::Log(u"Removed " + tvr::IntToText(static_cast<long long>(result.removedFiles)) + u" files of " + folder +
-                   u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())) + u"; kept: " +
-                   tvr::IntToText(static_cast<long long>(result.kept.size())));
-    for (const std::u16string& left : result.failed) installer::Log(u"Left in place: " + left);
+    setup::Log(u"Removed " + tvr::IntToText(static_cast<long long>(result.removedFiles)) + u" files of " + folder +
+               u"; left: " + tvr::IntToText(static_cast<long long>(result.failed.size())) + u"; kept: " +
+               tvr::IntToText(static_cast<long long>(result.kept.size())));
+    for (const std::u16string& left : result.failed) setup::Log(u"Left in place: " + left);
     if (!result.failed.empty()) return {TTreeRemoval::PartlyRemoved, result.failed.front(), {}, result.kept};
     return {TTreeRemoval::Removed, {}, {}, result.kept, result.heldEmpty};
   }
 
   void RemoveFolderIfEmpty(const std::u16string& folder) override {
-    const installer::TInstallPath normal = installer::NormalizeInstallPath(folder);
+    const setup::TInstallPath normal = setup::NormalizeInstallPath(folder);
     // A known folder stays, empty or not, though the installation made it (Wine makes
     // "...\Programs" for an install root straight in it), also where the system names none.
     if (!normal.ok() || !tvr::WhyFolderRemovalRefused(normal.path).empty()) return;
     tvr::RemoveEmptyFolder(normal.path);
   }
 
-  void Log(const std::u16string& line) override { installer::ConsoleLog(line); }
+  void Log(const std::u16string& line) override { setup::ConsoleLog(line); }
 
   void RemoveUninstallRecord(bool perUser) override {
-    installer::LogFailure([&] { installer::RemoveUninstallRecord(perUser); });
+    setup::LogFailure([&] { setup::RemoveUninstallRecord(perUser); });
   }
 
  private:
   // The installation's manifest must be of the record's kind.
-  static installer::TInstallSupport RecordKind() {
-    return AppInfo.UserInstall ? installer::TInstallSupport::ThisUser : installer::TInstallSupport::AllUser;
+  static setup::TInstallSupport RecordKind() {
+    return AppInfo.UserInstall ? setup::TInstallSupport::ThisUser : setup::TInstallSupport::AllUser;
   }
 };
 
@@ -116,13 +116,13 @@ class WindowsUninstallActions final : public TUninstallActions {
 void DoUninstallStep(int step) {
   static constexpr const char16_t* kNames[] = {u"Prepare", u"Delete files", u"Remove config", u"Finishing up"};
   const bool named = step >= 1 && step <= 4;
-  if (named) installer::Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u") started");
+  if (named) setup::Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u") started");
   const std::u16string before = UninstallError;
   WindowsUninstallActions actions;
   RunUninstallStep(step, actions);
   if (!named) return;
-  installer::Log(u"Step " + tvr::IntToText(step) +
-                 (UninstallError != before ? u" failed: " + UninstallError : std::u16string(u" done")));
+  setup::Log(u"Step " + tvr::IntToText(step) +
+             (UninstallError != before ? u" failed: " + UninstallError : std::u16string(u" done")));
 }
 
 void RemoveEmptySharedFolders() {
@@ -131,10 +131,11 @@ void RemoveEmptySharedFolders() {
 }
 
 void DeleteShortcutIn(const std::u16string& folder) {
-  const std::u16string link = tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(installer::config::ProgramName) + u".lnk";
+  const std::u16string link =
+      tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(setup::config::ProgramName) + u".lnk";
   if (!tvr::DeleteFileSafely(link)) tvr::ThrowLastError("Cannot delete " + tvr::Utf16ToUtf8(link));
 }
 
-void RemoveUninstallRecord() { installer::RemoveUninstallRecord(AppInfo.UserInstall); }
+void RemoveUninstallRecord() { setup::RemoveUninstallRecord(AppInfo.UserInstall); }
 
 }  // namespace uninstaller

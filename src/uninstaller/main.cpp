@@ -11,5 +11,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // runs from the install folder and from the temporary folder, both writable by the user.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  return installer::RunToEnd(uninstaller::RunUninstaller, installer::SayStartFailure);
+  return setup::RunToEnd(uninstaller::RunUninstaller, setup::SayStartFailure);
 }

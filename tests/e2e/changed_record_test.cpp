@@ -77,11 +77,11 @@ TEST_F(ChangedRecord, NothingOfTheUsersGoesAndTheRecordStays) {
   WriteFileBytes(copied + L"\\Uninstall.exe", ReadFileBytes(ours + L"Uninstall.exe"));
   // Our manifest with another product's name, sealed as the installer seals it.
   {
-    auto other = installer::ParseManifest(manifest);
+    auto other = setup::ParseManifest(manifest);
     ASSERT_TRUE(other);
     other->product = u"com.tavrinsoft.otherapp";
     other->folder = tvr::FromW(otherProduct + L"\\");
-    WriteFileBytes(otherProduct + L"\\TavsInstall.manifest", installer::FormatManifest(*other));
+    WriteFileBytes(otherProduct + L"\\TavsInstall.manifest", setup::FormatManifest(*other));
   }
 
   const RecordCase cases[] = {

@@ -28,7 +28,7 @@ std::vector<std::pair<std::wstring, std::string>> Snapshot(const std::wstring& f
   std::vector<std::pair<std::wstring, std::string>> files;
   for (const std::wstring& name : ListFilesRecursive(folder)) {
     const std::string bytes = ReadFileBytes(folder + L"\\" + name);
-    files.emplace_back(name, std::to_string(bytes.size()) + " bytes, CRC " + std::to_string(installer::Crc32Of(bytes)));
+    files.emplace_back(name, std::to_string(bytes.size()) + " bytes, CRC " + std::to_string(setup::Crc32Of(bytes)));
   }
   return files;
 }
@@ -41,18 +41,18 @@ bool LineContains(const std::vector<std::wstring>& lines, const std::wstring& st
 
 // A manifest of ours for folder (with its "\"), of that kind, listing the files given, which
 // lie there; sealed as the installer seals it.
-std::string ForgedManifest(const std::wstring& folder, installer::TInstallSupport kind,
+std::string ForgedManifest(const std::wstring& folder, setup::TInstallSupport kind,
                            const std::vector<std::wstring>& listed) {
-  installer::TInstallManifest manifest;
-  manifest.product = installer::ProductIdentity();
+  setup::TInstallManifest manifest;
+  manifest.product = setup::ProductIdentity();
   manifest.version = u"1.0.4.0";
   manifest.kind = kind;
   manifest.folder = tvr::FromW(folder);
   for (const std::wstring& name : listed) {
     const std::string bytes = ReadFileBytes(folder + name);
-    manifest.files.push_back({tvr::FromW(name), bytes.size(), installer::Crc32Of(bytes)});
+    manifest.files.push_back({tvr::FromW(name), bytes.size(), setup::Crc32Of(bytes)});
   }
-  return installer::FormatManifest(manifest);
+  return setup::FormatManifest(manifest);
 }
 
 class AdministratorRights : public ::testing::Test {
@@ -117,7 +117,7 @@ TEST_F(AdministratorRights, APerUserRecordDoesNotShadowTheAllUsersOne) {
   WriteFileBytes(projects + L"Uninstall.exe", ReadFileBytes(dir + L"Uninstall.exe"));
   WriteFileBytes(projects + L"PelinorDesktop.exe", ReadFileBytes(dir + L"PelinorDesktop.exe"));
   WriteFileBytes(projects + L"TavsInstall.manifest",
-                 ForgedManifest(projects, installer::TInstallSupport::ThisUser,
+                 ForgedManifest(projects, setup::TInstallSupport::ThisUser,
                                 {L"report.doc", L"Uninstall.exe", L"PelinorDesktop.exe"}));
   const auto before = Snapshot(projects);
   install::WriteRecord(HKEY_CURRENT_USER, projects, L"1.0.4.0");
@@ -141,7 +141,7 @@ TEST_F(AdministratorRights, AForgedManifestOwnsOnlyWhatItLists) {
   WriteFileBytes(folder + L"mine.txt", "mine");
   WriteFileBytes(folder + L"sub\\deep.txt", "deep");
   WriteFileBytes(folder + L"TavsInstall.manifest",
-                 ForgedManifest(folder, installer::TInstallSupport::ThisUser, {L"listed.txt"}));
+                 ForgedManifest(folder, setup::TInstallSupport::ThisUser, {L"listed.txt"}));
   install::WriteRecord(HKEY_CURRENT_USER, folder, L"1.0.4.0");
 
   const RunResult r = RunThroughCmd(UninstallerExe(), L"--silent");

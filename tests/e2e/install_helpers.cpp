@@ -87,10 +87,10 @@ uint64_t FolderSize(const std::wstring& folder) {
   return total;
 }
 
-std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir) {
+std::optional<setup::TInstallManifest> ReadManifest(const std::wstring& dir) {
   const std::wstring file = dir + (dir.back() == L'\\' ? L"" : L"\\") + L"TavsInstall.manifest";
   if (!FileExists(file)) return std::nullopt;
-  return installer::ParseManifest(ReadFileBytes(file));
+  return setup::ParseManifest(ReadFileBytes(file));
 }
 
 void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::vector<std::wstring>& unlisted) {
@@ -98,10 +98,10 @@ void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::
   ASSERT_TRUE(manifest) << "no readable manifest in " << tvr::Utf16ToUtf8(tvr::FromW(dir));
   EXPECT_EQ(manifest->product, u"com.tavrinsoft.pelinordesktop");
   EXPECT_EQ(manifest->version, u"1.0.4.0");
-  EXPECT_EQ(manifest->kind, allUsers ? installer::TInstallSupport::AllUser : installer::TInstallSupport::ThisUser);
+  EXPECT_EQ(manifest->kind, allUsers ? setup::TInstallSupport::AllUser : setup::TInstallSupport::ThisUser);
   EXPECT_EQ(manifest->folder, tvr::FromW(dir));
   std::set<std::wstring> listed;
-  for (const installer::TManifestFile& f : manifest->files) {
+  for (const setup::TManifestFile& f : manifest->files) {
     const std::wstring name = Wide(f.path);
     listed.insert(name);
     const std::string bytes = ReadFileBytes(dir + name);

@@ -39,7 +39,7 @@ uint64_t FolderSize(const std::wstring& folder);
 
 // The install manifest at the root of dir, read by the programs' own reader; nothing when it is
 // missing or damaged.
-std::optional<installer::TInstallManifest> ReadManifest(const std::wstring& dir);
+std::optional<setup::TInstallManifest> ReadManifest(const std::wstring& dir);
 // Checks that the manifest in dir was made for dir and lists exactly the files on disk below it
 // (itself and the unlisted ones excepted), each with its real size and CRC-32.
 void ExpectManifestDescribes(const std::wstring& dir, bool allUsers, const std::vector<std::wstring>& unlisted = {});

@@ -19,12 +19,12 @@ inline void UseEmptySystem() {
   sources.shellFolders = [](bool) { return std::vector<std::pair<std::u16string, std::u16string>>{}; };
   tvr::SetPathSources(sources);
   installer::AppInfo = {};
-  installer::SetInstallDirectoryRef(&installer::AppInfo.InstallPath);
+  setup::SetInstallDirectoryRef(&installer::AppInfo.InstallPath);
 }
 
 inline void RestoreSystem() {
   tvr::ResetPathSources();
-  installer::SetInstallDirectoryRef(nullptr);
+  setup::SetInstallDirectoryRef(nullptr);
   installer::AppInfo = {};
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using installer::CheckInstallFolder;
-using installer::TFolderHolds;
+using setup::CheckInstallFolder;
+using setup::TFolderHolds;
 using systest::Exists;
 using systest::WriteFileText;
 
@@ -31,15 +31,15 @@ class InstallFolderTest : public ::testing::Test {
 
   // The manifest of an installation made for `madeFor`, written into folder.
   static void WriteManifestIn(const std::u16string& folder, const std::u16string& madeFor,
-                              std::vector<installer::TManifestFile> files = {{u"PelinorDesktop.exe", 4, 0}},
+                              std::vector<setup::TManifestFile> files = {{u"PelinorDesktop.exe", 4, 0}},
                               std::vector<std::u16string> folders = {}) {
-    installer::TInstallManifest manifest;
-    manifest.product = installer::ProductIdentity();
+    setup::TInstallManifest manifest;
+    manifest.product = setup::ProductIdentity();
     manifest.version = u"1.0.4.0";
-    manifest.folder = installer::NormalizeInstallPath(madeFor).path;
+    manifest.folder = setup::NormalizeInstallPath(madeFor).path;
     manifest.files = std::move(files);
     manifest.folders = std::move(folders);
-    installer::WriteInstallManifest(folder, manifest);
+    setup::WriteInstallManifest(folder, manifest);
   }
 
   std::u16string base_, folder_;
@@ -100,8 +100,8 @@ TEST_F(InstallFolderTest, JudgesWhatRealFoldersHold) {
   for (const char16_t* publisher : {u"%LOCALAPPDATA%\\Tavrin Software", u"%APPDATA%\\Tavrin Software",
                                     u"%ProgramFiles%\\Tavrin Software"}) {
     const std::u16string folder = tvr::ExpandEnvironmentNames(publisher, true);
-    EXPECT_FALSE(installer::WhyFolderRefused(folder).empty()) << U8(folder);
-    EXPECT_TRUE(installer::WhyFolderRefused(folder + u"\\Pelinor Desktop").empty()) << U8(folder);
+    EXPECT_FALSE(setup::WhyFolderRefused(folder).empty()) << U8(folder);
+    EXPECT_TRUE(setup::WhyFolderRefused(folder + u"\\Pelinor Desktop").empty()) << U8(folder);
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(InstallFolderTest, RemovingAnInstallationDeletesWhatItsManifestListsAndTh
   tvr::UniqueFileHandle held(
       ::CreateFileW(W(folder_ + u"\\PelinorDesktop.exe"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
-  tvr::TRemovalResult result = installer::RemoveInstallation(folder_);
+  tvr::TRemovalResult result = setup::RemoveInstallation(folder_);
   EXPECT_FALSE(result.Succeeded());
   ASSERT_EQ(result.failed.size(), 1u);
   EXPECT_EQ(result.failed.front(), folder_ + u"\\PelinorDesktop.exe");
@@ -128,7 +128,7 @@ TEST_F(InstallFolderTest, RemovingAnInstallationDeletesWhatItsManifestListsAndTh
   EXPECT_FALSE(Exists(folder_ + u"\\plugins")) << "a dir line's folder, empty";
   EXPECT_EQ(CheckInstallFolder(folder_).holds, TFolderHolds::OurInstallation);
   held.reset();
-  result = installer::RemoveInstallation(folder_);
+  result = setup::RemoveInstallation(folder_);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.kept, std::vector<std::u16string>{folder_ + u"\\cache"});
   EXPECT_EQ(systest::ReadFileText(folder_ + u"\\cache\\made-by-the-app.bin"), "c");
@@ -140,7 +140,7 @@ TEST_F(InstallFolderTest, RemovingAnInstallationDeletesWhatItsManifestListsAndTh
   // Everything listed: the folder goes with its manifest.
   ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
   WriteManifestIn(folder_, folder_);
-  EXPECT_TRUE(installer::RemoveInstallation(folder_).Succeeded());
+  EXPECT_TRUE(setup::RemoveInstallation(folder_).Succeeded());
   EXPECT_FALSE(Exists(folder_));
 }
 
@@ -149,7 +149,7 @@ TEST_F(InstallFolderTest, AnInstallationFromBeforeManifestsLosesOnlyTheTwoFilesI
   ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
   ASSERT_TRUE(WriteFileText(folder_ + u"\\Uninstall.exe", "u"));
   ASSERT_TRUE(WriteFileText(folder_ + u"\\README.txt", "r"));
-  const tvr::TRemovalResult result = installer::RemoveInstallation(folder_);
+  const tvr::TRemovalResult result = setup::RemoveInstallation(folder_);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.removedFiles, 2u);
   EXPECT_EQ(result.kept, std::vector<std::u16string>{folder_ + u"\\README.txt"});
@@ -160,13 +160,12 @@ TEST_F(InstallFolderTest, AnInstallationFromBeforeManifestsLosesOnlyTheTwoFilesI
 TEST_F(InstallFolderTest, AManifestOfTheOtherKindIsNotRemoved) {
   ASSERT_TRUE(WriteFileText(folder_ + u"\\PelinorDesktop.exe", "p"));
   WriteManifestIn(folder_, folder_);  // a per-user manifest
-  const tvr::TRemovalResult result =
-      installer::RemoveInstallation(folder_, folder_, installer::TInstallSupport::AllUser);
+  const tvr::TRemovalResult result = setup::RemoveInstallation(folder_, folder_, setup::TInstallSupport::AllUser);
   EXPECT_TRUE(result.refused);
   EXPECT_NE(result.reason.find(u"one user"), std::u16string::npos) << U8(result.reason);
   EXPECT_TRUE(Exists(folder_ + u"\\PelinorDesktop.exe"));
-  EXPECT_EQ(CheckInstallFolder(folder_, installer::TInstallSupport::AllUser).holds, TFolderHolds::SomethingElse);
-  EXPECT_EQ(CheckInstallFolder(folder_, installer::TInstallSupport::ThisUser).holds, TFolderHolds::OurInstallation);
+  EXPECT_EQ(CheckInstallFolder(folder_, setup::TInstallSupport::AllUser).holds, TFolderHolds::SomethingElse);
+  EXPECT_EQ(CheckInstallFolder(folder_, setup::TInstallSupport::ThisUser).holds, TFolderHolds::OurInstallation);
 }
 
 }  // namespace

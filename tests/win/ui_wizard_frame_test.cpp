@@ -18,7 +18,7 @@ void Press(UINT key) {
 }
 
 TEST(UiWizardFrame, PageChangesKeepTheFocusInTheWindowAndAHiddenWindowHidden) {
-  installer::TWizardFrame frame(u"Frame");
+  setup::TWizardFrame frame(u"Frame");
   FXLayout* first = frame.AddPage(1, u"Page_First");
   frame.AddHeading(first, u"First", 58, 8);
   FXLayout* second = frame.AddPage(2, u"Page_Second");

@@ -72,14 +72,14 @@ TNamedFolders CommonShellFolders() {
 
 TPathRoom PathRoomOf(const std::vector<TPayloadFile>& files) {
   TPathRoom room;
-  room.longestPath = std::u16string(installer::kInstallManifestName);
-  if (installer::kUninstallExe.size() > room.longestPath.size()) room.longestPath = std::u16string(installer::kUninstallExe);
+  room.longestPath = std::u16string(setup::kInstallManifestName);
+  if (setup::kUninstallExe.size() > room.longestPath.size()) room.longestPath = std::u16string(setup::kUninstallExe);
   for (const TPayloadFile& f : files) {
     if (!f.folder && f.entry.size() > room.longestPath.size()) room.longestPath = f.entry;
   }
   // The folder, its "\", then the file: at most kMaxPlainPath characters in all.
   const size_t needed = room.longestPath.size() + 1;
-  room.longestFolder = needed < installer::kMaxPlainPath ? installer::kMaxPlainPath - needed : 0;
+  room.longestFolder = needed < setup::kMaxPlainPath ? setup::kMaxPlainPath - needed : 0;
   return room;
 }
 

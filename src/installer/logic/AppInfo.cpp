@@ -28,42 +28,48 @@ namespace {
 // The default folders in the one spelling that is recorded; an environment that makes no folder
 // of them leaves them as they are, for step 1 to refuse.
 std::u16string NormalOrAsIs(const std::u16string& path) {
-  const TInstallPath normal = NormalizeInstallPath(path);
+  const setup::TInstallPath normal = setup::NormalizeInstallPath(path);
   return normal.ok() ? normal.path : tvr::IncludeTrailingPathDelimiter(path);
 }
 
 }  // namespace
 
-TInstallPick PickOf(TInstallSupport support) { return static_cast<TInstallPick>(static_cast<uint8_t>(support)); }
+TInstallPick PickOf(setup::TInstallSupport support) { return static_cast<TInstallPick>(static_cast<uint8_t>(support)); }
 
 void TAppInfo::FetchInstallPath() {
   if (InstallPick == TInstallPick::AllUser) InstallPath = InstallPathAll;
   if (InstallPick == TInstallPick::User) InstallPath = InstallPathUser;
 }
 
-std::u16string TAppInfo::Calculate_IconPathString() const { return ExpandInstallPath(config::IconReference); }
-std::u16string TAppInfo::Calculate_IconPathString_Model() const { return ExpandInstallPath(config::ModelIcon); }
-std::u16string TAppInfo::Calculate_RunURI() const { return ExpandInstallPath(config::ExecutableTemplate); }
+std::u16string TAppInfo::Calculate_IconPathString() const {
+  return setup::ExpandInstallPath(setup::config::IconReference);
+}
+std::u16string TAppInfo::Calculate_IconPathString_Model() const {
+  return setup::ExpandInstallPath(setup::config::ModelIcon);
+}
+std::u16string TAppInfo::Calculate_RunURI() const {
+  return setup::ExpandInstallPath(setup::config::ExecutableTemplate);
+}
 
 std::u16string TAppInfo::Calculate_UninstallString() const {
   if (!EnableUninstaller) return InstallPath;
-  return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(kUninstallExe);
+  return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(setup::kUninstallExe);
 }
 
-bool TAppInfo::HasAppModelID() const { return config::AppModelIdPresent; }
+bool TAppInfo::HasAppModelID() const { return setup::config::AppModelIdPresent; }
 
 void InitAppInfo() {
   TAppInfo& a = AppInfo;
-  a.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
-  a.InstallPathAll = NormalOrAsIs(tvr::ExpandPathVariables(config::InstallRootAll));
-  a.InstallPathUser = NormalOrAsIs(tvr::ExpandPathVariables(config::InstallRootUser));
-  a.TerminateProcesses.assign(config::AppProcessNames.begin(), config::AppProcessNames.end());
-  a.InstallSupport = TInstallSupport::Both;
+  a.AppDataPath = tvr::ExpandPathVariables(setup::config::AppDataTemplate);
+  a.InstallPathAll = NormalOrAsIs(tvr::ExpandPathVariables(setup::config::InstallRootAll));
+  a.InstallPathUser = NormalOrAsIs(tvr::ExpandPathVariables(setup::config::InstallRootUser));
+  a.TerminateProcesses.assign(setup::config::AppProcessNames.begin(), setup::config::AppProcessNames.end());
+  a.InstallSupport = setup::TInstallSupport::Both;
   a.AllowCreateShortcut = !tvr::HasParameter(kNoShortcutsSwitch);
-  a.AllowCustomPath = config::CustomPathAllowed;
+  a.AllowCustomPath = setup::config::CustomPathAllowed;
   a.EnableUninstaller = !tvr::HasParameter(kBypassUninstallerSwitch);
   a.EnableRegistry = !tvr::HasParameter(kBypassRegistrySwitch);
-  a.HasEULA = config::HasLicence;
+  a.HasEULA = setup::config::HasLicence;
   if (a.AllowCreateShortcut) {
     a.CreateDesktop = !tvr::HasParameter(kNoDesktopShortcutSwitch);
     a.CreateStartMenu = !a.HasAppModelID() && !tvr::HasParameter(kNoStartMenuShortcutSwitch);

@@ -13,14 +13,14 @@ namespace installer {
 enum class TInstallPick : uint8_t { Unset = 0, AllUser = 1, User = 2 };
 
 // Both -> Unset, AllUser -> AllUser, ThisUser -> User (by number).
-TInstallPick PickOf(TInstallSupport support);
+TInstallPick PickOf(setup::TInstallSupport support);
 
 struct TAppInfo {
   std::u16string AppDataPath;
   std::u16string InstallPath;
   std::u16string InstallPathAll;
   std::u16string InstallPathUser;
-  TInstallSupport InstallSupport = TInstallSupport::Both;
+  setup::TInstallSupport InstallSupport = setup::TInstallSupport::Both;
   TInstallPick InstallPick = TInstallPick::Unset;
   std::vector<std::u16string> TerminateProcesses;
   bool CreateStartMenu = false;

@@ -12,8 +12,8 @@ namespace installer {
 
 TEmbeddedUninstaller::TEmbeddedUninstaller(std::span<const uint8_t> resource)
     : archive_(tvr::zip::ZipArchive::OpenMemory(resource)) {
-  const tvr::zip::ZipEntry* entry = archive_.Find(kUninstallExe);
-  if (!entry) throw tvr::zip::ZipError(tvr::zip::ZipErrorKind::Corrupt, std::u16string(kUninstallExe));
+  const tvr::zip::ZipEntry* entry = archive_.Find(setup::kUninstallExe);
+  if (!entry) throw tvr::zip::ZipError(tvr::zip::ZipErrorKind::Corrupt, std::u16string(setup::kUninstallExe));
   entry_ = static_cast<size_t>(entry - archive_.Entries().data());
 }
 
@@ -54,7 +54,7 @@ std::vector<uint8_t> TEmbeddedUninstaller::Bytes() const {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(Size()));
   MemorySink sink(bytes);
-  WriteTo(std::u16string(kUninstallExe), sink);
+  WriteTo(std::u16string(setup::kUninstallExe), sink);
   return bytes;
 }
 

@@ -17,10 +17,10 @@ std::u16string DriveName(std::u16string_view volume) {
 std::vector<TReadyRow> FolderSpaceRows(const TDriveSpace& space,
                                        const std::function<std::u16string(std::u16string_view key)>& text) {
   std::vector<TReadyRow> rows;
-  rows.push_back({text(u"ready_space"), FormatOne(text(u"ready_megabytes"), WholeMegabytes(space.needed))});
+  rows.push_back({text(u"ready_space"), setup::FormatOne(text(u"ready_megabytes"), WholeMegabytes(space.needed))});
   if (space.known && !space.volume.empty()) {
-    rows.push_back({FormatOne(text(u"settings_space_free"), DriveName(space.volume)),
-                    FormatOne(text(u"ready_megabytes"), FloorMegabytes(space.available))});
+    rows.push_back({setup::FormatOne(text(u"settings_space_free"), DriveName(space.volume)),
+                    setup::FormatOne(text(u"ready_megabytes"), FloorMegabytes(space.available))});
   }
   return rows;
 }

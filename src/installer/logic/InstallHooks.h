@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace installer::config {
+namespace installer::hooks {
 
 inline std::u16string BeforeInstallHook() { return {}; }
 inline std::u16string AfterInstallHook() { return {}; }
 
-}  // namespace installer::config
+}  // namespace installer::hooks

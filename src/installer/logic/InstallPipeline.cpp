@@ -13,6 +13,8 @@
 
 namespace installer {
 
+namespace errors = setup::errors;
+
 std::u16string StagingFolder;
 
 namespace {
@@ -83,7 +85,8 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
   }
   for (const auto& [name, destination] : resourceMap) {
     // Files for the install folder go into the staging folder with the rest.
-    const std::u16string target = StagedTarget(ExpandInstallPath(destination), AppInfo.InstallPath, StagingFolder);
+    const std::u16string target =
+        StagedTarget(setup::ExpandInstallPath(destination), AppInfo.InstallPath, StagingFolder);
     const std::u16string folder = tvr::ExtractFileDir(target);
     const bool folderReady = Succeeds([&] { return actions.DirectoryExists(folder) || actions.CreateFolders(folder); });
     if (!folderReady) {
@@ -99,7 +102,8 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
 // The staged installation made whole: the uninstaller and the manifest that lists every file.
 void Complete(TInstallActions& actions) {
   if (AppInfo.EnableUninstaller) {
-    const std::u16string target = tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kUninstallExe);
+    const std::u16string target =
+        tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(setup::kUninstallExe);
     if (!Succeeds([&] { return actions.WriteUninstaller(target); })) {
       // The staging folder is discarded; a manifest over the same damaged resource would fail
       // too and hide this code.

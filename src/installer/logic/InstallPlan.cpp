@@ -6,7 +6,7 @@
 
 namespace installer {
 
-std::vector<std::u16string> InstallPlanLines(const TAppInfo& app, const TPreviousInstall& previous) {
+std::vector<std::u16string> InstallPlanLines(const TAppInfo& app, const setup::TPreviousInstall& previous) {
   std::vector<std::u16string> lines;
   const bool user = app.InstallPick == TInstallPick::User;
   const bool chosen = app.InstallPick != TInstallPick::Unset;
@@ -14,15 +14,17 @@ std::vector<std::u16string> InstallPlanLines(const TAppInfo& app, const TPreviou
                   std::u16string(!chosen ? u"chosen in the wizard" : user ? u"this user" : u"all users"));
   lines.push_back(u"Install folder: " + (app.InstallPath.empty() ? u"chosen in the wizard" : app.InstallPath));
   lines.push_back(previous.Exists ? u"Update of version " + previous.Version.ToString() + u" to " +
-                                        config::AppVersion.ToString()
-                                  : u"New installation of version " + config::AppVersion.ToString());
+                                        setup::config::AppVersion.ToString()
+                                  : u"New installation of version " + setup::config::AppVersion.ToString());
   const std::u16string uninstaller =
-      app.InstallPath.empty() ? std::u16string(kUninstallExe) + u" in the install folder"
-                              : tvr::IncludeTrailingPathDelimiter(app.InstallPath) + std::u16string(kUninstallExe);
+      app.InstallPath.empty()
+          ? std::u16string(setup::kUninstallExe) + u" in the install folder"
+          : tvr::IncludeTrailingPathDelimiter(app.InstallPath) + std::u16string(setup::kUninstallExe);
   lines.push_back(u"Uninstaller: " + (app.EnableUninstaller ? uninstaller : u"none"));
   const std::u16string hive = !chosen ? u"<hive of the install kind>\\" : user ? u"HKEY_CURRENT_USER\\"
                                                                                 : u"HKEY_LOCAL_MACHINE\\";
-  lines.push_back(u"Uninstall record: " + (app.EnableRegistry ? hive + UninstallKeyPath(config::ProgramName) : u"none"));
+  lines.push_back(u"Uninstall record: " +
+                  (app.EnableRegistry ? hive + setup::UninstallKeyPath(setup::config::ProgramName) : u"none"));
   std::u16string shortcuts;
   if (app.AllowCreateShortcut && app.CreateDesktop) shortcuts = u"desktop";
   if (app.AllowCreateShortcut && app.CreateStartMenu) shortcuts += std::u16string(shortcuts.empty() ? u"" : u", ") + u"Start menu";

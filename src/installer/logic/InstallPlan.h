@@ -12,6 +12,6 @@ namespace installer {
 
 // Install kind, folder, update or new installation, uninstaller, uninstall record (with its
 // hive) and shortcuts, one line each, from the settings as the command line left them.
-std::vector<std::u16string> InstallPlanLines(const TAppInfo& app, const TPreviousInstall& previous);
+std::vector<std::u16string> InstallPlanLines(const TAppInfo& app, const setup::TPreviousInstall& previous);
 
 }  // namespace installer

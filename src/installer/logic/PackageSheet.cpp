@@ -40,22 +40,22 @@ std::vector<std::u16string> PackageSheetLines(const TPackageSheetInput& in, cons
   const TAppInfo& app = in.app;
 
   w.Section(u"t_programinfo");
-  w.Item(u"program_name", config::ProgramName);
-  w.Item(u"complete_name", config::CompleteName);
+  w.Item(u"program_name", setup::config::ProgramName);
+  w.Item(u"complete_name", setup::config::CompleteName);
   w.Item(u"install_path", app.InstallPath);
-  w.Item(u"version", config::AppVersion.ToString());
+  w.Item(u"version", setup::config::AppVersion.ToString());
 
   w.Section(u"t_pubinfo");
-  w.Item(u"publisher", config::PublisherName);
-  w.Item(u"help_link", config::HelpLink);
-  w.Item(u"support_link", config::SupportLink);
-  w.Item(u"update_link", config::UpdateLink);
+  w.Item(u"publisher", setup::config::PublisherName);
+  w.Item(u"help_link", setup::config::HelpLink);
+  w.Item(u"support_link", setup::config::SupportLink);
+  w.Item(u"update_link", setup::config::UpdateLink);
 
   w.Section(u"t_appusermodelid");
-  w.Item(u"app_user_model_id", config::ModelID);
-  w.Item(u"custom_icon", config::ModelIcon);
-  w.Flag(u"show_settings", config::AppShowInSettings);
-  w.Flag(u"unregister_on_uninstall", config::UnregisterOnUninstall);
+  w.Item(u"app_user_model_id", setup::config::ModelID);
+  w.Item(u"custom_icon", setup::config::ModelIcon);
+  w.Flag(u"show_settings", setup::config::AppShowInSettings);
+  w.Flag(u"unregister_on_uninstall", setup::config::UnregisterOnUninstall);
 
   w.Section(u"t_execinfo");
   w.Item(u"appdata_dir", app.AppDataPath);
@@ -78,11 +78,11 @@ std::vector<std::u16string> PackageSheetLines(const TPackageSheetInput& in, cons
   w.Item(u"install_support", Number(static_cast<uint8_t>(app.InstallSupport)));
 
   w.Section(u"t_installerinfo");
-  w.Item(u"installer_name", InstallerName);
-  w.Item(u"version", InstallerVersion.ToString());
-  w.Item(u"publisher", config::PublisherName);
+  w.Item(u"installer_name", setup::InstallerName);
+  w.Item(u"version", setup::InstallerVersion.ToString());
+  w.Item(u"publisher", setup::config::PublisherName);
   w.Plain(u"");
-  w.Item(u"installer_support", InstallerSupportLink);
+  w.Item(u"installer_support", setup::InstallerSupportLink);
   w.Plain(u"");
   w.Plain(InstallerCopyright);
   return w.Take();

@@ -17,7 +17,7 @@ inline constexpr std::u16string_view InstallerCopyright = u"Copyright (c) 2026 T
 
 struct TPackageSheetInput {
   const TAppInfo& app;
-  const TPreviousInstall& previous;
+  const setup::TPreviousInstall& previous;
   std::u16string runUri;  // AppInfo.Calculate_RunURI()
 };
 

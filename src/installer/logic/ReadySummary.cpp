@@ -32,7 +32,7 @@ std::vector<TReadyRow> ReadySummaryRows(const TReadyFacts& facts,
                               : facts.startMenu                ? u"ready_startmenu"
                                                                : u"ready_noshortcuts";
   rows.push_back({text(u"ready_shortcuts"), text(shortcuts)});
-  rows.push_back({text(u"ready_space"), FormatOne(text(u"ready_megabytes"), WholeMegabytes(facts.neededBytes))});
+  rows.push_back({text(u"ready_space"), setup::FormatOne(text(u"ready_megabytes"), WholeMegabytes(facts.neededBytes))});
   return rows;
 }
 

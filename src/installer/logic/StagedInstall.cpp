@@ -14,14 +14,14 @@ std::u16string Beside(std::u16string_view installFolder, std::u16string_view tag
   return tvr::ExcludeTrailingPathDelimiter(installFolder) + std::u16string(tag) + std::u16string(token);
 }
 
-std::u16string Fold(std::u16string_view text, const TFoldCaseFn& foldCase) {
+std::u16string Fold(std::u16string_view text, const setup::TFoldCaseFn& foldCase) {
   return foldCase ? foldCase(text) : tvr::UpperAscii(text);
 }
 
 bool IsTokenCharacter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 
-bool OursOrEmpty(TFolderHolds holds) {
-  return holds == TFolderHolds::OurInstallation || holds == TFolderHolds::NoEntries;
+bool OursOrEmpty(setup::TFolderHolds holds) {
+  return holds == setup::TFolderHolds::OurInstallation || holds == setup::TFolderHolds::NoEntries;
 }
 
 // A folder that is only in our hands: ours, not used by a live run.
@@ -38,7 +38,7 @@ std::u16string AsideFolderFor(std::u16string_view installFolder, std::u16string_
 }
 
 std::optional<TLeftoverName> ParseLeftoverName(std::u16string_view name, std::u16string_view installName,
-                                               const TFoldCaseFn& foldCase) {
+                                               const setup::TFoldCaseFn& foldCase) {
   const size_t tagged = installName.size() + kStagingTag.size();
   if (installName.empty() || name.size() != tagged + kRunTokenLength) return std::nullopt;
   if (Fold(name.substr(0, installName.size()), foldCase) != Fold(installName, foldCase)) return std::nullopt;
@@ -50,33 +50,34 @@ std::optional<TLeftoverName> ParseLeftoverName(std::u16string_view name, std::u1
   return std::nullopt;
 }
 
-std::vector<TRecoveryStep> PlanRecovery(TFolderHolds installFolder, const std::vector<TLeftover>& leftovers) {
+std::vector<TRecoveryStep> PlanRecovery(setup::TFolderHolds installFolder, const std::vector<TLeftover>& leftovers) {
   std::vector<TRecoveryStep> steps;
   // The previous installation to put back: the newest dead aside folder that holds ours, when
   // the install folder is gone (or only an empty folder stands there).
   const TLeftover* restore = nullptr;
-  if (installFolder == TFolderHolds::Nothing || installFolder == TFolderHolds::NoEntries) {
+  if (installFolder == setup::TFolderHolds::Nothing || installFolder == setup::TFolderHolds::NoEntries) {
     for (const TLeftover& leftover : leftovers) {
       if (leftover.kind != TLeftoverKind::Aside || !Dead(leftover) ||
-          leftover.holds != TFolderHolds::OurInstallation) {
+          leftover.holds != setup::TFolderHolds::OurInstallation) {
         continue;
       }
       if (!restore || leftover.stamp > restore->stamp) restore = &leftover;
     }
   }
   if (restore) {
-    if (installFolder == TFolderHolds::NoEntries) steps.push_back({TRecoveryAction::RemoveEmptyInstallFolder, {}, {}});
+    if (installFolder == setup::TFolderHolds::NoEntries)
+      steps.push_back({TRecoveryAction::RemoveEmptyInstallFolder, {}, {}});
     steps.push_back({TRecoveryAction::RenameBack, restore->path, {}});
   }
   for (const TLeftover& leftover : leftovers) {
     if (&leftover == restore) continue;
-    if (leftover.holds == TFolderHolds::Nothing) continue;  // gone meanwhile
+    if (leftover.holds == setup::TFolderHolds::Nothing) continue;  // gone meanwhile
     if (leftover.ownerAlive) {
       steps.push_back({TRecoveryAction::Keep, leftover.path, u"another installer is using it"});
     } else if (!OursOrEmpty(leftover.holds)) {
       steps.push_back({TRecoveryAction::Keep, leftover.path, u"it does not hold our installation"});
-    } else if (leftover.kind == TLeftoverKind::Aside && leftover.holds == TFolderHolds::OurInstallation &&
-               installFolder == TFolderHolds::SomethingElse) {
+    } else if (leftover.kind == TLeftoverKind::Aside && leftover.holds == setup::TFolderHolds::OurInstallation &&
+               installFolder == setup::TFolderHolds::SomethingElse) {
       // The only working copy of the application: never removed while the folder it came from
       // holds something we cannot replace.
       steps.push_back({TRecoveryAction::Keep, leftover.path, u"the install folder holds something else"});
@@ -91,18 +92,19 @@ namespace {
 
 // What the install folder holds when a new installation may replace it; nothing (and a console
 // line) when it may not. Held files are looked for only when asked (a walk that opens every file).
-std::optional<TFolderHolds> ReplaceableHolds(const std::u16string& installFolder, TSwitchOps& ops, bool lookForHeld) {
+std::optional<setup::TFolderHolds> ReplaceableHolds(const std::u16string& installFolder, TSwitchOps& ops,
+                                                    bool lookForHeld) {
   const std::u16string refused = ops.WhyRefused(installFolder);
   if (!refused.empty()) {
     ops.Log(u"(!) Cannot install into " + installFolder + u": " + refused);
     return std::nullopt;
   }
-  const TFolderVerdict verdict = ops.Check(installFolder);
-  if (verdict.holds == TFolderHolds::SomethingElse) {
+  const setup::TFolderVerdict verdict = ops.Check(installFolder);
+  if (verdict.holds == setup::TFolderHolds::SomethingElse) {
     ops.Log(u"(!) Cannot install into " + installFolder + u": " + verdict.why);
     return std::nullopt;
   }
-  if (lookForHeld && verdict.holds == TFolderHolds::OurInstallation) {
+  if (lookForHeld && verdict.holds == setup::TFolderHolds::OurInstallation) {
     const std::u16string held = ops.FileInUse(installFolder);
     if (!held.empty()) {
       ops.Log(u"(!) A file of the installed version is in use: " + held);
@@ -121,9 +123,9 @@ bool CanReplaceInstallFolder(const std::u16string& installFolder, TSwitchOps& op
 TSwitchResult SwitchIn(const std::u16string& installFolder, const std::u16string& staging, const std::u16string& aside,
                        TSwitchOps& ops) {
   TSwitchResult result;
-  const std::optional<TFolderHolds> holds = ReplaceableHolds(installFolder, ops, false);
+  const std::optional<setup::TFolderHolds> holds = ReplaceableHolds(installFolder, ops, false);
   if (!holds) return result;
-  const bool previous = *holds != TFolderHolds::Nothing;
+  const bool previous = *holds != setup::TFolderHolds::Nothing;
   std::u16string why;
   if (previous && !ops.Rename(installFolder, aside, why)) {
     // Windows refuses to move a folder while a file in it is open: name that file if it can be found.
@@ -153,7 +155,7 @@ std::u16string AsideLeftLine(const std::u16string& aside, const std::u16string& 
 }
 
 std::u16string StagedTarget(const std::u16string& target, const std::u16string& installFolder,
-                            const std::u16string& staging, const TFoldCaseFn& foldCase) {
+                            const std::u16string& staging, const setup::TFoldCaseFn& foldCase) {
   const std::u16string folder = tvr::IncludeTrailingPathDelimiter(installFolder);
   if (staging.empty() || installFolder.empty() || target.size() <= folder.size() || Fold(target.substr(0, folder.size()), foldCase) != Fold(folder, foldCase)) {
     return target;

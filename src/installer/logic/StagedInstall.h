@@ -36,14 +36,14 @@ struct TLeftoverName {
 // Whether name, an entry beside the install folder named installName, is a staging or aside folder
 // of one of our runs; letter case compared after foldCase (ASCII when none is given).
 std::optional<TLeftoverName> ParseLeftoverName(std::u16string_view name, std::u16string_view installName,
-                                               const TFoldCaseFn& foldCase = {});
+                                               const setup::TFoldCaseFn& foldCase = {});
 
 // A staging or aside folder found beside the install folder.
 struct TLeftover {
   std::u16string path;
   TLeftoverKind kind = TLeftoverKind::Staging;
   bool ownerAlive = false;                       // the run that made it still runs
-  TFolderHolds holds = TFolderHolds::Nothing;    // judged as if it were the install folder
+  setup::TFolderHolds holds = setup::TFolderHolds::Nothing;  // judged as if it were the install folder
   uint64_t stamp = 0;                            // last change; the newest previous installation wins
 };
 
@@ -63,14 +63,14 @@ struct TRecoveryStep {
 // What restores a consistent state, in order: an install folder that is missing (or empty) while a
 // previous installation of ours stands aside gets it back; every other leftover of a dead run of
 // ours goes. A previous installation is kept when the install folder holds something else.
-std::vector<TRecoveryStep> PlanRecovery(TFolderHolds installFolder, const std::vector<TLeftover>& leftovers);
+std::vector<TRecoveryStep> PlanRecovery(setup::TFolderHolds installFolder, const std::vector<TLeftover>& leftovers);
 
 // The file system as the switch sees it.
 class TSwitchOps {
  public:
   virtual ~TSwitchOps() = default;
   // What folder holds, judged for itself.
-  virtual TFolderVerdict Check(const std::u16string& folder) = 0;
+  virtual setup::TFolderVerdict Check(const std::u16string& folder) = 0;
   // Why folder must never be replaced as a whole (a system or user folder), or empty text.
   virtual std::u16string WhyRefused(const std::u16string& folder) = 0;
   // The first file below folder that cannot be moved or deleted now (held open), or empty text.
@@ -109,7 +109,7 @@ std::u16string AsideLeftLine(const std::u16string& aside, const std::u16string& 
 // Where a file meant for target lands while the installation is staged: below staging when target
 // lies below installFolder (letter case compared after foldCase), unchanged otherwise.
 std::u16string StagedTarget(const std::u16string& target, const std::u16string& installFolder,
-                            const std::u16string& staging, const TFoldCaseFn& foldCase = {});
+                            const std::u16string& staging, const setup::TFoldCaseFn& foldCase = {});
 
 // Bytes an installation needs on its volume: every file rounded up to whole clusters, a cluster
 // per folder, the manifest, and a margin for what the file system keeps besides.

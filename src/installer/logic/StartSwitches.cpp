@@ -20,11 +20,11 @@ std::u16string FolderOfLastPercent(const std::u16string& normalPath) {
 
 // The --installpath value in its normal form: taken as written when the folder whose name holds
 // the last %NAME% exists as written, with its %NAME% references expanded otherwise.
-TInstallPath GivenInstallPath(const std::u16string& given, const SwitchContext& context) {
-  const TInstallPath literal = NormalizeInstallPath(given, context.longestFile);
+setup::TInstallPath GivenInstallPath(const std::u16string& given, const SwitchContext& context) {
+  const setup::TInstallPath literal = setup::NormalizeInstallPath(given, context.longestFile);
   const std::u16string percentFolder = literal.ok() ? FolderOfLastPercent(literal.path) : std::u16string();
   if (!percentFolder.empty() && context.directoryExists(percentFolder)) return literal;
-  return NormalizeInstallPath(tvr::ExpandPathVariables(given), context.longestFile);
+  return setup::NormalizeInstallPath(tvr::ExpandPathVariables(given), context.longestFile);
 }
 
 }  // namespace
@@ -33,20 +33,21 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
   using tvr::HasParameter;
   SwitchResult result;
   context.consoleLog(u"");
-  AutoDelete = HasParameter(kAutoDeleteSwitch) || HasParameter(kAutoDeleteShortSwitch);
-  if (HasParameter(kAutoCloseSwitch) || HasParameter(kCloseAfterFinishSwitch)) FinishAction = TFinishAction::Exit;
+  AutoDelete = HasParameter(setup::kAutoDeleteSwitch) || HasParameter(setup::kAutoDeleteShortSwitch);
+  if (HasParameter(setup::kAutoCloseSwitch) || HasParameter(setup::kCloseAfterFinishSwitch))
+    FinishAction = TFinishAction::Exit;
   if (HasParameter(kAutoExecuteSwitch) || HasParameter(kStartAfterFinishSwitch))
     FinishAction = TFinishAction::StartApplication;
-  if (HasParameter(kStartSwitch)) result.mode = RunMode::Normal;
+  if (HasParameter(setup::kStartSwitch)) result.mode = RunMode::Normal;
   // A dry run decides as a silent run would, then stops before anything is written.
-  if (HasParameter(kSilentSwitch) || HasParameter(kDryRunSwitch)) result.mode = RunMode::Silent;
+  if (HasParameter(setup::kSilentSwitch) || HasParameter(setup::kDryRunSwitch)) result.mode = RunMode::Silent;
 
   if (!context.previousInstallExists) {
     TInstallPick pick = TInstallPick::Unset;
     if (HasParameter(kUserSwitch)) pick = TInstallPick::User;
-    if (HasParameter(kAllUserSwitch)) pick = TInstallPick::AllUser;
+    if (HasParameter(setup::kAllUserSwitch)) pick = TInstallPick::AllUser;
     if (pick != TInstallPick::Unset) {
-      if (AppInfo.InstallSupport != TInstallSupport::Both) {
+      if (AppInfo.InstallSupport != setup::TInstallSupport::Both) {
         context.consoleLog(u"(!) Installation does not allow changing install type.");
       } else {
         AppInfo.InstallPick = pick;
@@ -54,13 +55,13 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
     }
     if (HasParameter(kInstallPathSwitch)) {
       const std::u16string given = tvr::GetParameter(kInstallPathSwitch);
-      const TInstallPath path = GivenInstallPath(given, context);
+      const setup::TInstallPath path = GivenInstallPath(given, context);
       const auto invalid = [&result, &given](std::u16string_view why) {
         result.verdict = SwitchVerdict::InvalidInstallPath;
         result.why = u"(!) The install path \"" + given + u"\" " + std::u16string(why) + u".";
         return result;
       };
-      if (!path.ok()) return invalid(PathProblemText(path.problem));
+      if (!path.ok()) return invalid(setup::PathProblemText(path.problem));
       AppInfo.InstallPath = path.path;
       const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(path.path));
       if (parent.empty() || !context.directoryExists(tvr::IncludeTrailingPathDelimiter(parent))) {
@@ -76,8 +77,8 @@ SwitchResult ApplyStartSwitches(const SwitchContext& context) {
     // An update stays where the installed version is; a folder given for it is not used, and
     // the run says so (moving an installation is an uninstall and a new install).
     const std::u16string given = tvr::GetParameter(kInstallPathSwitch);
-    const TInstallPath path = GivenInstallPath(given, context);
-    if (!path.ok() || !SameInstallFolder(path.path, AppInfo.InstallPath, context.foldCase)) {
+    const setup::TInstallPath path = GivenInstallPath(given, context);
+    if (!path.ok() || !setup::SameInstallFolder(path.path, AppInfo.InstallPath, context.foldCase)) {
       context.consoleLog(u"(!) The install path \"" + given + u"\" is not used: an update goes into the folder of the "
                          u"installed version, " + AppInfo.InstallPath);
     }

@@ -10,12 +10,12 @@
 namespace installer {
 namespace {
 
-TRecordValue Text(std::u16string_view name, std::u16string_view text) {
-  return {std::u16string(name), TRecordValue::Type::String, std::u16string(text), 0};
+setup::TRecordValue Text(std::u16string_view name, std::u16string_view text) {
+  return {std::u16string(name), setup::TRecordValue::Type::String, std::u16string(text), 0};
 }
 
-TRecordValue Number(std::u16string_view name, uint32_t number) {
-  return {std::u16string(name), TRecordValue::Type::Dword, {}, number};
+setup::TRecordValue Number(std::u16string_view name, uint32_t number) {
+  return {std::u16string(name), setup::TRecordValue::Type::Dword, {}, number};
 }
 
 // A path with spaces, unquoted, is read by the system's program search as "C:\Program.exe" first.
@@ -46,32 +46,33 @@ std::u16string InstallDateText(const TDate& date) {
   return text;
 }
 
-std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment) {
-  std::vector<TRecordValue> values;
+std::vector<setup::TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment) {
+  std::vector<setup::TRecordValue> values;
   std::u16string icon = info.Calculate_IconPathString();
   if (icon.empty()) {
     const std::u16string exe = info.Calculate_RunURI();
     if (environment.fileExists(exe)) icon = exe;
   }
-  if (!icon.empty()) values.push_back(Text(record::kDisplayIcon, icon));
-  values.push_back(Text(record::kDisplayName, config::CompleteName));
-  values.push_back(Text(record::kDisplayVersion, config::AppVersion.ToString()));
-  values.push_back(Number(record::kEstimatedSize, EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
-  values.push_back(Text(record::kInstallLocation, info.InstallPath));
-  values.push_back(Number(record::kNoModify, 1));
-  values.push_back(Number(record::kNoRepair, 1));
-  values.push_back(Text(record::kPublisher, config::PublisherName));
+  if (!icon.empty()) values.push_back(Text(setup::record::kDisplayIcon, icon));
+  values.push_back(Text(setup::record::kDisplayName, setup::config::CompleteName));
+  values.push_back(Text(setup::record::kDisplayVersion, setup::config::AppVersion.ToString()));
+  values.push_back(Number(setup::record::kEstimatedSize, EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
+  values.push_back(Text(setup::record::kInstallLocation, info.InstallPath));
+  values.push_back(Number(setup::record::kNoModify, 1));
+  values.push_back(Number(setup::record::kNoRepair, 1));
+  values.push_back(Text(setup::record::kPublisher, setup::config::PublisherName));
   const std::u16string uninstallCommand = QuotedProgram(info.Calculate_UninstallString());
-  values.push_back(Text(record::kUninstallString, uninstallCommand));
-  values.push_back(Text(record::kURLInfoAbout, config::HelpLink));
-  values.push_back(Text(record::kHelpLink, config::SupportLink));
-  values.push_back(Text(record::kURLUpdateInfo, config::UpdateLink));
+  values.push_back(Text(setup::record::kUninstallString, uninstallCommand));
+  values.push_back(Text(setup::record::kURLInfoAbout, setup::config::HelpLink));
+  values.push_back(Text(setup::record::kHelpLink, setup::config::SupportLink));
+  values.push_back(Text(setup::record::kURLUpdateInfo, setup::config::UpdateLink));
   if (info.EnableUninstaller) {
-    values.push_back(Text(record::kQuietUninstallString, uninstallCommand + u" " + SwitchArgument(kSilentSwitch)));
+    values.push_back(Text(setup::record::kQuietUninstallString,
+                          uninstallCommand + u" " + setup::SwitchArgument(setup::kSilentSwitch)));
   }
-  values.push_back(Text(record::kInstallDate, InstallDateText(environment.today())));
-  values.push_back(Number(record::kVersionMajor, static_cast<uint32_t>(config::AppVersion.Major)));
-  values.push_back(Number(record::kVersionMinor, static_cast<uint32_t>(config::AppVersion.Minor)));
+  values.push_back(Text(setup::record::kInstallDate, InstallDateText(environment.today())));
+  values.push_back(Number(setup::record::kVersionMajor, static_cast<uint32_t>(setup::config::AppVersion.Major)));
+  values.push_back(Number(setup::record::kVersionMinor, static_cast<uint32_t>(setup::config::AppVersion.Minor)));
   return values;
 }
 

@@ -40,6 +40,6 @@ std::u16string InstallDateText(const TDate& date);
 // back, so a record of an earlier version, whose path is bare, is found and removed as well. After the classic values come those
 // that deployment tools read: "QuietUninstallString" (only with the uninstaller), "InstallDate",
 // "VersionMajor" and "VersionMinor". Raises when the size cannot be measured.
-std::vector<TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment);
+std::vector<setup::TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment);
 
 }  // namespace installer

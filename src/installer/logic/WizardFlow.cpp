@@ -90,8 +90,8 @@ std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, co
                                 const std::u16string& systemRoot, TWizardHost& host, size_t longestFile,
                                 std::u16string* normalPath) {
   // What Windows would make of the text is decided first, before anything is created.
-  const TInstallPath normal = NormalizeInstallPath(pathText, longestFile);
-  if (!normal.ok()) return std::u16string(PathProblemKey(normal.problem));
+  const setup::TInstallPath normal = setup::NormalizeInstallPath(pathText, longestFile);
+  if (!normal.ok()) return std::u16string(setup::PathProblemKey(normal.problem));
   const std::u16string path = normal.path;
   const std::u16string parent = tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(path));
   // A drive root has no folder above it to create: invalid.
@@ -109,7 +109,7 @@ std::u16string CheckInstallPath(const std::u16string& pathText, bool isAdmin, co
   }
   if (!host.WhyRefused(path).empty()) return u"cantinstall_txt_systemfolder";
   // Installing empties the folder first: only an empty one or our own installation.
-  if (host.FolderHolds(path) == TFolderHolds::SomethingElse) return u"cantinstall_txt_otherfiles";
+  if (host.FolderHolds(path) == setup::TFolderHolds::SomethingElse) return u"cantinstall_txt_otherfiles";
   if (!host.RoomFor(path)) return u"cantinstall_txt_nospace";
   if (normalPath) *normalPath = path;
   return {};
@@ -153,10 +153,12 @@ uint8_t ResultPage(const std::u16string& installError) { return installError.emp
 
 std::u16string LanguageRestartSwitches(std::u16string_view code, const TAppInfo& app, bool isAdmin,
                                        bool folderChosen) {
-  std::u16string switches = SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + std::u16string(code);
-  if (app.InstallPick == TInstallPick::User) switches += u" " + SwitchArgument(kUserSwitch);
-  if (app.InstallPick == TInstallPick::AllUser && isAdmin) switches += u" " + SwitchArgument(kAllUserSwitch);
-  if (folderChosen && !app.InstallPath.empty()) switches += u" " + SwitchArgument(kInstallPathSwitch) + u" " + tvr::QuoteArgument(app.InstallPath);
+  std::u16string switches = setup::SwitchArgument(tvr::languages::kLanguageSwitch) + u" " + std::u16string(code);
+  if (app.InstallPick == TInstallPick::User) switches += u" " + setup::SwitchArgument(kUserSwitch);
+  if (app.InstallPick == TInstallPick::AllUser && isAdmin)
+    switches += u" " + setup::SwitchArgument(setup::kAllUserSwitch);
+  if (folderChosen && !app.InstallPath.empty())
+    switches += u" " + setup::SwitchArgument(kInstallPathSwitch) + u" " + tvr::QuoteArgument(app.InstallPath);
   return switches;
 }
 

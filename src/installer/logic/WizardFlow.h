@@ -40,7 +40,7 @@ class TWizardHost {
   // Why a folder may never be installed into (a folder of the system or the user, or above
   // one), or empty text; and what a folder holds (setup/logic/InstallManifest.h).
   virtual std::u16string WhyRefused(const std::u16string& folder) = 0;
-  virtual TFolderHolds FolderHolds(const std::u16string& folder) = 0;
+  virtual setup::TFolderHolds FolderHolds(const std::u16string& folder) = 0;
   // Whether the drive of folder (its nearest existing parent's) has room for the installation;
   // true when the drive cannot be asked.
   virtual bool RoomFor(const std::u16string& folder) = 0;

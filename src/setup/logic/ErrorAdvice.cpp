@@ -5,7 +5,7 @@
 
 #include "setup/logic/ErrorCode.h"
 
-namespace installer {
+namespace setup {
 
 std::u16string_view ErrorAdviceKey(std::u16string_view code) {
   // The product's own setup code reports its failures under this prefix.
@@ -36,4 +36,4 @@ std::u16string_view ErrorAdviceKey(std::u16string_view code) {
   return u"error_text";
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 // The "mainui" key of the sentence for code ("CREATE_DIR", "DELETE_FILES", "CPI_..."); the
 // general "error_text" for a code without a sentence of its own.
 std::u16string_view ErrorAdviceKey(std::u16string_view code);
 
-}  // namespace installer
+}  // namespace setup

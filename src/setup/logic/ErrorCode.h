@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace installer {
+namespace setup {
 namespace errors {
 
 // The installer's.
@@ -46,4 +46,4 @@ inline constexpr std::u16string_view kUninstallerCodes[] = {
 };
 
 }  // namespace errors
-}  // namespace installer
+}  // namespace setup

@@ -3,7 +3,7 @@
 // installer waiting for its uninstaller) learns of a run. docs/command-line.md has a table for
 // each program; a host test holds both tables against this list.
 
-namespace installer {
+namespace setup {
 
 enum class TExitCode : int {
   Success = 0,            // done, or nothing to do: help shown, quit before the steps, a dry run that would go ahead
@@ -26,4 +26,4 @@ inline constexpr TExitCode kExitCodes[] = {
 
 constexpr int Code(TExitCode code) { return static_cast<int>(code); }
 
-}  // namespace installer
+}  // namespace setup

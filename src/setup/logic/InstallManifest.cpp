@@ -10,7 +10,7 @@
 #include "system/Text.h"
 #include "zip/EntryName.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 constexpr std::string_view kHeader = "TavsInstallManifest\t2";
@@ -301,4 +301,4 @@ bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFold
   return left.ok() && right.ok() && FoldedKey(left.path, foldCase) == FoldedKey(right.path, foldCase);
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -49,7 +49,7 @@
 #include "setup/logic/InstallerShared.h"
 #include "system/Sha256.h"
 
-namespace installer {
+namespace setup {
 
 inline constexpr std::u16string_view kInstallManifestName = u"TavsInstall.manifest";
 
@@ -151,4 +151,4 @@ std::vector<std::u16string> MadeParentsToRemove(const TInstallManifest& manifest
 // either is not a valid folder path.
 bool SameInstallFolder(std::u16string_view a, std::u16string_view b, const TFoldCaseFn& foldCase = {});
 
-}  // namespace installer
+}  // namespace setup

@@ -5,7 +5,7 @@
 
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -128,4 +128,4 @@ std::u16string FolderKeyAscii(std::u16string_view normalPath) {
   return tvr::UpperAscii(tvr::ExcludeTrailingPathDelimiter(normalPath));
 }
 
-}  // namespace installer
+}  // namespace setup

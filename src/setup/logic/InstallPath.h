@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 enum class TPathProblem : uint8_t {
   None,
@@ -47,4 +47,4 @@ std::u16string_view PathProblemKey(TPathProblem problem);
 // Callers on Windows fold the other letters too (see setup/InstallFolder.h).
 std::u16string FolderKeyAscii(std::u16string_view normalPath);
 
-}  // namespace installer
+}  // namespace setup

@@ -10,7 +10,7 @@
 
 #include "system/Version.h"
 
-namespace installer::config {
+namespace setup::config {
 
 extern const std::u16string_view ProgramName;
 extern const std::u16string_view CompleteName;
@@ -47,4 +47,4 @@ extern const bool HasLicence;
 extern const bool CustomPathAllowed;
 extern const bool AppModelIdPresent;
 
-}  // namespace installer::config
+}  // namespace setup::config

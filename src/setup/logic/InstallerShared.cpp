@@ -3,7 +3,7 @@
 #include "system/PathTemplates.h"
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 namespace {
 const std::u16string* g_installDirectory = nullptr;
 }
@@ -39,4 +39,4 @@ std::u16string ProgramsToClose(std::u16string_view product, const std::vector<st
   return out + u")";
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -8,7 +8,7 @@
 
 #include "system/Version.h"
 
-namespace installer {
+namespace setup {
 
 enum class TInstallSupport : uint8_t { Both = 0, AllUser = 1, ThisUser = 2 };
 
@@ -36,4 +36,4 @@ std::u16string FormatOne(std::u16string_view text, std::u16string_view value);
 // "Pelinor Desktop (PelinorDesktop.exe, Helper.exe)"; the product alone when none runs.
 std::u16string ProgramsToClose(std::u16string_view product, const std::vector<std::u16string>& running);
 
-}  // namespace installer
+}  // namespace setup

@@ -1,6 +1,6 @@
 #include "setup/logic/LanguageMenu.h"
 
-namespace installer {
+namespace setup {
 
 std::vector<TLanguageMenuEntry> LanguageMenuEntries(const std::vector<tvr::languages::TLanguageISO639>& available,
                                                     tvr::languages::TLanguageISO639 current) {
@@ -16,4 +16,4 @@ std::u16string LanguageSwitchCode(const std::vector<tvr::languages::TLanguageISO
   return tvr::languages::LanguageCode(available[static_cast<size_t>(index)]).substr(0, 2);
 }
 
-}  // namespace installer
+}  // namespace setup

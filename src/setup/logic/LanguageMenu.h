@@ -7,7 +7,7 @@
 
 #include "localization/Languages.h"
 
-namespace installer {
+namespace setup {
 
 struct TLanguageMenuEntry {
   std::u16string text;  // the language's native name (empty where the table has none)
@@ -21,4 +21,4 @@ std::vector<TLanguageMenuEntry> LanguageMenuEntries(const std::vector<tvr::langu
 // when index names no language.
 std::u16string LanguageSwitchCode(const std::vector<tvr::languages::TLanguageISO639>& available, int64_t index);
 
-}  // namespace installer
+}  // namespace setup

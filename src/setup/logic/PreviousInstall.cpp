@@ -2,7 +2,7 @@
 
 #include <exception>
 
-namespace installer {
+namespace setup {
 
 TPreviousInstall PreviousInstallFromRecord(const TUninstallRecordRead& read, const TConsoleLogFn& log) {
   TPreviousInstall result;
@@ -21,4 +21,4 @@ TPreviousInstall PreviousInstallFromRecord(const TUninstallRecordRead& read, con
   return result;
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -9,7 +9,7 @@
 #include "setup/logic/InstallerShared.h"
 #include "system/Version.h"
 
-namespace installer {
+namespace setup {
 
 struct TPreviousInstall {
   bool Exists = false;
@@ -34,4 +34,4 @@ using TConsoleLogFn = std::function<void(const std::u16string& line)>;
 // and is reported through log instead of ending start-up.
 TPreviousInstall PreviousInstallFromRecord(const TUninstallRecordRead& read, const TConsoleLogFn& log);
 
-}  // namespace installer
+}  // namespace setup

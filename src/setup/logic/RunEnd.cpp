@@ -5,7 +5,7 @@
 #include "system/ProcessExit.h"
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 
 int RunToEnd(const std::function<int()>& run, const std::function<void(const std::u16string&)>& sayUnexpected) {
   int code = Code(TExitCode::Unexpected);
@@ -26,4 +26,4 @@ int RunToEnd(const std::function<int()>& run, const std::function<void(const std
   return code;
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -7,7 +7,7 @@
 
 #include "setup/logic/ExitCode.h"
 
-namespace installer {
+namespace setup {
 
 // Raised where a run ends outside its window's message loop (start-up, the command line, a
 // silent or dry run); RunToEnd alone catches it. No std::exception, so that no handler of
@@ -27,4 +27,4 @@ class TRunEnd {
 // TExitCode::Unexpected. The clean-ups (system/ProcessExit.h) run last, with the code noted.
 int RunToEnd(const std::function<int()>& run, const std::function<void(const std::u16string&)>& sayUnexpected);
 
-}  // namespace installer
+}  // namespace setup

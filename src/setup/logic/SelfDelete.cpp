@@ -3,7 +3,7 @@
 #include "setup/logic/InstallPath.h"
 #include "system/Text.h"
 
-namespace installer {
+namespace setup {
 namespace {
 
 std::u16string QuotedIfSpaced(const std::u16string& path) {
@@ -48,4 +48,4 @@ std::vector<std::u16string> FoldersTheInterpreterCanTake(std::u16string_view fil
   return folders;
 }
 
-}  // namespace installer
+}  // namespace setup

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace installer {
+namespace setup {
 
 struct SelfDeleteCommand {
   std::u16string program;     // the command interpreter, by full path
@@ -32,4 +32,4 @@ bool InterpreterCanTake(std::u16string_view path);
 // that the interpreter can take with a file name of nameLength characters in it.
 std::vector<std::u16string> FoldersTheInterpreterCanTake(std::u16string_view file, size_t nameLength);
 
-}  // namespace installer
+}  // namespace setup

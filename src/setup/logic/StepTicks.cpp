@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace installer {
+namespace setup {
 
 TStepTick StepTick(int& stepIndex, int stepCount, const std::function<bool()>& appIsRunning, bool hasError) {
   TStepTick tick;
@@ -24,4 +24,4 @@ double ProgressWithinStep(int step, int stepCount, double done) {
   return (static_cast<double>(step - 1) + within) / stepCount * 100.0;
 }
 
-}  // namespace installer
+}  // namespace setup

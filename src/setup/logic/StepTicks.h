@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace installer {
+namespace setup {
 
 inline constexpr int kInstallStepCount = 5;
 
@@ -24,4 +24,4 @@ TStepTick StepTick(int& stepIndex, int stepCount, const std::function<bool()>& a
 // value its tick showed and the next step's.
 double ProgressWithinStep(int step, int stepCount, double done);
 
-}  // namespace installer
+}  // namespace setup

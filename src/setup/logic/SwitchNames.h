@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 inline constexpr std::u16string_view kHelpSwitch = u"help";
 inline constexpr std::u16string_view kStartSwitch = u"start";    // the window, on its working page
@@ -24,4 +24,4 @@ inline constexpr std::u16string_view kCloseAfterFinishSwitch = u"closeafterfinis
 // The switch as written on a command line: "--" and the name.
 inline std::u16string SwitchArgument(std::u16string_view name) { return u"--" + std::u16string(name); }
 
-}  // namespace installer
+}  // namespace setup

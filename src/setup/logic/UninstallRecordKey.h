@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace installer {
+namespace setup {
 
 inline constexpr std::u16string_view kUninstallRoot = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -42,4 +42,4 @@ struct TRecordValue {
   uint32_t number = 0;  // Dword
 };
 
-}  // namespace installer
+}  // namespace setup

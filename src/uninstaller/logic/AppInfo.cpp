@@ -14,10 +14,10 @@ bool ExitStarted = false;
 uint8_t StartPage = PageWelcome;
 std::u16string UninstallError;
 
-bool TAppInfo::HasAppModelID() const { return installer::config::AppModelIdPresent; }
+bool TAppInfo::HasAppModelID() const { return setup::config::AppModelIdPresent; }
 
 int UninstallExitCode() {
-  return installer::Code(UninstallError.empty() ? installer::TExitCode::Success : installer::TExitCode::Failed);
+  return setup::Code(UninstallError.empty() ? setup::TExitCode::Success : setup::TExitCode::Failed);
 }
 
 }  // namespace uninstaller

@@ -6,7 +6,7 @@
 namespace uninstaller {
 namespace {
 
-using installer::TInstallSupport;
+using setup::TInstallSupport;
 
 TRecordChoice Use(TInstallSupport hive, const TRecordSeen& record) {
   TRecordChoice choice;
@@ -16,8 +16,8 @@ TRecordChoice Use(TInstallSupport hive, const TRecordSeen& record) {
   return choice;
 }
 
-bool Names(const TRecordSeen& record, const std::u16string& folder, const installer::TFoldCaseFn& foldCase) {
-  return record.exists && installer::SameInstallFolder(record.location, folder, foldCase);
+bool Names(const TRecordSeen& record, const std::u16string& folder, const setup::TFoldCaseFn& foldCase) {
+  return record.exists && setup::SameInstallFolder(record.location, folder, foldCase);
 }
 
 TRecordChoice ByFolder(const TRecordQuestion& q) {
@@ -49,11 +49,11 @@ TRecordChoice Choose(const TRecordQuestion& q) {
 }  // namespace
 
 bool UnderAnyOf(const std::u16string& folder, const std::vector<std::u16string>& folders,
-                const installer::TFoldCaseFn& foldCase) {
+                const setup::TFoldCaseFn& foldCase) {
   const auto key = [&foldCase](std::u16string_view path) -> std::u16string {
-    const installer::TInstallPath normal = installer::NormalizeInstallPath(path);
+    const setup::TInstallPath normal = setup::NormalizeInstallPath(path);
     if (!normal.ok()) return {};
-    const std::u16string ascii = installer::FolderKeyAscii(normal.path);
+    const std::u16string ascii = setup::FolderKeyAscii(normal.path);
     return foldCase ? foldCase(ascii) : ascii;
   };
   const std::u16string target = key(folder);

@@ -35,18 +35,18 @@ struct TRecordSeen {
 struct TRecordQuestion {
   TOrigin origin = TOrigin::Elsewhere;
   std::u16string installedIn;                                    // Installed and Copy
-  installer::TInstallSupport hive = installer::TInstallSupport::Both;  // HandOver: AllUser or ThisUser
+  setup::TInstallSupport hive = setup::TInstallSupport::Both;    // HandOver: AllUser or ThisUser
   TRecordSeen allUsers, perUser;
   bool isAdmin = false;
   // Folders whose contents are a user's own: the profiles' folder, this user's profile and its
   // known folders wherever they were moved.
   std::vector<std::u16string> userFolders;
-  installer::TFoldCaseFn foldCase;  // the file system's letter case; ASCII when not given
+  setup::TFoldCaseFn foldCase;  // the file system's letter case; ASCII when not given
 };
 
 struct TRecordChoice {
   bool found = false;  // false: no installation (exit 10)
-  installer::TInstallSupport hive = installer::TInstallSupport::Both;  // AllUser or ThisUser when found
+  setup::TInstallSupport hive = setup::TInstallSupport::Both;  // AllUser or ThisUser when found
   std::u16string location;
   // The installed "Uninstall.exe" of an all-users installation, without administrator rights:
   // it restarts itself elevated from where it is.
@@ -59,6 +59,6 @@ TRecordChoice ChooseRecord(const TRecordQuestion& question);
 
 // Whether folder is one of folders or lies below one (both normalised, letter case folded).
 bool UnderAnyOf(const std::u16string& folder, const std::vector<std::u16string>& folders,
-                const installer::TFoldCaseFn& foldCase = {});
+                const setup::TFoldCaseFn& foldCase = {});
 
 }  // namespace uninstaller

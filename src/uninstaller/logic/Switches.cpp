@@ -6,11 +6,13 @@
 namespace uninstaller {
 
 UninstallMode ApplyUninstallSwitches() {
-  if (tvr::HasParameter(installer::kAutoDeleteSwitch) || tvr::HasParameter(installer::kAutoDeleteShortSwitch)) AutoDelete = true;
-  if (tvr::HasParameter(installer::kAutoCloseSwitch) || tvr::HasParameter(installer::kCloseAfterFinishSwitch)) CloseAfterFinish = true;
+  if (tvr::HasParameter(setup::kAutoDeleteSwitch) || tvr::HasParameter(setup::kAutoDeleteShortSwitch))
+    AutoDelete = true;
+  if (tvr::HasParameter(setup::kAutoCloseSwitch) || tvr::HasParameter(setup::kCloseAfterFinishSwitch))
+    CloseAfterFinish = true;
   UninstallMode mode = UninstallMode::Window;
-  if (tvr::HasParameter(installer::kStartSwitch)) mode = UninstallMode::Normal;
-  if (tvr::HasParameter(installer::kSilentSwitch)) mode = UninstallMode::Silent;
+  if (tvr::HasParameter(setup::kStartSwitch)) mode = UninstallMode::Normal;
+  if (tvr::HasParameter(setup::kSilentSwitch)) mode = UninstallMode::Silent;
   AppInfo.RemoveProgramData = !tvr::HasParameter(kKeepAppDataSwitch);
   return mode;
 }

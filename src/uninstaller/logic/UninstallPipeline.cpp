@@ -16,8 +16,8 @@ TUninstallOutcome UninstallOutcome;
 
 namespace {
 
-namespace config = installer::config;
-namespace errors = installer::errors;
+namespace config = setup::config;
+namespace errors = setup::errors;
 
 void RunHook(const std::function<std::u16string()>& hook) {
   try {
@@ -62,15 +62,15 @@ void DeleteShortcut(TUninstallActions& actions, int userFolder, int commonFolder
 
 // Hands off a folder that is not ours: nothing is touched and the record stays.
 bool InstallFolderIsOurs(TUninstallActions& actions) {
-  installer::TFolderVerdict verdict{installer::TFolderHolds::SomethingElse, u"the uninstall record names none"};
+  setup::TFolderVerdict verdict{setup::TFolderHolds::SomethingElse, u"the uninstall record names none"};
   if (!AppInfo.Refusal.empty()) {
     verdict.why = AppInfo.Refusal;
   } else if (!AppInfo.InstallPath.empty()) {
     if (!Recording(errors::kDeleteFiles, [&] { verdict = actions.JudgeInstallFolder(AppInfo.InstallPath); })) {
-      verdict = {installer::TFolderHolds::SomethingElse, u"it cannot be read"};
+      verdict = {setup::TFolderHolds::SomethingElse, u"it cannot be read"};
     }
   }
-  if (verdict.holds != installer::TFolderHolds::SomethingElse) return true;
+  if (verdict.holds != setup::TFolderHolds::SomethingElse) return true;
   UninstallError = errors::kDeleteFiles;
   UninstallOutcome.refused = true;
   UninstallOutcome.left.push_back({true, AppInfo.InstallPath});
@@ -87,7 +87,7 @@ void Prepare(TUninstallActions& actions) {
   // proves no folder above was made: none is removed, and the uninstall goes on.
   try {
     if (const auto manifest = actions.ReadManifest(AppInfo.InstallPath)) {
-      UninstallOutcome.madeParents = installer::MadeParentsToRemove(*manifest, AppInfo.AppDataPath);
+      UninstallOutcome.madeParents = setup::MadeParentsToRemove(*manifest, AppInfo.AppDataPath);
     }
   } catch (...) {
   }
@@ -156,8 +156,9 @@ void FinishUp(TUninstallActions& actions) {
   // Only runs without administrator rights make that root (elevated ones work in folders of their
   // own), and an elevated run touches no name in the user's temporary folder.
   if (IsAdmin) return;
-  const std::u16string root = tvr::ExcludeTrailingPathDelimiter(
-      tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) + std::u16string(installer::InstallerTempRoot));
+  const std::u16string root =
+      tvr::ExcludeTrailingPathDelimiter(tvr::IncludeTrailingPathDelimiter(tvr::ExpandPathVariables(u"%TEMP%")) +
+                                        std::u16string(setup::InstallerTempRoot));
   actions.RemoveFolderIfEmpty(root);
   actions.RemoveFolderIfEmpty(tvr::ExtractFileDir(root));
 }

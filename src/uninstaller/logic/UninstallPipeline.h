@@ -53,9 +53,9 @@ class TUninstallActions {
 
   // What the install folder holds; a folder that may never be removed (a folder of the system
   // or the user, or above one) is SomethingElse, with the reason.
-  virtual installer::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) = 0;
+  virtual setup::TFolderVerdict JudgeInstallFolder(const std::u16string& folder) = 0;
   // The manifest of our installation in folder (of the record's kind), when it has one.
-  virtual std::optional<installer::TInstallManifest> ReadManifest(const std::u16string& folder) = 0;
+  virtual std::optional<setup::TInstallManifest> ReadManifest(const std::u16string& folder) = 0;
   virtual bool DirectoryExists(const std::u16string& folder) = 0;
   // Removes the folder with everything below it, never following a link out of it; for an
   // installation only what its manifest lists (what it does not list is kept), the manifest

@@ -16,6 +16,8 @@
 #include "system/Text.h"
 
 using namespace installer;
+namespace errors = setup::errors;
+using namespace setup;
 
 namespace {
 

@@ -53,7 +53,7 @@ class InstallPlan : public ::testing::Test {
     for (const auto& line : installer::InstallPlanLines(installer::AppInfo, previous_)) lines.push_back(U8(line));
     return lines;
   }
-  installer::TPreviousInstall previous_;
+  setup::TPreviousInstall previous_;
 };
 
 TEST_F(InstallPlan, FreshPerUserInstall) {

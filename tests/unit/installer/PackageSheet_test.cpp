@@ -8,6 +8,7 @@
 #include "localization/AppLocalizationsGlobal.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "system/Text.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "installer/logic/ReadySummary.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "system/Text.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

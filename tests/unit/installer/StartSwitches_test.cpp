@@ -12,6 +12,7 @@
 #include "system/Text.h"
 
 using namespace installer;
+using namespace setup;
 
 namespace {
 

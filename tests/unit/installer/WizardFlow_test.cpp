@@ -13,6 +13,8 @@
 #include "system/Text.h"
 
 using namespace installer;
+namespace errors = setup::errors;
+using namespace setup;
 
 namespace {
 

@@ -137,9 +137,9 @@ TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
     std::vector<std::u16string> keys;  // asked for directly
   };
   const Case cases[] = {
-      {"installer", installer::errors::kInstallerCodes, {u"error_code", u"error_log", u"error_openlog"}},
+      {"installer", setup::errors::kInstallerCodes, {u"error_code", u"error_log", u"error_openlog"}},
       {"uninstaller",
-       installer::errors::kUninstallerCodes,
+       setup::errors::kUninstallerCodes,
        {u"error_advice_notours", u"error_code", u"error_log", u"error_openlog"}},
   };
   for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(ShippedPackages, ErrorPagesHaveASentenceForEveryCode) {
       TLanguageManagerMemoryReader reader(CompiledPackage(c.program));
       const TPage records = ReadRecords(reader, u"mainui", language);
       std::vector<std::u16string> keys = c.keys;
-      for (std::u16string_view code : c.codes) keys.emplace_back(installer::ErrorAdviceKey(code));
+      for (std::u16string_view code : c.codes) keys.emplace_back(setup::ErrorAdviceKey(code));
       for (const std::u16string& key : keys) {
         const bool found = std::any_of(records.begin(), records.end(), [&](const auto& r) {
           return r.ID == key && !r.Value.empty();

@@ -6,8 +6,8 @@
 #include "setup/logic/ErrorAdvice.h"
 #include "setup/logic/ErrorCode.h"
 
-using installer::ErrorAdviceKey;
-namespace errors = installer::errors;
+using setup::ErrorAdviceKey;
+namespace errors = setup::errors;
 
 TEST(ErrorAdvice, EachCodeFindsItsSentence) {
   struct Case {

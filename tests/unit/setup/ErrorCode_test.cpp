@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace errors = installer::errors;
+namespace errors = setup::errors;
 
 // The codes of the "| Error code | Program | Meaning |" table, by program; "both" counts for each.
 std::map<std::string, std::set<std::string>> DocumentedCodes(const fs::path& file) {

@@ -38,7 +38,7 @@ TEST(ExitCodes, BothProgramsTablesNameExactlyTheCodesTheProgramsHave) {
   ASSERT_TRUE(tables.count("Uninstaller command line")) << doc;
 
   std::set<int> named;
-  for (installer::TExitCode code : installer::kExitCodes) named.insert(installer::Code(code));
+  for (setup::TExitCode code : setup::kExitCodes) named.insert(setup::Code(code));
   std::set<int> documented;
   for (const auto& [section, codes] : tables) {
     for (int code : codes) {
@@ -49,9 +49,8 @@ TEST(ExitCodes, BothProgramsTablesNameExactlyTheCodesTheProgramsHave) {
   for (int code : named) EXPECT_TRUE(documented.count(code)) << "TExitCode " << code << " is in no table";
   // What every run of either program can end with.
   for (const auto& [section, codes] : tables) {
-    for (installer::TExitCode code : {installer::TExitCode::Success, installer::TExitCode::Unexpected,
-                                      installer::TExitCode::Failed}) {
-      EXPECT_TRUE(codes.count(installer::Code(code))) << section << " lacks " << installer::Code(code);
+    for (setup::TExitCode code : {setup::TExitCode::Success, setup::TExitCode::Unexpected, setup::TExitCode::Failed}) {
+      EXPECT_TRUE(codes.count(setup::Code(code))) << section << " lacks " << setup::Code(code);
     }
   }
 }

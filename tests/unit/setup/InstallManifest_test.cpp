@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace installer;
+using namespace setup;
 
 // A digest that shows in the text as the byte repeated: "abab...".
 tvr::Sha256Digest Digest(uint8_t byte) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-using installer::NormalizeInstallPath;
-using installer::TPathProblem;
+using setup::NormalizeInstallPath;
+using setup::TPathProblem;
 
 // Every spelling of one folder comes out as the one form that is recorded.
 TEST(InstallPath, SpellingsOfOneFolderGiveOneForm) {

@@ -4,7 +4,7 @@
 
 #include "setup/logic/LanguageMenu.h"
 
-using namespace installer;
+using namespace setup;
 using namespace tvr::languages;
 
 namespace {

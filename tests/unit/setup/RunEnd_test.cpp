@@ -11,8 +11,8 @@
 
 namespace {
 
-using installer::TExitCode;
-using installer::TRunEnd;
+using setup::TExitCode;
+using setup::TRunEnd;
 
 TEST(RunToEnd, EveryEndGivesItsCodeAfterTheCleanUps) {
   struct Case {
@@ -39,7 +39,7 @@ TEST(RunToEnd, EveryEndGivesItsCodeAfterTheCleanUps) {
       seenByCleanUp = tvr::NotedExitCode();
     });
     std::u16string said;
-    const int code = installer::RunToEnd(
+    const int code = setup::RunToEnd(
         [&] {
           events.push_back("run");
           return c.run();
@@ -60,7 +60,7 @@ TEST(RunToEnd, EveryEndGivesItsCodeAfterTheCleanUps) {
 
 // A run end is no failure: a handler of failures in between lets it through.
 TEST(RunToEnd, AFailureHandlerDoesNotTakeTheEndForAFailure) {
-  const int code = installer::RunToEnd(
+  const int code = setup::RunToEnd(
       [] {
         try {
           throw TRunEnd(TExitCode::Restarted);

@@ -19,7 +19,7 @@ TEST(SelfDelete, TheInterpreterWorksOutsideTheFileFolderAndGetsTheQuotedPath) {
   };
   for (const std::u16string& file : files) {
     const std::string label = tvr::Utf16ToUtf8(file);
-    const auto command = installer::SelfDeleteFor(file, kSystem + u"\\");
+    const auto command = setup::SelfDeleteFor(file, kSystem + u"\\");
     ASSERT_TRUE(command.has_value()) << label;
     EXPECT_EQ(command->program, u"C:\\Windows\\system32\\cmd.exe") << label;
     EXPECT_EQ(command->directory, kSystem) << label;
@@ -32,13 +32,13 @@ TEST(SelfDelete, NoCommandForAPathTheInterpreterCannotTake) {
   const std::u16string longPath = u"C:\\" + std::u16string(250, u'a') + u"\\setup.exe";
   for (const std::u16string& file :
        std::vector<std::u16string>{u"C:\\d\\a%TEMP%b.exe", u"C:\\d\\100%.exe", u"C:\\p%x%\\s.exe", u"\\\\srv\\p%x%\\s.exe", longPath}) {
-    EXPECT_FALSE(installer::SelfDeleteFor(file, kSystem).has_value()) << tvr::Utf16ToUtf8(file);
+    EXPECT_FALSE(setup::SelfDeleteFor(file, kSystem).has_value()) << tvr::Utf16ToUtf8(file);
   }
-  EXPECT_TRUE(installer::SelfDeleteFor(longPath.substr(0, 259), kSystem).has_value());
+  EXPECT_TRUE(setup::SelfDeleteFor(longPath.substr(0, 259), kSystem).has_value());
 }
 
 TEST(SelfDelete, ASystemFolderWithASpaceIsQuoted) {
-  const auto command = installer::SelfDeleteFor(u"C:\\d\\s.exe", u"D:\\Win OS\\system32\\");
+  const auto command = setup::SelfDeleteFor(u"C:\\d\\s.exe", u"D:\\Win OS\\system32\\");
   ASSERT_TRUE(command.has_value());
   EXPECT_EQ(command->program, u"D:\\Win OS\\system32\\cmd.exe");
   EXPECT_EQ(command->parameters, u"/v:off /c \"\"D:\\Win OS\\system32\\timeout.exe\" /t 3 && del \"C:\\d\\s.exe\"\"");
@@ -47,28 +47,28 @@ TEST(SelfDelete, ASystemFolderWithASpaceIsQuoted) {
 // A copy in a folder of its own removes that folder after itself, with "rd", which removes only
 // an empty folder.
 TEST(SelfDelete, AFolderOfItsOwnGoesAfterTheFile) {
-  const auto command = installer::SelfDeleteFor(u"C:\\Windows\\Temp\\tavs-uninstall-x\\u.exe", kSystem,
-                                                u"C:\\Windows\\Temp\\tavs-uninstall-x\\");
+  const auto command = setup::SelfDeleteFor(u"C:\\Windows\\Temp\\tavs-uninstall-x\\u.exe", kSystem,
+                                            u"C:\\Windows\\Temp\\tavs-uninstall-x\\");
   ASSERT_TRUE(command.has_value());
   EXPECT_EQ(command->parameters,
             u"/v:off /c \"C:\\Windows\\system32\\timeout.exe /t 3 && del \"C:\\Windows\\Temp\\tavs-uninstall-x\\u.exe\" && "
             u"rd \"C:\\Windows\\Temp\\tavs-uninstall-x\"\"");
-  EXPECT_FALSE(installer::SelfDeleteFor(u"C:\\d\\u.exe", kSystem, u"C:\\d%x%\\").has_value());
+  EXPECT_FALSE(setup::SelfDeleteFor(u"C:\\d\\u.exe", kSystem, u"C:\\d%x%\\").has_value());
 }
 
 // A file the interpreter cannot be given is first moved: into its own folder under another name,
 // or up into the nearest folder it can take; never above a drive's or a share's root.
 TEST(SelfDelete, FoldersToMoveTheFileToAreTheNearestTheInterpreterCanTake) {
   using V = std::vector<std::u16string>;
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\dl\\setup %X%.exe", 20), (V{u"C:\\dl\\"}));
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\dl\\a %T% b\\c\\setup.exe", 20), (V{u"C:\\dl\\"}));
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"C:\\%A%\\setup.exe", 20), V{});
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\%d%\\s.exe", 20), (V{}));
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\d\\e\\s.exe", 20),
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(u"C:\\dl\\setup %X%.exe", 20), (V{u"C:\\dl\\"}));
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(u"C:\\dl\\a %T% b\\c\\setup.exe", 20), (V{u"C:\\dl\\"}));
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(u"C:\\%A%\\setup.exe", 20), V{});
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\%d%\\s.exe", 20), (V{}));
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(u"\\\\srv\\share\\d\\e\\s.exe", 20),
             (V{u"\\\\srv\\share\\d\\e\\", u"\\\\srv\\share\\d\\"}));
   const std::u16string deep = u"C:\\top\\" + std::u16string(240, u'a') + u"\\" + std::u16string(60, u'b');
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 20), (V{u"C:\\top\\"}));
-  EXPECT_EQ(installer::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 11),
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 20), (V{u"C:\\top\\"}));
+  EXPECT_EQ(setup::FoldersTheInterpreterCanTake(deep + u"\\setup.exe", 11),
             (V{u"C:\\top\\" + std::u16string(240, u'a') + u"\\", u"C:\\top\\"}));
 }
 

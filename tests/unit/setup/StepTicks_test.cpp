@@ -8,7 +8,7 @@
 
 #include "setup/logic/StepTicks.h"
 
-using namespace installer;
+using namespace setup;
 
 namespace {
 
@@ -115,11 +115,11 @@ TEST_P(StepTicks, WaitsOnlyBeforeTheFirstStep) {
 
 // A long step moves the bar between its own mark and the next one, never past either.
 TEST(StepProgress, StaysBetweenTheMarksOfItsStep) {
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(3, 5, 0), 40);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(3, 5, 0.5), 50);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(3, 5, 1), 60);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(3, 5, 1.7), 60);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(3, 5, -1), 40);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(1, 4, 0.5), 12.5);
-  EXPECT_DOUBLE_EQ(installer::ProgressWithinStep(0, 5, 0.5), 0);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(3, 5, 0), 40);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(3, 5, 0.5), 50);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(3, 5, 1), 60);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(3, 5, 1.7), 60);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(3, 5, -1), 40);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(1, 4, 0.5), 12.5);
+  EXPECT_DOUBLE_EQ(setup::ProgressWithinStep(0, 5, 0.5), 0);
 }

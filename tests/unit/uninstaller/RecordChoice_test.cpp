@@ -13,7 +13,7 @@
 
 namespace {
 
-using installer::TInstallSupport;
+using setup::TInstallSupport;
 using uninstaller::ChooseRecord;
 using uninstaller::TOrigin;
 using uninstaller::TRecordChoice;

@@ -7,7 +7,7 @@
 #include "uninstaller/logic/UninstallFlow.h"
 
 using namespace uninstaller;
-namespace errors = installer::errors;
+namespace errors = setup::errors;
 
 namespace {
 

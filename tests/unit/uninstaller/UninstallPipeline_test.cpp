@@ -16,9 +16,9 @@
 #include "uninstaller/logic/UninstallPipeline.h"
 
 using namespace uninstaller;
-using installer::TFolderHolds;
-using installer::TFolderVerdict;
-namespace errors = installer::errors;
+using setup::TFolderHolds;
+using setup::TFolderVerdict;
+namespace errors = setup::errors;
 
 namespace {
 
@@ -40,7 +40,7 @@ class FakeActions final : public TUninstallActions {
   std::map<std::u16string, TFolderVerdict> holds;
   std::u16string beforeHook, afterHook;
   std::u16string userDesktop = u"user14";
-  std::optional<installer::TInstallManifest> manifest;  // none: from before manifests
+  std::optional<setup::TInstallManifest> manifest;  // none: from before manifests
 
   std::u16string BeforeUninstallHook() override {
     Act("before-hook");
@@ -59,7 +59,7 @@ class FakeActions final : public TUninstallActions {
     const auto it = holds.find(f);
     return it == holds.end() ? TFolderVerdict{TFolderHolds::OurInstallation, {}} : it->second;
   }
-  std::optional<installer::TInstallManifest> ReadManifest(const std::u16string&) override { return manifest; }
+  std::optional<setup::TInstallManifest> ReadManifest(const std::u16string&) override { return manifest; }
   bool DirectoryExists(const std::u16string& f) override { return folders.count(f) > 0; }
   TTreeRemovalResult RemoveTree(const std::u16string& f, bool installation) override {
     Act(std::string(installation ? "remove-installation " : "remove ") + U8(f));
@@ -292,7 +292,7 @@ TEST_F(UninstallPipeline, AnEmptiedInstallFolderThatAnotherProgramKeepsIsNoFailu
 
 // An elevated run works in folders of its own and touches no name in the user's temporary folder.
 TEST_F(UninstallPipeline, AnElevatedRunLeavesTheUsersTemporaryFolderAlone) {
-  actions.manifest = installer::TInstallManifest{};
+  actions.manifest = setup::TInstallManifest{};
   actions.manifest->dataParents = {u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"};
   IsAdmin = true;
   RunAll();
@@ -308,7 +308,7 @@ TEST_F(UninstallPipeline, AnElevatedRunLeavesTheUsersTemporaryFolderAlone) {
 // configured roots, which may have been there before, nor a recorded folder that is not above
 // the data folder.
 TEST_F(UninstallPipeline, OnlyTheFoldersAboveThatTheInstallationMadeAreRemoved) {
-  actions.manifest = installer::TInstallManifest{};
+  actions.manifest = setup::TInstallManifest{};
   actions.manifest->folder = kInstall;
   actions.manifest->parents = {u"C:\\Apps\\"};
   actions.manifest->dataParents = {u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\",
