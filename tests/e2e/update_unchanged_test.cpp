@@ -13,22 +13,6 @@
 namespace e2e::install {
 namespace {
 
-struct FileId {
-  DWORD volume = 0, high = 0, low = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-std::optional<FileId> IdOf(const std::wstring& path) {
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool read = ::GetFileInformationByHandle(file, &info);
-  ::CloseHandle(file);
-  if (!read) return std::nullopt;
-  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
 struct UpdateCase {
   const wchar_t* first;   // installed first
   const wchar_t* second;  // the update: the same files and one more
@@ -62,7 +46,7 @@ TEST_P(UpdateOfUnchangedFiles, KeepsTheirFilesAndWritesWhatDiffers) {
   WriteFileBytes(dir + grown, expected[grown] + "x");
 
   std::map<std::wstring, FileId> before;
-  for (const auto& [path, content] : expected) before[path] = IdOf(dir + path).value();
+  for (const auto& [path, content] : expected) before[path] = FileIdOf(dir + path).value();
 
   const RunResult update = RunThroughCmd(second, L"--silent");
   ASSERT_EQ(update.exitCode, 0u) << update.output;
@@ -79,9 +63,9 @@ TEST_P(UpdateOfUnchangedFiles, KeepsTheirFilesAndWritesWhatDiffers) {
     EXPECT_TRUE(after.at(path) == content) << path << " is not the new version's";
     const bool damaged = path == lastByte || path == grown;
     if (damaged) {
-      EXPECT_FALSE(IdOf(dir + path) == before[path]) << path << " was damaged and is not written anew";
+      EXPECT_FALSE(FileIdOf(dir + path) == before[path]) << path << " was damaged and is not written anew";
     } else {
-      EXPECT_TRUE(IdOf(dir + path) == before[path]) << path << " is unchanged and was written again";
+      EXPECT_TRUE(FileIdOf(dir + path) == before[path]) << path << " is unchanged and was written again";
       ++kept;
     }
   }
