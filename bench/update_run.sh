@@ -57,23 +57,23 @@ for run in $(seq "$runs"); do
     printf '%-8s exit %3d  %6.2f s\n' "$label" "$code" "$(seconds_since "$start")"
   }
   timed fresh 'C:\bench\v1.exe' --silent --user
-  (cd "$target" && find . -type f -printf '%i %P\n' | LC_ALL=C sort -k2) >"$work/inodes.before"
+  (cd "$target" && find . -type f -printf '%P %i\n' | LC_ALL=C sort) >"$work/inodes.before"
   timed update 'C:\bench\v2.exe' --silent
-  (cd "$target" && find . -type f -printf '%i %P\n' | LC_ALL=C sort -k2) >"$work/inodes.after"
-  kept=$(LC_ALL=C comm -12 <(sort "$work/inodes.before") <(sort "$work/inodes.after") | wc -l)
+  (cd "$target" && find . -type f -printf '%P %i\n' | LC_ALL=C sort) >"$work/inodes.after"
+  kept=$(LC_ALL=C comm -12 "$work/inodes.before" "$work/inodes.after" | wc -l)
   differ=$(diff -rq "$work/v2" "$target" 2>/dev/null | grep -v "Only in $target" | wc -l || true)
   echo "update: $kept files kept their inode; $differ payload files missing or different"
   if grep -q -- --repair <(strings -el "$sealed/drive_c/bench/v2.exe" 2>/dev/null); then
     rm "$target/gen/part001/file-000001.txt" "$target/gen/part002/file-000002.txt" "$target/README.md"
     printf 'damaged' | dd of="$target/gen/part003/file-000003.txt" bs=1 seek=3 conv=notrunc status=none
     printf 'damaged' >>"$target/gen/part004/file-000004.txt"
-    (cd "$target" && find . -type f ! -name TavsInstall.manifest -printf '%T@ %P\n' | LC_ALL=C sort -k2) >"$work/times.before"
+    (cd "$target" && find . -type f ! -name TavsInstall.manifest -printf '%P %i %T@\n' | LC_ALL=C sort) >"$work/times.before"
     timed verify 'C:\bench\v2.exe' --verify
     timed repair 'C:\bench\v2.exe' --repair
-    (cd "$target" && find . -type f ! -name TavsInstall.manifest -printf '%T@ %P\n' | LC_ALL=C sort -k2) >"$work/times.after"
+    (cd "$target" && find . -type f ! -name TavsInstall.manifest -printf '%P %i %T@\n' | LC_ALL=C sort) >"$work/times.after"
     changed=$(LC_ALL=C comm -13 "$work/times.before" "$work/times.after" | wc -l)
     differ=$(diff -rq "$work/v2" "$target" 2>/dev/null | grep -v "Only in $target" | wc -l || true)
-    echo "repair: $changed files with another modification time or new; $differ payload files missing or different"
+    echo "repair: $changed files new, written again or with another modification time (3 deleted and 2 damaged were expected); $differ payload files missing or different"
   fi
   tavs_wine_stop >/dev/null 2>&1
 done

@@ -240,6 +240,11 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
+    // Into the staging folder: the installed copy is taken over when it is the same.
+    if (!StagingFolder.empty() && CopyIntoStaging(from, to, AppInfo.InstallPath, StagingFolder)) {
+      Log(u"Written or taken over: " + to);
+      return true;
+    }
     if (::CopyFileW(tvr::W(from), tvr::W(to), FALSE)) {
       Log(u"Written: " + to);
       return true;

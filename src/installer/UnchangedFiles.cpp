@@ -158,6 +158,49 @@ TReusingSink::TReusingSink(tvr::zip::FileSink& inner, const std::u16string& inst
       staging_(tvr::FoldPathCase(Slashed(staging))),
       candidates_(FilesLikelyUnchanged(installFolder)) {}
 
+TReusingSink::TReusingSink(tvr::zip::FileSink& inner, const std::u16string& installFolder, const std::u16string& staging,
+                           std::set<std::u16string> candidates)
+    : inner_(inner),
+      installFolder_(Slashed(installFolder)),
+      staging_(tvr::FoldPathCase(Slashed(staging))),
+      candidates_(std::move(candidates)) {}
+
+bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const std::u16string& installFolder,
+                     const std::u16string& staging) {
+  const std::u16string target = tvr::ExtendedPath(to);
+  const std::u16string prefix = Slashed(staging);
+  if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(prefix))) return false;
+  const std::u16string relative = target.substr(prefix.size());
+  std::set<std::u16string> candidates;
+  const std::optional<TInstallManifest> previous = ReadInstallManifest(installFolder);
+  if (previous && previous->product == ProductIdentity()) {
+    for (const TManifestFile& file : previous->files) {
+      if (tvr::FoldPathCase(file.path) == tvr::FoldPathCase(relative)) candidates.insert(tvr::FoldPathCase(relative));
+    }
+  }
+  try {
+    tvr::UniqueFileHandle source(::CreateFileW(tvr::W(from), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    FILETIME modified{};
+    if (!source || !::GetFileTime(source.get(), nullptr, nullptr, &modified)) return false;
+    TReusingSink sink(tvr::zip::PlatformFileSink(), installFolder, staging, std::move(candidates));
+    std::unique_ptr<tvr::zip::OutputFile> out = sink.OpenForWrite(target);
+    std::vector<uint8_t> buffer(256 * 1024);
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+      if (got == 0) break;
+      out->Write(std::span<const uint8_t>(buffer.data(), got));
+    }
+    tvr::zip::FileStamp stamp;
+    stamp.modified = (static_cast<uint64_t>(modified.dwHighDateTime) << 32) | modified.dwLowDateTime;
+    out->Close(stamp);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::unique_ptr<tvr::zip::OutputFile> TReusingSink::OpenForWrite(const std::u16string& path) {
   const std::u16string folded = tvr::FoldPathCase(path);
   if (tvr::StartsWith(folded, staging_) && candidates_.count(folded.substr(staging_.size()))) {

@@ -29,6 +29,9 @@ std::set<std::u16string> FilesLikelyUnchanged(const std::u16string& installFolde
 class TReusingSink final : public tvr::zip::FileSink {
  public:
   TReusingSink(tvr::zip::FileSink& inner, const std::u16string& installFolder, const std::u16string& staging);
+  // The same for the files given (folded, relative to the install folder) instead.
+  TReusingSink(tvr::zip::FileSink& inner, const std::u16string& installFolder, const std::u16string& staging,
+               std::set<std::u16string> candidates);
 
   void CreateFolders(const std::u16string& path) override { inner_.CreateFolders(path); }
   std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string& path) override;
@@ -54,6 +57,12 @@ class TReusingSink final : public tvr::zip::FileSink {
   mutable std::mutex mutex_;
   TCounts counts_;
 };
+
+// Copies the file from to to, a path below the staging folder staging, through a TReusingSink:
+// the installed file at its place is taken over when it is the same. The copy gets from's
+// modification time. False when it cannot.
+bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const std::u16string& installFolder,
+                     const std::u16string& staging);
 
 // The log line of what an extraction through sink wrote, linked and copied.
 std::u16string ReuseLine(const TReusingSink::TCounts& counts);

@@ -11,6 +11,7 @@
 
 #include "Harness.h"
 #include "install_helpers.h"
+#include "wizard_gui.h"
 
 namespace e2e::install {
 namespace {
@@ -112,6 +113,44 @@ TEST_F(VerifyAndRepair, NameAndRestoreExactlyTheFilesThatAreMissingOrDamaged) {
 
   const RunResult again = RunThroughCmd(program, L"--verify");
   EXPECT_EQ(again.exitCode, 0u) << again.output;
+}
+
+// The wizard on an installation of its own version offers the repair beside installing again;
+// chosen, it goes from the welcome page to the ready page and restores only what is missing.
+TEST_F(VerifyAndRepair, TheWizardOfTheSameVersionOffersRepair) {
+  using namespace e2e::gui;
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  const std::wstring dir = UserInstallDir();
+  const std::map<std::wstring, std::string> installed = FilesWithBytes(dir);
+  std::map<std::wstring, std::optional<FileId>> ids;
+  for (const auto& [path, bytes] : installed) ids[path] = FileIdOf(dir + path);
+  const std::wstring deleted = L"icon.ico";
+  ASSERT_TRUE(::DeleteFileW((dir + deleted).c_str()));
+
+  Process p(InstallerExe(), L"--language en");
+  HWND form = WaitForTopWindow(p.Id(), L"FXForm");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome")) << "showing " << ::testing::PrintToString(VisiblePage(form));
+  HWND repair = WaitForControl(form, L"FXRadioButton", L"Repair: restore the files that are missing or damaged");
+  HWND again = FindControl(form, L"FXRadioButton", L"Install again with other settings");
+  ASSERT_NE(repair, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(IsChecked(again)) << "installing again is the default";
+  Click(repair);
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready")) << "showing " << ::testing::PrintToString(VisiblePage(form));
+  ASSERT_TRUE(ClickButton(form, L"Install"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p.Wait(), 0u);
+
+  const std::map<std::wstring, std::string> after = FilesWithBytes(dir);
+  for (const auto& [path, bytes] : installed) {
+    if (path == L"TavsInstall.manifest") continue;
+    ASSERT_TRUE(after.count(path)) << path;
+    EXPECT_TRUE(after.at(path) == bytes) << path;
+    if (path != deleted) EXPECT_TRUE(FileIdOf(dir + path) == ids[path]) << path << " was written again";
+  }
 }
 
 }  // namespace
