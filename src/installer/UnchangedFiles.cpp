@@ -209,10 +209,11 @@ std::unique_ptr<tvr::zip::OutputFile> TReusingSink::OpenForWrite(const std::u16s
     tvr::UniqueFileHandle source(::CreateFileW(tvr::W(installed), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                                nullptr, OPEN_EXISTING,
                                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (source && ::GetFileInformationByHandle(source.get(), &info) &&
-        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-      return std::make_unique<TComparingFile>(*this, path, installed, std::move(source), info.dwFileAttributes);
+    // The attributes are all that is needed (the whole information names the file too).
+    FILE_BASIC_INFO info{};
+    if (source && ::GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info, sizeof(info)) &&
+        !(info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      return std::make_unique<TComparingFile>(*this, path, installed, std::move(source), info.FileAttributes);
     }
   }
   Count(&TCounts::written);
