@@ -211,7 +211,11 @@ class WindowsInstallActions final : public TInstallActions {
       };
       // The extended form: the staging folder's name is longer than the install folder's.
       TReusingSink sink(tvr::zip::PlatformFileSink(), AppInfo.InstallPath, folder);
-      ExtractPayloadInto(tvr::ExtendedPath(folder) + u"\\", progress, sink);
+      // A block payload's unchanged files are read and taken over first, so that the blocks that
+      // hold nothing else need no decoding; a ZIP's are compared as they stream in.
+      const std::vector<uint8_t> placed =
+          PayloadIsBlockForm() ? PlaceUnchangedFiles(AppInfo.InstallPath, folder, sink) : std::vector<uint8_t>{};
+      ExtractPayloadInto(tvr::ExtendedPath(folder) + u"\\", progress, sink, placed);
       uint64_t bytes = 0;
       long long files = 0;
       for (const TPayloadItem& item : PayloadItems()) {

@@ -110,10 +110,12 @@ void CheckPayloadEntries() {
   }
 }
 
-void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress, tvr::zip::FileSink& sink) {
+void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress, tvr::zip::FileSink& sink,
+                        const std::vector<uint8_t>& placed) {
   CheckPayloadEntries();
   if (PayloadIsBlockForm()) {
-    tvr::pack::ExtractAll(PayloadPack(), folder, sink, progress);
+    const tvr::pack::PackPlacedFn inPlace = [&placed](size_t file) { return file < placed.size() && placed[file]; };
+    tvr::pack::ExtractAll(PayloadPack(), folder, sink, progress, 0, placed.empty() ? tvr::pack::PackPlacedFn() : inPlace);
   } else {
     DigestingSink digesting(tvr::IncludeTrailingPathDelimiter(folder), sink);
     WrittenDigests().clear();

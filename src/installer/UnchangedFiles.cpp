@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <map>
 #include <optional>
 #include <span>
@@ -16,6 +20,7 @@
 #include "setup/logic/InstallManifest.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
+#include "system/Sha256.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 #include "zip/ZipError.h"
@@ -36,6 +41,25 @@ bool Digested(const tvr::Sha256Digest& digest) {
 
 [[noreturn]] void WriteFailed(const std::u16string& path) {
   throw tvr::zip::ZipError(tvr::zip::ZipErrorKind::WriteFailed, path);
+}
+
+}  // namespace
+
+namespace {
+
+// Puts the installed file at target by a hard link, or a copy. A link shares the file's
+// attributes too: the removal of the previous version clears a read-only bit before it deletes,
+// which would clear it in the new version; such a file is copied.
+bool TakeOver(const std::u16string& installed, const std::u16string& target, uint32_t attributes, TReusingSink& sink) {
+  if (!(attributes & FILE_ATTRIBUTE_READONLY) && ::CreateHardLinkW(tvr::W(target), tvr::W(installed), nullptr)) {
+    sink.Count(&TReusingSink::TCounts::linked);
+    return true;
+  }
+  if (::CopyFileW(tvr::W(installed), tvr::W(target), TRUE)) {
+    sink.Count(&TReusingSink::TCounts::copied);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -88,16 +112,7 @@ class TComparingFile final : public tvr::zip::OutputFile {
       return;
     }
     source_.reset();
-    // A link shares the file's attributes too: the removal of the previous version clears a
-    // read-only bit before it deletes, which would clear it in the new version; such a file is copied.
-    if (!(attributes_ & FILE_ATTRIBUTE_READONLY) &&
-        ::CreateHardLinkW(tvr::W(target_), tvr::W(installed_), nullptr)) {
-      sink_.Count(&TReusingSink::TCounts::linked);
-    } else if (::CopyFileW(tvr::W(installed_), tvr::W(target_), TRUE)) {
-      sink_.Count(&TReusingSink::TCounts::copied);
-    } else {
-      WriteFailed(target_);
-    }
+    if (!TakeOver(installed_, target_, attributes_, sink_)) WriteFailed(target_);
   }
 
  private:
@@ -201,19 +216,31 @@ bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const
   }
 }
 
+namespace {
+
+// The installed file opened for reading, with its attributes; nothing for a folder or a link.
+// Not shared for writing: a file another program is writing is not the same for long.
+std::optional<std::pair<tvr::UniqueFileHandle, uint32_t>> OpenInstalled(const std::u16string& installed) {
+  tvr::UniqueFileHandle source(::CreateFileW(tvr::W(installed), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // The attributes are all that is needed (the whole information names the file too).
+  FILE_BASIC_INFO info{};
+  if (!source || !::GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info, sizeof(info)) ||
+      (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return std::nullopt;
+  }
+  return std::make_pair(std::move(source), static_cast<uint32_t>(info.FileAttributes));
+}
+
+}  // namespace
+
 std::unique_ptr<tvr::zip::OutputFile> TReusingSink::OpenForWrite(const std::u16string& path) {
   const std::u16string folded = tvr::FoldPathCase(path);
   if (tvr::StartsWith(folded, staging_) && candidates_.count(folded.substr(staging_.size()))) {
     const std::u16string installed = installFolder_ + path.substr(staging_.size());
-    // Not shared for writing: a file another program is writing is not the same for long.
-    tvr::UniqueFileHandle source(::CreateFileW(tvr::W(installed), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                               nullptr, OPEN_EXISTING,
-                                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    // The attributes are all that is needed (the whole information names the file too).
-    FILE_BASIC_INFO info{};
-    if (source && ::GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info, sizeof(info)) &&
-        !(info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-      return std::make_unique<TComparingFile>(*this, path, installed, std::move(source), info.FileAttributes);
+    if (auto opened = OpenInstalled(installed)) {
+      return std::make_unique<TComparingFile>(*this, path, installed, std::move(opened->first), opened->second);
     }
   }
   Count(&TCounts::written);
@@ -228,6 +255,54 @@ void TReusingSink::Count(long long TCounts::*which) {
 TReusingSink::TCounts TReusingSink::Counts() const {
   std::lock_guard lock(mutex_);
   return counts_;
+}
+
+std::vector<uint8_t> PlaceUnchangedFiles(const std::u16string& installFolder, const std::u16string& staging,
+                                         TReusingSink& sink) {
+  const std::vector<tvr::pack::FileInfo>& files = PayloadPack().Table().files;
+  std::vector<uint8_t> placed(files.size(), 0);
+  const std::set<std::u16string> likely = FilesLikelyUnchanged(installFolder);
+  std::vector<size_t> wanted;
+  std::set<std::u16string> parents;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::u16string relative = tvr::ReplaceAll(files[i].name, u"/", u"\\");
+    if (!likely.count(tvr::FoldPathCase(relative))) continue;
+    wanted.push_back(i);
+    if (relative.find(u'\\') != std::u16string::npos) parents.insert(tvr::ExtractFileDir(relative));
+  }
+  if (wanted.empty()) return placed;
+  const std::u16string from = Slashed(installFolder), to = Slashed(staging);
+  for (const std::u16string& parent : parents) sink.CreateFolders(to + parent);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    std::vector<uint8_t> buffer(256 * 1024);
+    for (size_t n = next++; n < wanted.size(); n = next++) {
+      const tvr::pack::FileInfo& file = files[wanted[n]];
+      const std::u16string relative = tvr::ReplaceAll(file.name, u"/", u"\\");
+      auto opened = OpenInstalled(from + relative);
+      if (!opened || (opened->second & kComparedBits) != (file.attributes & kComparedBits)) continue;
+      tvr::Sha256 sha256;
+      uint64_t size = 0;
+      for (DWORD got = 0;; size += got) {
+        if (!::ReadFile(opened->first.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
+        if (got == 0) break;
+        sha256.Update(std::span<const uint8_t>(buffer.data(), got));
+      }
+      opened->first.reset();
+      if (size != file.size || sha256.Finish() != file.sha256) continue;
+      placed[wanted[n]] = TakeOver(from + relative, to + relative, opened->second, sink) ? 1 : 0;
+    }
+  };
+  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned i = 1; i < count; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads: the rest is read on this one.
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return placed;
 }
 
 std::u16string ReuseLine(const TReusingSink::TCounts& counts) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "zip/FileSink.h"
 
@@ -45,10 +46,10 @@ class TReusingSink final : public tvr::zip::FileSink {
     long long linked = 0, copied = 0, written = 0;
   };
   TCounts Counts() const;
+  void Count(long long TCounts::*which);
 
  private:
   friend class TComparingFile;
-  void Count(long long TCounts::*which);
 
   tvr::zip::FileSink& inner_;
   std::u16string installFolder_;  // extended form, with its trailing separator
@@ -57,6 +58,13 @@ class TReusingSink final : public tvr::zip::FileSink {
   mutable std::mutex mutex_;
   TCounts counts_;
 };
+
+// Block payload only, before its extraction into staging (through sink): every installed file that
+// FilesLikelyUnchanged names is read (on up to eight threads) and, when its size, SHA-256 and
+// read-only and hidden bits are the payload's, linked or copied into place. Per file of the
+// payload's table, whether it is in place now (for tvr::pack::ExtractAll's placed).
+std::vector<uint8_t> PlaceUnchangedFiles(const std::u16string& installFolder, const std::u16string& staging,
+                                         TReusingSink& sink);
 
 // Copies the file from to to, a path below the staging folder staging, through a TReusingSink:
 // the installed file at its place is taken over when it is the same. The copy gets from's
