@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <map>
 #include <optional>
@@ -20,6 +18,7 @@
 #include "setup/logic/InstallManifest.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
+#include "system/Parallel.h"
 #include "system/Sha256.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
@@ -293,15 +292,7 @@ std::vector<uint8_t> PlaceUnchangedFiles(const std::u16string& installFolder, co
       placed[wanted[n]] = TakeOver(from + relative, to + relative, opened->second, sink) ? 1 : 0;
     }
   };
-  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> threads;
-  try {
-    for (unsigned i = 1; i < count; ++i) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the rest is read on this one.
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  tvr::RunOnThreads(8, work);
   return placed;
 }
 

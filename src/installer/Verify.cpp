@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "installer/logic/AppInfo.h"
@@ -16,6 +15,7 @@
 #include "setup/logic/InstallerConfig.h"
 #include "system/FileRemoval_win.h"
 #include "system/Handle_win.h"
+#include "system/Parallel.h"
 #include "system/ProcessExit.h"
 #include "system/Sha256.h"
 #include "system/Text.h"
@@ -84,15 +84,7 @@ std::vector<TFileProblem> FilesNotAsInstalled(const std::u16string& folder, cons
   const auto work = [&] {
     for (size_t i = next++; i < states.size(); i = next++) states[i] = StateOf(root + manifest.files[i].path, manifest.files[i]);
   };
-  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> threads;
-  try {
-    for (unsigned i = 1; i < count; ++i) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads: the rest is read on this one.
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  tvr::RunOnThreads(8, work);
   std::vector<TFileProblem> problems;
   for (size_t i = 0; i < states.size(); ++i) {
     if (states[i]) problems.push_back({manifest.files[i].path, *states[i]});
