@@ -68,3 +68,19 @@ tavs_bench_table() {
 tavs_bench_run_note() {
   echo "Run $BENCH_STARTED to $(date -u '+%H:%M UTC'), load average $BENCH_LOAD_START at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end; \`$1\`."
 }
+
+# tavs_bench_generate_files <folder> <total>   adds files of about 100 bytes under <folder>/gen (in
+# 400 folders) until it holds <total> files
+tavs_bench_generate_files() {
+  /usr/bin/python3 - "$1" "$2" <<'EOF'
+import os, sys
+root, total = sys.argv[1], int(sys.argv[2])
+have = sum(len(files) for _, _, files in os.walk(root))
+for i in range(total - have):
+    folder = os.path.join(root, "gen", "part%03d" % (i % 400))
+    if i < 400:
+        os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "file-%06d.txt" % i), "w") as f:
+        f.write("generated payload file %d of the benchmark, a line of text\n" % i * 2)
+EOF
+}

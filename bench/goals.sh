@@ -23,22 +23,8 @@ cases=("$@")
 ((${#cases[@]})) || cases=(files200k entries65535 entries65536 big dlls)
 mkdir -p "$work"
 source "$root/scripts/wine-env"
+source "$root/bench/common.sh"
 trap 'tavs_wine_stop >/dev/null 2>&1 || true' EXIT
-
-# Files of about 100 bytes added under <folder>/gen until it holds <total> files.
-generate_files() {  # <folder> <total>
-  /usr/bin/python3 - "$1" "$2" <<'EOF'
-import os, sys
-root, total = sys.argv[1], int(sys.argv[2])
-have = sum(len(files) for _, _, files in os.walk(root))
-for i in range(total - have):
-    folder = os.path.join(root, "gen", "part%03d" % (i % 400))
-    if i < 400:
-        os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "file-%06d.txt" % i), "w") as f:
-        f.write("generated payload file %d of the benchmark, a line of text\n" % i * 2)
-EOF
-}
 
 # A sparse file of <size> bytes, zeros but for a marked byte string at each offset given.
 sparse_file() {  # <file> <size> <offset>...
@@ -55,9 +41,9 @@ make_payload() {  # <case> <folder>
   rm -rf "$folder"
   cp -a "$second/payload" "$folder"
   case "$name" in
-    files200k) generate_files "$folder" 200000 ;;
-    entries65535) generate_files "$folder" 65535 ;;
-    entries65536) generate_files "$folder" 65536 ;;
+    files200k) tavs_bench_generate_files "$folder" 200000 ;;
+    entries65535) tavs_bench_generate_files "$folder" 65535 ;;
+    entries65536) tavs_bench_generate_files "$folder" 65536 ;;
     big)
       mkdir -p "$folder/data"
       sparse_file "$folder/data/first.img" $(( (4 << 30) + 1 )) 0 $(( (4 << 30) - 40 ))

@@ -7,6 +7,7 @@
 #include "installer/InstallSteps.h"
 #include "installer/PreviousInstall.h"
 #include "installer/Startup.h"
+#include "installer/Verify.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/HelpText.h"
 #include "installer/logic/InstallPlan.h"
@@ -124,15 +125,19 @@ void HandleCommandLine() {
   }
 
   if (AppInfo.InstallPath.empty()) AppInfo.FetchInstallPath();
+  if (tvr::HasParameter(kVerifySwitch)) RunVerify();
+  // A repair is a silent install of the same version: only what differs is written.
+  const bool repair = tvr::HasParameter(kRepairSwitch);
+  if (repair && !dryRun) PrepareRepair();
   if (dryRun) RunDryRun();
   for (const std::u16string& line : InstallPlanLines(AppInfo, PreviousInstall)) setup::Log(line);
 
-  if (result.mode == RunMode::Normal) {
+  if (result.mode == RunMode::Normal && !repair) {
     setup::ConsoleLog(u"(!) Installation type: normal");
     StartPage = PageInstalling;
     return;
   }
-  if (result.mode == RunMode::Silent) RunSilent();
+  if (result.mode == RunMode::Silent || repair) RunSilent();
 }
 
 }  // namespace installer

@@ -15,6 +15,7 @@
 #include "installer/Payload.h"
 #include "installer/PayloadContents.h"
 #include "installer/Staging.h"
+#include "installer/UnchangedFiles.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/EmbeddedUninstaller.h"
 #include "installer/logic/InstallHooks.h"
@@ -187,8 +188,10 @@ class WindowsInstallActions final : public TInstallActions {
 
   bool WriteUninstaller(const std::u16string& file) override {
     try {
-      EmbeddedUninstaller().WriteTo(file);
-      setup::Log(u"Written: " + file);
+      // Taken over from the installed version when it is the same.
+      TReusingSink sink(tvr::zip::PlatformFileSink(), AppInfo.InstallPath, tvr::ExtractFileDir(file));
+      EmbeddedUninstaller().WriteTo(tvr::ExtendedPath(file), sink);
+      setup::Log((sink.Counts().written ? u"Written: " : u"Taken over from the installed version: ") + file);
       return true;
     } catch (const std::exception& e) {
       setup::ConsoleLog(u"(!) " + DescribePayloadError(e));
@@ -208,7 +211,12 @@ class WindowsInstallActions final : public TInstallActions {
         report(done, total);
       };
       // The extended form: the staging folder's name is longer than the install folder's.
-      ExtractPayloadInto(tvr::ExtendedPath(folder) + u"\\", progress);
+      TReusingSink sink(tvr::zip::PlatformFileSink(), AppInfo.InstallPath, folder);
+      // A block payload's unchanged files are read and taken over first, so that the blocks that
+      // hold nothing else need no decoding; a ZIP's are compared as they stream in.
+      const std::vector<uint8_t> placed =
+          PayloadIsBlockForm() ? PlaceUnchangedFiles(AppInfo.InstallPath, folder, sink) : std::vector<uint8_t>{};
+      ExtractPayloadInto(tvr::ExtendedPath(folder) + u"\\", progress, sink, placed);
       uint64_t bytes = 0;
       long long files = 0;
       for (const TPayloadItem& item : PayloadItems()) {
@@ -216,7 +224,7 @@ class WindowsInstallActions final : public TInstallActions {
         files += item.folder ? 0 : 1;
       }
       setup::Log(u"Extracted " + tvr::IntToText(files) + u" files (" + tvr::IntToText(static_cast<long long>(bytes)) +
-                 u" bytes) into " + folder);
+                 u" bytes) into " + folder + u": " + ReuseLine(sink.Counts()));
       return true;
     } catch (const std::exception& e) {
       setup::ConsoleLog(u"(!) Extracting the payload failed: " + DescribePayloadError(e));
@@ -237,6 +245,11 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
+    // Into the staging folder: the installed copy is taken over when it is the same.
+    if (!StagingFolder.empty() && CopyIntoStaging(from, to, AppInfo.InstallPath, StagingFolder)) {
+      setup::Log(u"Written or taken over: " + to);
+      return true;
+    }
     if (::CopyFileW(tvr::W(from), tvr::W(to), FALSE)) {
       setup::Log(u"Written: " + to);
       return true;
@@ -340,11 +353,24 @@ std::u16string WhyPayloadRefused() {
   }
 }
 
+bool VolumeHasHardLinks(const std::u16string& folder) {
+  wchar_t volume[MAX_PATH + 1];
+  DWORD flags = 0;
+  return tvr::DirectoryExists(folder) &&
+         ::GetVolumePathNameW(tvr::W(tvr::IncludeTrailingPathDelimiter(folder)), volume, MAX_PATH + 1) &&
+         ::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_SUPPORTS_HARD_LINKS);
+}
+
 TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   std::vector<uint64_t> sizes;
   std::set<std::u16string> folders;
+  // What an update takes over by hard link costs no room; on a volume without links it is copied.
+  const std::set<std::u16string> kept = VolumeHasHardLinks(installFolder) ? FilesLikelyUnchanged(installFolder)
+                                                                          : std::set<std::u16string>{};
   try {
     for (const TPayloadItem& item : PayloadItems()) {
+      if (!item.folder && kept.count(tvr::FoldPathCase(item.path))) continue;
       sizes.push_back(item.size);
       folders.insert(tvr::FoldPathCase(item.folder ? item.path : tvr::ExtractFileDir(item.path)));
     }

@@ -29,7 +29,10 @@ struct TSpaceCheck {
   std::u16string volume;   // the volume's root as the system names it ("T:\"); empty when not known
   bool Enough() const { return !known || available >= needed; }
 };
-// The room the whole installation needs beside the previous one, and the room there is.
+// Whether folder (which exists) lies on a volume that keeps hard links.
+bool VolumeHasHardLinks(const std::u16string& folder);
+// The room the installation needs beside the previous one (less the files an update takes over
+// by hard link), and the room there is.
 TSpaceCheck CheckInstallSpace(const std::u16string& installFolder);
 // Whether the payload can be extracted safely as far as its structure and names tell; when not,
 // a console line says why (step 1's check, which the dry run makes too).

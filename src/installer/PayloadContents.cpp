@@ -38,7 +38,8 @@ std::vector<TPayloadItem> ReadItems() {
 // manifest keeps each file's SHA-256. Paths are kept relative to the destination, folded.
 class DigestingSink final : public tvr::zip::FileSink {
  public:
-  explicit DigestingSink(std::u16string destination) : destination_(tvr::FoldPathCase(destination)) {}
+  DigestingSink(std::u16string destination, tvr::zip::FileSink& inner)
+      : inner_(inner), destination_(tvr::FoldPathCase(destination)) {}
 
   void CreateFolders(const std::u16string& path) override { inner_.CreateFolders(path); }
   void RemoveFile(const std::u16string& path) noexcept override {
@@ -81,7 +82,7 @@ class DigestingSink final : public tvr::zip::FileSink {
     return tvr::StartsWith(folded, destination_) ? folded.substr(destination_.size()) : folded;
   }
 
-  tvr::zip::FileSink& inner_ = tvr::zip::PlatformFileSink();
+  tvr::zip::FileSink& inner_;
   std::u16string destination_;
   std::mutex mutex_;
   std::map<std::u16string, tvr::Sha256Digest> digests_;
@@ -109,15 +110,17 @@ void CheckPayloadEntries() {
   }
 }
 
-void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress) {
+void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress, tvr::zip::FileSink& sink,
+                        const std::vector<uint8_t>& placed) {
   CheckPayloadEntries();
   if (PayloadIsBlockForm()) {
-    tvr::pack::ExtractAll(PayloadPack(), folder, tvr::zip::PlatformFileSink(), progress);
+    const tvr::pack::PackPlacedFn inPlace = [&placed](size_t file) { return file < placed.size() && placed[file]; };
+    tvr::pack::ExtractAll(PayloadPack(), folder, sink, progress, 0, placed.empty() ? tvr::pack::PackPlacedFn() : inPlace);
   } else {
-    DigestingSink sink(tvr::IncludeTrailingPathDelimiter(folder));
+    DigestingSink digesting(tvr::IncludeTrailingPathDelimiter(folder), sink);
     WrittenDigests().clear();
-    tvr::zip::ExtractAll(PayloadArchive(), folder, sink, progress);
-    WrittenDigests() = sink.Digests();
+    tvr::zip::ExtractAll(PayloadArchive(), folder, digesting, progress);
+    WrittenDigests() = digesting.Digests();
   }
 }
 

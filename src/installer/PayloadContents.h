@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "system/Sha256.h"
+#include "zip/FileSink.h"
 
 namespace installer {
 
@@ -32,8 +33,12 @@ using TPayloadProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // Extracts the payload into folder, checking every file as it is written (ZIP: size and CRC-32;
 // block form: its block's checks and its SHA-256). The first failing file in payload order is
-// raised; it and the files after it are not left behind.
-void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress);
+// raised; it and the files after it are not left behind. Files are written through sink. For a
+// block payload, the files whose entry in placed (by their index in its table) is set are in
+// place already and are not written (tvr::pack::ExtractAll).
+void ExtractPayloadInto(const std::u16string& folder, const TPayloadProgress& progress,
+                        tvr::zip::FileSink& sink = tvr::zip::PlatformFileSink(),
+                        const std::vector<uint8_t>& placed = {});
 
 // The SHA-256 of a file of the payload as this run wrote it: the block form's table value, which
 // extraction checked; for a ZIP payload, hashed while extraction wrote it. Raises std::logic_error

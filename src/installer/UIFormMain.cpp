@@ -109,6 +109,18 @@ std::u16string PickFolder(HWND owner, const std::u16string& start) {
   return tvr::FromW(path.get());
 }
 
+struct TBounds {
+  int left, top, width, height;
+};
+
+// A radio button of the page with the mainui text of key, under its control name.
+FXRadioButton* AddChoice(FXControl* page, std::u16string_view key, std::u16string_view name, TBounds at) {
+  auto* choice = new FXRadioButton(page, u"[[mainui@" + std::u16string(key) + u"]]");
+  choice->Name = std::u16string(name);
+  choice->SetBounds(at.left, at.top, at.width, at.height);
+  return choice;
+}
+
 }  // namespace
 
 TFormMain::TFormMain() : setup::TWizardFrame(u"[[mainui@caption]]") {
@@ -183,6 +195,9 @@ void TFormMain::BuildPages() {
   Program_Title->Name = u"Program_Title";
   Program_Install_Description = AddParagraph(p, u"[[mainui@welcome_text]]", 80, 120);
   Program_Install_Description->Name = u"Program_Install_Description";
+  // Offered when this version is installed already (SetVisible below).
+  Welcome_Repair = AddChoice(p, u"repair_choice", u"Welcome_Repair", {10, 215, 498, 30});
+  Welcome_Reinstall = AddChoice(p, u"reinstall_choice", u"Welcome_Reinstall", {10, 247, 498, 30});
 
   // 3: running processes
   const setup::TProcessesPage processes = AddProcessesPage(PageProcesses, [] { return AppInfo.TerminateProcesses; });
@@ -200,12 +215,8 @@ void TFormMain::BuildPages() {
   EULA->SetReadOnly(true);
   EULA->SetBounds(10, 56, 498, 250);
   EULA->LabelledBy = p->LabelledBy;
-  License_Agree = new FXRadioButton(p, u"[[mainui@license_agree]]");
-  License_Agree->Name = u"License_Agree";
-  License_Agree->SetBounds(10, 310, 200, 30);
-  License_Disagree = new FXRadioButton(p, u"[[mainui@license_disagree]]");
-  License_Disagree->Name = u"License_Disagree";
-  License_Disagree->SetBounds(220, 310, 240, 30);
+  License_Agree = AddChoice(p, u"license_agree", u"License_Agree", {10, 310, 200, 30});
+  License_Disagree = AddChoice(p, u"license_disagree", u"License_Disagree", {220, 310, 240, 30});
   // Next waits for the choice.
   for (FXRadioButton* choice : {License_Agree, License_Disagree}) choice->OnCheck = [this](FXControl*) { UpdateNext(); };
 
@@ -363,6 +374,12 @@ void TFormMain::FormCreate() {
   const std::vector<uint8_t> logo = setup::ResourceData(u"applogo");
   if (!logo.empty()) Installer_Logo->LoadFromStream(logo);
   Installer_NewUpdate->SetVisible(PreviousInstall.Exists);
+  // The same version installed: a run of it repairs (only what differs is written), offered
+  // without the licence and settings pages; installing again through them stays the default.
+  const bool sameVersion = PreviousInstall.Exists && PreviousInstall.Version == setup::config::AppVersion;
+  Welcome_Repair->SetVisible(sameVersion);
+  Welcome_Reinstall->SetVisible(sameVersion);
+  Welcome_Reinstall->SetChecked(sameVersion);
   // The marker is a symbol: screen readers read its hint.
   Installer_NewUpdate->AccessibleName = Installer_NewUpdate->Hint;
   Installer_Logo->AccessibleName = std::u16string(setup::config::CompleteName);
@@ -518,6 +535,7 @@ void TFormMain::ShowProcessNames(const std::vector<std::u16string>& names) {
   ShowRunningPrograms(names, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
 }
 bool TFormMain::LicenceAgreed() { return License_Agree->Checked(); }
+bool TFormMain::RepairChosen() { return Welcome_Repair->Visible() && Welcome_Repair->Checked(); }
 std::u16string TFormMain::PathText() { return Option_SetPath->Text(); }
 void TFormMain::SetPathText(const std::u16string& text) { Option_SetPath->SetText(text); }
 bool TFormMain::DesktopChecked() { return Create_Desktop->Checked(); }

@@ -46,6 +46,8 @@ class TFormMain : public setup::TWizardFrame, private TWizardHost {
   vexa::FXLinearStringsList* Process_Names = nullptr;
   vexa::FXButton* Navigation_Terminate = nullptr;
   // Page 4
+  vexa::FXRadioButton* Welcome_Repair = nullptr;
+  vexa::FXRadioButton* Welcome_Reinstall = nullptr;
   vexa::FXRadioButton* License_Agree = nullptr;
   vexa::FXRadioButton* License_Disagree = nullptr;
   vexa::FXTextArea* EULA = nullptr;
@@ -113,6 +115,7 @@ class TFormMain : public setup::TWizardFrame, private TWizardHost {
   std::vector<std::u16string> RunningProcesses() override;
   void ShowProcessNames(const std::vector<std::u16string>& names) override;
   bool LicenceAgreed() override;
+  bool RepairChosen() override;
   std::u16string PathText() override;
   void SetPathText(const std::u16string& text) override;
   bool DesktopChecked() override;

@@ -81,8 +81,9 @@ auto OnSink(const std::u16string& name, Action action) -> decltype(action()) {
 
 class Extraction {
  public:
-  Extraction(const PackArchive& archive, const std::u16string& destination, zip::FileSink& sink)
-      : archive_(archive), table_(archive.Table()), destination_(destination), sink_(sink),
+  Extraction(const PackArchive& archive, const std::u16string& destination, zip::FileSink& sink,
+             const PackPlacedFn& placed)
+      : archive_(archive), table_(archive.Table()), destination_(destination), sink_(sink), placed_(placed),
         opened_(table_.files.size(), 0) {}
 
   // Decodes one run on the calling thread; the first failure in payload order is kept.
@@ -119,6 +120,7 @@ class Extraction {
   const PackTable& table_;
   const std::u16string& destination_;
   zip::FileSink& sink_;
+  const PackPlacedFn& placed_;
   std::vector<uint8_t> opened_;  // per file, written only by the worker of its run
   std::atomic<size_t> firstFailure_{kNoFailure};
   std::mutex failureMutex_;
@@ -129,8 +131,9 @@ class Extraction {
 class RunWriter {
  public:
   RunWriter(const PackTable& table, const std::u16string& destination, zip::FileSink& sink, std::vector<uint8_t>& opened,
-            size_t firstFile, size_t endFile)
-      : table_(table), destination_(destination), sink_(sink), opened_(opened), next_(firstFile), end_(endFile) {}
+            const PackPlacedFn& placed, size_t firstFile, size_t endFile)
+      : table_(table), destination_(destination), sink_(sink), opened_(opened), placed_(placed), next_(firstFile),
+        end_(endFile) {}
 
   size_t CurrentFile() const { return current_ ? next_ - 1 : std::min(next_, end_ == 0 ? 0 : end_ - 1); }
 
@@ -154,8 +157,12 @@ class RunWriter {
   void OpenNext() {
     while (!current_ && next_ < end_) {
       const FileInfo& file = table_.files[next_];
-      opened_[next_] = 1;
-      current_ = OnSink(file.name, [&] { return sink_.OpenForWrite(TargetPath(destination_, file.name)); });
+      if (placed_ && placed_(next_)) {
+        current_ = std::make_unique<Discard>();
+      } else {
+        opened_[next_] = 1;
+        current_ = OnSink(file.name, [&] { return sink_.OpenForWrite(TargetPath(destination_, file.name)); });
+      }
       ++next_;
       hash_ = Sha256();
       left_ = file.size;
@@ -174,7 +181,15 @@ class RunWriter {
   const PackTable& table_;
   const std::u16string& destination_;
   zip::FileSink& sink_;
+  // The bytes of a file in place already: checked, not written.
+  class Discard final : public zip::OutputFile {
+   public:
+    void Write(std::span<const uint8_t>) override {}
+    void Close(const zip::FileStamp&) override {}
+  };
+
   std::vector<uint8_t>& opened_;
+  const PackPlacedFn& placed_;
   size_t next_, end_;
   std::unique_ptr<zip::OutputFile> current_;
   Sha256 hash_;
@@ -182,7 +197,20 @@ class RunWriter {
 };
 
 void Extraction::DecodeRun(const Run& run, zip::ZipSource& source, const std::function<void()>& tick) {
-  RunWriter writer(table_, destination_, sink_, opened_, run.firstFile, run.endFile);
+  if (placed_) {
+    bool all = true;
+    uint64_t bytes = 0;
+    for (size_t i = run.firstFile; i < run.endFile && all; ++i) {
+      all = placed_(i);
+      bytes += table_.files[i].size;
+    }
+    if (all) {
+      done += bytes;
+      if (tick) tick();
+      return;
+    }
+  }
+  RunWriter writer(table_, destination_, sink_, opened_, placed_, run.firstFile, run.endFile);
   try {
     std::vector<uint8_t> output(kChunk);
     for (uint64_t b = run.firstBlock; b < run.endBlock; ++b) {
@@ -241,7 +269,7 @@ void Extraction::DecodeRun(const Run& run, zip::ZipSource& source, const std::fu
 }  // namespace
 
 void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, zip::FileSink& sink,
-                const PackProgressFn& progress, unsigned threads) {
+                const PackProgressFn& progress, unsigned threads, const PackPlacedFn& placed) {
   const PackTable& table = archive.Table();
   const auto createFolders = [&](const std::u16string& name) {
     OnSink(name, [&] { sink.CreateFolders(name.empty() ? destinationFolder : TargetPath(destinationFolder, name)); });
@@ -255,7 +283,7 @@ void ExtractAll(const PackArchive& archive, const std::u16string& destinationFol
   for (const FolderInfo& folder : table.folders) createFolders(folder.name);
 
   const std::vector<Run> runs = MakeRuns(table);
-  Extraction extraction(archive, destinationFolder, sink);
+  Extraction extraction(archive, destinationFolder, sink, placed);
   const uint64_t total = archive.TotalFileBytes();
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = unsigned(std::min<size_t>(threads, runs.size()));

@@ -22,7 +22,11 @@ using PackProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 // Raises PackError for the first failing file in payload order (BlockDamaged, HashMismatch,
 // WriteFailed, the last for any failure of the sink); files before it stay, it and every file
 // after it are removed. The sink is called from the workers at once.
+// A file (by its index in the table) for which placed answers true is in place already: it is
+// neither opened nor written. Its bytes are still decoded and checked where its blocks hold other
+// files too; blocks that hold only such files are not decoded at all.
+using PackPlacedFn = std::function<bool(size_t file)>;
 void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, zip::FileSink& sink,
-                const PackProgressFn& progress = {}, unsigned threads = 0);
+                const PackProgressFn& progress = {}, unsigned threads = 0, const PackPlacedFn& placed = {});
 
 }  // namespace tvr::pack

@@ -323,4 +323,15 @@ void ExpectProgressShown(const gui::ProgressWatch& watch, const std::vector<std:
   EXPECT_EQ(gui::FirstViewWith({watch.views.back()}, {L"100%  \u00B7  Step " + n + L" of " + n}), 0u);
 }
 
+std::optional<FileId> FileIdOf(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool read = ::GetFileInformationByHandle(file, &info);
+  ::CloseHandle(file);
+  if (!read) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 }  // namespace e2e::install

@@ -100,4 +100,11 @@ void ExpectUnchanged(const std::wstring& dir, HKEY root, const InstallationSnaps
 
 bool Contains(const std::vector<std::wstring>& lines, const std::wstring& line);
 
+// A file's identity on its volume: the same for two names of one file (hard links).
+struct FileId {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> FileIdOf(const std::wstring& path);
+
 }  // namespace e2e::install

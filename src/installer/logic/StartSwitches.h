@@ -17,6 +17,8 @@ inline constexpr std::u16string_view kAutoExecuteSwitch = u"auto-execute";
 // Another spelling of --auto-execute.
 inline constexpr std::u16string_view kStartAfterFinishSwitch = u"startafterfinish";
 inline constexpr std::u16string_view kUninstallSwitch = u"uninstall";
+inline constexpr std::u16string_view kVerifySwitch = u"verify";
+inline constexpr std::u16string_view kRepairSwitch = u"repair";
 inline constexpr std::u16string_view kNoShortcutsSwitch = u"no-shortcuts";
 inline constexpr std::u16string_view kNoDesktopShortcutSwitch = u"no-desktop-shortcut";
 inline constexpr std::u16string_view kNoStartMenuShortcutSwitch = u"no-startmenu-shortcut";

@@ -39,7 +39,7 @@ uint8_t NextPage(uint8_t page, TWizardContext& c) {
     case PageWelcome:
     case PageProcesses: {
       const std::vector<std::u16string> running = c.host.RunningProcesses();
-      if (running.empty()) return PageLicense;
+      if (running.empty()) return c.host.RepairChosen() ? PageReady : PageLicense;
       c.host.ShowProcessNames(running);
       return page == PageWelcome ? PageProcesses : PageNone;
     }

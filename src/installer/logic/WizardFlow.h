@@ -29,6 +29,9 @@ class TWizardHost {
   virtual std::vector<std::u16string> RunningProcesses() = 0;
   virtual void ShowProcessNames(const std::vector<std::u16string>& names) = 0;
   virtual bool LicenceAgreed() = 0;
+  // The welcome page's choice, offered when this version is installed already: repair it as it
+  // is (straight to the ready page), or go through licence and settings again.
+  virtual bool RepairChosen() = 0;
   // The Settings page's path box and check boxes.
   virtual std::u16string PathText() = 0;
   virtual void SetPathText(const std::u16string& text) = 0;

@@ -16,12 +16,13 @@ enum class TExitCode : int {
   BadArgument = 11,       // --installpath names no folder to install into, or the --log file cannot be opened
   CannotStart = 12,       // the uninstaller (or its temporary copy) cannot be written, found or started
   Damaged = 13,           // the installer changed after its build: payload or signature
+  InstallationDiffers = 14,  // --verify: a file of the installation is missing or differs from its manifest
 };
 
 inline constexpr TExitCode kExitCodes[] = {
     TExitCode::Success,     TExitCode::Unexpected,       TExitCode::Failed,      TExitCode::RestartedElevated,
     TExitCode::Restarted,   TExitCode::OtherInstaller,   TExitCode::NothingInstalled, TExitCode::BadArgument,
-    TExitCode::CannotStart, TExitCode::Damaged,
+    TExitCode::CannotStart, TExitCode::Damaged,          TExitCode::InstallationDiffers,
 };
 
 constexpr int Code(TExitCode code) { return static_cast<int>(code); }

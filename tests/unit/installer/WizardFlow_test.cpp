@@ -32,6 +32,7 @@ class FakeHost : public TWizardHost {
   std::deque<std::vector<std::u16string>> running;  // one entry per check; none left: nothing runs
   std::vector<std::u16string> shownNames;
   bool agreed = false;
+  bool repair = false;
   std::u16string path;
   bool desktop = true, startMenu = false;
   std::set<std::u16string> folders;       // existing folders, lower case
@@ -54,6 +55,7 @@ class FakeHost : public TWizardHost {
   }
   void ShowProcessNames(const std::vector<std::u16string>& names) override { shownNames = names; }
   bool LicenceAgreed() override { return agreed; }
+  bool RepairChosen() override { return repair; }
   std::u16string PathText() override { return path; }
   void SetPathText(const std::u16string& text) override { path = text; }
   bool DesktopChecked() override { return desktop; }
@@ -188,6 +190,16 @@ TEST_F(WizardFlow, WelcomeAndProcessesPages) {
   EXPECT_EQ(WalkForward(PageProcesses, ctx), PageNone);
   EXPECT_EQ(host.shownNames, std::vector<std::u16string>{u"PelinorDesktop.exe"});
   EXPECT_EQ(WalkForward(PageProcesses, ctx), PageLicense);
+}
+
+TEST_F(WizardFlow, RepairGoesFromWelcomeToReadyOnceNothingRuns) {
+  host.repair = true;
+  auto ctx = Context();
+  EXPECT_EQ(WalkForward(PageWelcome, ctx), PageReady);
+  // A running copy is waited for first, as for any install.
+  host.running = {{u"PelinorDesktop.exe"}, {}};
+  EXPECT_EQ(WalkForward(PageWelcome, ctx), PageProcesses);
+  EXPECT_EQ(WalkForward(PageProcesses, ctx), PageReady);
 }
 
 TEST_F(WizardFlow, LicencePage) {

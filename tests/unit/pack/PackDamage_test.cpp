@@ -210,4 +210,36 @@ TEST_P(PackRefusedInExtraction, FirstFailingFileReportedAndLaterFilesRemoved) {
 INSTANTIATE_TEST_SUITE_P(Blocks, PackRefusedInExtraction, testing::ValuesIn(kExtractCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Files in place already (an update's unchanged files) are not written; blocks that hold only
+// such files are not even decoded, so a damaged one goes unnoticed, while the rest is checked.
+TEST(PackFilesInPlace, AreNotWrittenAndTheirBlocksNotDecoded) {
+  const Bytes original = Payload(Codec::Lzma2);
+  const PackTable table = Open(original).Table();
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    RecordingSink sink;
+    ExtractAll(Open(original), u"dest", sink, {}, threads, [](size_t file) { return file % 2 == 1; });
+    for (size_t i = 0; i < table.files.size(); ++i) {
+      const auto it = sink.files.find(table.files[i].name);
+      if (i % 2 == 1) {
+        EXPECT_EQ(it, sink.files.end()) << "written though in place: " << i;
+      } else {
+        ASSERT_NE(it, sink.files.end()) << i;
+        EXPECT_EQ(tvr::Sha256::Of(it->second.content), table.files[i].sha256) << i;
+      }
+    }
+
+    Bytes damaged = original;
+    FlipInBlock(damaged, 2);
+    RecordingSink none;
+    EXPECT_NO_THROW(ExtractAll(Open(damaged), u"dest", none, {}, threads, [](size_t) { return true; }));
+    EXPECT_TRUE(none.files.empty());
+    // With one file of the damaged block to write, the damage is found.
+    const size_t wanted = FilesOfBlock(table, 2).front();
+    RecordingSink one;
+    EXPECT_THROW(ExtractAll(Open(damaged), u"dest", one, {}, threads, [&](size_t file) { return file != wanted; }),
+                 PackError);
+  }
+}
+
 }  // namespace
