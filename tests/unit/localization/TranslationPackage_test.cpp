@@ -62,8 +62,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 38}, {u"mainui", 75}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 23}, {u"mainui", 41}}},
+      {"installer", {{u"DIALOGS", 43}, {u"mainui", 75}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 24}, {u"mainui", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
