@@ -67,6 +67,16 @@ def star(cx, cy, outer, inner):
     return pts
 
 
+def gear(cx, cy, outer, inner, teeth):
+    pts = []
+    for i in range(teeth):
+        a = 360.0 * i / teeth
+        for r, da in ((inner, -15.0), (outer, -8.5), (outer, 8.5), (inner, 15.0)):
+            t = math.radians(a + da)
+            pts.append((cx + r * math.cos(t), cy + r * math.sin(t)))
+    return pts
+
+
 # Shared pieces ------------------------------------------------------------
 
 RING = circle(8, 8, 6.5)
@@ -113,6 +123,12 @@ GLYPHS = [
         line(5.5, 5.25, 7.0, 5.25), line(5.5, 8.25, 9.0, 8.25), line(5.5, 11.25, 7.0, 11.25),
         path([(9.5, 10.0), (12.0, 9.0), (14.5, 10.0), (14.5, 12.0), (12.0, 14.75), (9.5, 12.0)],
              closed=True, radius=0.6)]),
+    (0xE713, "Setting", "settings: a gear", [
+        path(gear(8, 8, 6.9, 5.2, 8), closed=True, radius=0.3), circle(8, 8, 2.2)]),
+    (0xE8A5, "Document", "open the log: a page of text", [
+        path([(3.0, 14.5), (3.0, 1.5), (9.25, 1.5), (13.0, 5.25), (13.0, 14.5)], closed=True, radius=0.9),
+        path([(9.25, 1.5), (9.25, 5.25), (13.0, 5.25)], radius=0.3),
+        line(5.5, 8.25, 10.5, 8.25), line(5.5, 11.25, 10.5, 11.25)]),
     (0xEA3A, "CircleRing", "a ring, drawn under another glyph (ready, success)", [circle(8, 8, 7.0)]),
     (0xE73E, "CheckMark", "done, copied, chosen", [CHECK]),
     (0xE118, "Download", "installing: an arrow into a tray", [
@@ -170,4 +186,5 @@ GLYPHS = [
 REQUIRED = [
     0xE946, 0xF2B7, 0xE97C, 0xE977, 0xF259, 0xEA39, 0xE8A6, 0xEA3A, 0xE73E, 0xE118,
     0xE102, 0xE107, 0xE16F, 0xE10A, 0xF0E3, 0xE8C8, 0xECE4, 0xE101, 0xE8B7, 0x1F882,
+    0xE713, 0xE8A5,
 ]

@@ -6,7 +6,9 @@
 #include <array>
 #include <exception>
 
+#include "localization/AppLocalizationsGlobal.h"
 #include "pack/PackFormat.h"
+#include "setup/logic/InstallerShared.h"
 #include "setup/RunLog.h"
 #include "system/Authenticode_win.h"
 #include "system/FileRemoval_win.h"
@@ -91,10 +93,11 @@ const tvr::zip::ZipArchive& PayloadArchive() {
 }
 
 std::u16string WhyInstallerDamaged() {
+  const auto text = [](std::u16string_view key) { return tvr::languages::Translate(key, u"DIALOGS"); };
   try {
     const std::array<uint8_t, 32> expected = BuiltWithDigest();
     if (std::all_of(expected.begin(), expected.end(), [](uint8_t b) { return b == 0; })) {
-      return u"The installer is damaged: it was built without its payload's SHA-256";
+      return text(u"damaged_nodigest_text");
     }
     const OwnFile& own = Own();
     const std::unique_ptr<tvr::zip::ZipSource> reader = own.file->NewReader();
@@ -107,7 +110,7 @@ std::u16string WhyInstallerDamaged() {
     }
     // The trailer's copy is only where to look; what counts is the digest the image carries.
     if (hash.Finish() != expected) {
-      return u"The installer is damaged: its payload is not the one it was built with (its SHA-256 differs)";
+      return text(u"damaged_digest_text");
     }
     // A signed installer is also checked as a whole: a change to its image breaks the signature.
     const bool hasCertificateTable = tvr::zip::SignedContentEnd(*reader) < reader->Size();
@@ -115,9 +118,10 @@ std::u16string WhyInstallerDamaged() {
     const tvr::TSignatureCheck signature = tvr::CheckSignature(own.path, own.handle->get(), true);
     setup::Log(u"Own signature: WinVerifyTrust answered " + Hex(signature.status));
     if (signature.state != tvr::TSignatureState::Broken) return {};
-    return u"The installer is damaged: its signature no longer verifies (" + Hex(signature.status) + u")";
+    return FormatOne(text(u"damaged_signature_text"), Hex(signature.status));
   } catch (const std::exception& e) {
-    return u"The installer is damaged: " + tvr::Utf8ToUtf16(e.what());
+    // The reason stays as the reader names it: a detail for whoever looks into the file.
+    return FormatOne(text(u"damaged_unreadable_text"), tvr::Utf8ToUtf16(e.what()));
   }
 }
 

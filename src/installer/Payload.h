@@ -34,8 +34,8 @@ const tvr::zip::ZipArchive& PayloadArchive();
 std::unique_ptr<tvr::zip::ZipSource> PayloadBytes();
 
 // Empty when the payload's bytes, read whole, have the SHA-256 this image was built with and, for
-// a signed installer, the system's verification finds its signature intact; else the line that
-// says why this installer must not install.
+// a signed installer, the system's verification finds its signature intact; else the line, in the
+// user's language, that says why this installer must not install.
 std::u16string WhyInstallerDamaged();
 
 }  // namespace installer

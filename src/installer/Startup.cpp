@@ -30,13 +30,14 @@ int RunInstaller() {
   tvr::languages::InitializeLanguage();
   setup::LogLanguage();
   setup::SelectLanguageFont();
+  vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
+  vexa::FatalErrorTitle = [] { return tvr::languages::Translate(u"error", u"DIALOGS"); };
+  // The refusals before anything changes, in the user's language.
+  setup::RefuseUnopenedLog();
   // A changed or cut installer installs nothing, not even part of its payload.
   if (const std::u16string damaged = WhyInstallerDamaged(); !damaged.empty())
     setup::FailStart(damaged, setup::TExitCode::Damaged);
   CreateTempFolder();
-
-  vexa::FillDialogButtonLabels([](const std::u16string& key) { return tvr::languages::Translate(key, u"DIALOGS"); });
-  vexa::FatalErrorTitle = [] { return tvr::languages::Translate(u"error", u"DIALOGS"); };
 
   IsAdmin = tvr::IsAdministrator();
   Forced = tvr::HasParameter(setup::kForceSwitch);

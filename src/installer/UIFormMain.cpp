@@ -253,10 +253,11 @@ void TFormMain::BuildPages() {
 }
 
 void TFormMain::BuildSettingsPage(FXLayout* p) {
-  AddParagraph(p, u"[[mainui@settings_text]]", 8, 30);
+  AddTitleIcon(p, u"\uE713");
+  AddHeading(p, u"[[mainui@settings_text]]", 58, 8);
   Settings_Scroll = new FXScrollLayout(p);
   Settings_Scroll->Name = u"Settings_Scroll";
-  Settings_Scroll->SetBounds(0, 44, 518, 296);
+  Settings_Scroll->SetBounds(0, 56, 518, 284);
 
   Option_Shortcut = new FXLayout(Settings_Scroll);
   Option_Shortcut->Name = u"Option_Shortcut";

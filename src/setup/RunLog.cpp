@@ -21,6 +21,13 @@ namespace setup {
 namespace {
 
 bool g_temporary = false;
+// A --log file that could not be opened: its name and the system's reason, told once the
+// language is known (RefuseUnopenedLog).
+struct TUnopenedLog {
+  bool refused = false;
+  std::u16string given;
+  std::u16string reason;
+} g_unopened;
 
 std::u16string AbsolutePath(const std::u16string& path) {
   const DWORD size = ::GetFullPathNameW(tvr::W(path), 0, nullptr, nullptr);
@@ -71,9 +78,7 @@ void OpenRunLog(std::u16string_view programName) {
     const std::u16string given = tvr::GetParameter(kLogSwitch);
     DWORD error = ERROR_INVALID_NAME;
     if (given.empty() || !tvr::OpenLog(AbsolutePath(given), error)) {
-      FailStart(u"The log file cannot be opened: \"" + given + u"\" (" + tvr::Utf8ToUtf16(tvr::SystemErrorText(error)) +
-                    u")",
-                TExitCode::BadArgument);
+      g_unopened = {true, given, tvr::Utf8ToUtf16(tvr::SystemErrorText(error))};
     }
   } else {
     const std::u16string folder = TemporaryFolder();
@@ -93,6 +98,13 @@ void OpenRunLog(std::u16string_view programName) {
   Log(u"Program: " + tvr::OwnExecutablePath());
   Log(u"Arguments: " + tvr::GetRelaunchLine());
   Log(u"User: " + UserName() + (tvr::IsAdministrator() ? u", with administrator rights" : u", without administrator rights"));
+}
+
+void RefuseUnopenedLog() {
+  if (!g_unopened.refused) return;
+  FailStart(FormatOne(tvr::languages::Translate(u"logopen_text", u"DIALOGS"), g_unopened.given) + u" (" +
+                g_unopened.reason + u")",
+            TExitCode::BadArgument);
 }
 
 void Log(std::u16string_view text) { tvr::WriteLog(text); }

@@ -15,11 +15,15 @@ inline constexpr std::u16string_view kLogSwitch = u"log";
 
 // Opens the run's log before anything changes, and writes what the run is: program and version,
 // its path and arguments, the user and whether the process has administrator rights. With --log
-// the file is made absolute and appended to; when it cannot be opened the run ends with a
-// console line and exit code 11. Without the switch a new file in the temporary folder is used
+// the file is made absolute and appended to; when it cannot be opened, RefuseUnopenedLog ends
+// the run. Without the switch a new file in the temporary folder is used
 // (none when that fails). At the end of the process the exit code is the last line; a temporary
 // log is then deleted unless the run failed, and a kept one is named on the console.
 void OpenRunLog(std::u16string_view programName);
+
+// After the language start: a --log file that could not be opened ends the run, before anything
+// changed, with a line in the user's language and exit code 11.
+void RefuseUnopenedLog();
 
 // One line in the log (nothing when there is none).
 void Log(std::u16string_view text);

@@ -37,6 +37,8 @@ constexpr int kFrameMargin = 3;
 constexpr int kButtonsInset = WindowMargin - kFrameMargin;
 // A page fills Panels_Container: the client height less the strip, the margins and the buttons.
 constexpr int kPageHeight = 436 - kStripHeight - 2 * kFrameMargin - 35 - 5 - kButtonsInset;
+// The error sentence's room: four lines of the paragraph font.
+constexpr int kAdviceHeight = 104;
 
 // A control seen by the translation walk: its text and hint, and its children.
 class ControlTranslation : public tvr::languages::ITranslatableComponent {
@@ -344,15 +346,15 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
     step->SetFont(UiFont(14));
     step->LayoutHorizontal = FXLayout3::Center;
     step->LayoutVertical = FXLayout3::Center;
-    // Two lines where a translation needs them.
+    // Two lines where a translation needs them, clear of the lines on either side.
     step->WordWrap = true;
-    step->SetBounds(x + 2, kRowTop, width - 4, 40);
+    step->SetBounds(x + 6, kRowTop, width - 12, 40);
     parts.steps.push_back(step);
   }
   parts.marker = new FXLayout(parts.page);
   parts.marker->SetText(u"Step_Marker");
   parts.marker->InvertedBackground = true;
-  parts.marker->SetBounds(kRowLeft + 12, kRowTop + 42, width - 24, 3);
+  parts.marker->SetBounds(kRowLeft + 12, kRowTop + 45, width - 24, 3);
   parts.marker->SetVisible(false);
   parts.work = new FXTextBox(parts.page, u"");
   parts.work->Name = u"Progress_Work";
@@ -382,7 +384,7 @@ void TWizardFrame::MarkStep(int step) {
   progress_.marker->SetVisible(marked);
   if (!marked) return;
   FXTextBox* caption = progress_.steps[static_cast<size_t>(step - 1)];
-  progress_.marker->SetLeft(caption->Left() + 10);
+  progress_.marker->SetLeft(caption->Left() + 6);
   progress_.work->SetText(mainui(u"installing_work_s" + std::u16string(1, static_cast<char16_t>(u'0' + step))));
 }
 
@@ -420,9 +422,10 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
   parts.page = AddPage(tag, u"Page_Error");
   AddTitleIcon(parts.page, u"\uEA39")->IconColor = static_cast<FXColor>(0x2B1CC4);
   AddHeading(parts.page, u"[[mainui@error_title]]", 58, 8);
-  // Room for four lines (German and Japanese take them).
-  parts.advice = AddParagraph(parts.page, u"", 56, 104);
+  // Four lines before the rows below move down (ShowError): German and Japanese take four.
+  parts.advice = AddParagraph(parts.page, u"", 56, kAdviceHeight);
   parts.advice->Name = u"Error_Advice";
+  parts.advice->AutoSize = true;
   const auto rowLabel = [&](const std::u16string& text, int top) {
     auto* label = new FXTextBox(parts.page, text);
     label->SetFont(UiFont(15));
@@ -447,6 +450,7 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
   parts.log->SetBounds(165, 192, 343, 28);
   parts.openLog = new FXButton(parts.page, u"[[mainui@error_openlog]]");
   parts.openLog->Name = u"Error_OpenLog";
+  parts.openLog->Image.SelectSegoe(u"\uE8A5");
   parts.openLog->SetBounds(165, 224, 220, 32);
   parts.openLog->OnClick = [this](FXControl*) {
     // Notepad from the system folder: whatever program the system links to ".log" files, the
@@ -463,6 +467,16 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
 void TWizardFrame::ShowError(const std::u16string& code, std::u16string_view adviceKey) {
   const std::u16string_view key = adviceKey.empty() ? ErrorAdviceKey(code) : adviceKey;
   error_.advice->SetText(tvr::languages::Translate(key, u"mainui"));
+  // What lies below the sentence (the rows and the page's own buttons) keeps its distance from
+  // a sentence longer than four lines.
+  constexpr int kAdviceBottom = 56 + kAdviceHeight;
+  if (errorBelow_.empty()) {
+    for (FXControl* c : error_.page->Children()) {
+      if (c->Top() >= kAdviceBottom) errorBelow_.emplace_back(c, c->Top());
+    }
+  }
+  const int extra = std::max(0, error_.advice->Top() + error_.advice->Height() - kAdviceBottom);
+  for (const auto& [control, top] : errorBelow_) control->SetTop(top + extra);
   error_.code->SetText(code);
   const std::u16string log = tvr::LogPath();
   error_.log->SetText(log);

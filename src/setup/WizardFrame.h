@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/logic/StepTicks.h"
@@ -188,6 +189,8 @@ class TWizardFrame : public vexa::FXForm {
   bool closeAfterStep_ = false;
   TProcessesPage processes_;
   TErrorPage error_;
+  // The error page's controls below its sentence, with their places for a sentence of four lines.
+  std::vector<std::pair<vexa::FXControl*, int>> errorBelow_;
   TProgressPage progress_;
   int bytesStep_ = 0;  // the step that told its data written, and the figures
   uint64_t bytesDone_ = 0;

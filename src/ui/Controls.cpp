@@ -434,7 +434,7 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == TextFitMessage && TextFitMessage != 0) return TextFits() ? 1 : 2;
   if (msg == PaintedMessage && PaintedMessage != 0 && wp) {
-    const std::u16string lines = PaintedLines(painted_);
+    const std::u16string lines = PaintedLines(Painted());
     COPYDATASTRUCT copy{PaintedCopyTag, static_cast<DWORD>(lines.size() * sizeof(char16_t)),
                         const_cast<char16_t*>(lines.data())};
     ::SendMessageW(reinterpret_cast<HWND>(wp), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),

@@ -121,7 +121,7 @@ class FXControl : public tvr::languages::ITranslatableComponent {
   virtual bool TextFits() { return true; }
   // What the last paint drew (FXPainted); "FXQueryPainted" with a window in wParam sends it
   // there as WM_COPYDATA, one record a line.
-  const std::vector<FXPainted>& Painted() const { return painted_; }
+  virtual std::vector<FXPainted> Painted() const { return painted_; }
 
  protected:
   // Messages not handled here fall through to DefWindowProc.

@@ -154,7 +154,7 @@ LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       const FXColor back = BackgroundColor();
-      const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
+      const FXColor ink = InkColor();
       ::SetTextColor(dc, ink & 0xFFFFFF);
       ::SetBkColor(dc, back & 0xFFFFFF);
       brush_.reset(::CreateSolidBrush(back & 0xFFFFFF));
@@ -162,6 +162,63 @@ LRESULT FXEditBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   return FXControl::HandleMessage(msg, wp, lp);
+}
+
+FXColor FXEditBase::InkColor() const {
+  return FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
+}
+
+std::vector<FXPainted> FXEditBase::Painted() const {
+  std::vector<FXPainted> all = FXControl::Painted();
+  const std::vector<FXPainted> lines = EditLinesShown();
+  all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
+FXPainted FXEditBase::NoteEditLine(HDC dc, const std::u16string& text, RECT r, FXColor ink, bool wrapped) const {
+  FXPainted line{FXPainted::Kind::Text, text, r, ink & 0xFFFFFF, DominantColorIn(dc, r) & 0xFFFFFF, wrapped};
+  ::MapWindowPoints(edit_, Handle(), reinterpret_cast<POINT*>(&line.rect), 2);
+  return line;
+}
+
+std::vector<FXPainted> FXEditBase::EditLinesShown() const {
+  std::vector<FXPainted> lines;
+  const std::u16string text = Text();
+  if (!edit_ || text.empty()) return lines;
+  RECT format{};
+  ::SendMessageW(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  DWORD selStart = 0, selEnd = 0;
+  ::SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+  const FXWindowDC windowDC(edit_);
+  const HDC dc = windowDC.get();
+  const FXSelectObject font(dc, GetFont(Font, Dpi()));
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  const int count = static_cast<int>(::SendMessageW(edit_, EM_GETLINECOUNT, 0, 0));
+  for (int l = static_cast<int>(::SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0)); l < count; ++l) {
+    const LRESULT index = ::SendMessageW(edit_, EM_LINEINDEX, static_cast<WPARAM>(l), 0);
+    if (index < 0 || static_cast<size_t>(index) >= text.size()) break;
+    const size_t at = static_cast<size_t>(index);
+    const size_t length = static_cast<size_t>(::SendMessageW(edit_, EM_LINELENGTH, at, 0));
+    const LRESULT where = ::SendMessageW(edit_, EM_POSFROMCHAR, at, 0);
+    if (where == -1) break;
+    const int x = static_cast<short>(LOWORD(where)), y = static_cast<short>(HIWORD(where));
+    if (y >= format.bottom) break;
+    std::u16string line = text.substr(at, length);
+    while (!line.empty() && line.back() == u' ') line.pop_back();
+    if (line.empty()) continue;
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, tvr::W(line), static_cast<int>(line.size()), &size);
+    RECT shown{x, y, x + size.cx, y + tm.tmHeight};
+    if (!::IntersectRect(&shown, &shown, &format)) continue;
+    // Selected text is drawn in the system's highlight colours while the edit has the focus.
+    const bool selected = editFocused_ && selStart < selEnd && at < selEnd && at + length > selStart;
+    const FXColor ink = selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : InkColor();
+    // A line that does not follow a line break is one the edit wrapped.
+    const bool wrapped = at > 0 && text[at - 1] != u'\n';
+    lines.push_back(NoteEditLine(dc, line, shown, ink, wrapped));
+  }
+  return lines;
 }
 
 void FXEditBase::Paint(FXCanvas& c) {
@@ -207,30 +264,61 @@ void FXEdit::TextSet() {
   if (PathEllipsis) ::InvalidateRect(edit, nullptr, TRUE);
 }
 
-void FXEdit::EditPainted() {
+std::u16string FXEdit::ShortenedPath() const {
   HWND edit = EditHandle();
-  if (!PathEllipsis || !edit || EditFocused()) return;
+  if (!PathEllipsis || !edit || EditFocused()) return {};
   const std::u16string text = Text();
   RECT client{};
   ::GetClientRect(edit, &client);
   const LRESULT margins = ::SendMessageW(edit, EM_GETMARGINS, 0, 0);
-  const int left = LOWORD(margins), right = HIWORD(margins);
-  const int room = client.right - left - right;
+  const int room = client.right - LOWORD(margins) - HIWORD(margins);
   const UINT dpi = Dpi();
   const std::u16string shown = MiddleEllipsis(
       text, [&](std::u16string_view t) { return MeasureTextAt(std::u16string(t), Font, dpi).cx <= room; });
-  if (shown == text) return;
+  return shown == text ? std::u16string() : shown;
+}
+
+namespace {
+// Where the shortened path is drawn: after the edit's left margin, at the top.
+RECT PathLineRect(HWND edit) {
+  RECT client{};
+  ::GetClientRect(edit, &client);
+  const LRESULT margins = ::SendMessageW(edit, EM_GETMARGINS, 0, 0);
+  return RECT{client.left + LOWORD(margins), client.top, client.right - HIWORD(margins), client.bottom};
+}
+}  // namespace
+
+void FXEdit::EditPainted() {
+  const std::u16string shown = ShortenedPath();
+  if (shown.empty()) return;
+  HWND edit = EditHandle();
+  RECT client{};
+  ::GetClientRect(edit, &client);
   const FXWindowDC windowDC(edit);
   const HDC dc = windowDC.get();
-  const FXSelectObject font(dc, GetFont(Font, dpi));
-  const FXColor back = BackgroundColor();
-  const FXColor ink = FontColor && !CurrentColors().highContrast ? *FontColor : CurrentColors().foreground;
-  const UniqueBrush brush(::CreateSolidBrush(back & 0xFFFFFF));
+  const FXSelectObject font(dc, GetFont(Font, Dpi()));
+  const UniqueBrush brush(::CreateSolidBrush(BackgroundColor() & 0xFFFFFF));
   ::FillRect(dc, &client, brush.get());
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ink & 0xFFFFFF);
-  RECT line{client.left + left, client.top, client.right - right, client.bottom};
+  ::SetTextColor(dc, InkColor() & 0xFFFFFF);
+  RECT line = PathLineRect(edit);
   ::DrawTextW(dc, tvr::W(shown), static_cast<int>(shown.size()), &line, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+}
+
+std::vector<FXPainted> FXEdit::EditLinesShown() const {
+  const std::u16string shown = ShortenedPath();
+  if (shown.empty()) return FXEditBase::EditLinesShown();
+  HWND edit = EditHandle();
+  const FXWindowDC windowDC(edit);
+  const HDC dc = windowDC.get();
+  const FXSelectObject font(dc, GetFont(Font, Dpi()));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, tvr::W(shown), static_cast<int>(shown.size()), &size);
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  const RECT line = PathLineRect(edit);
+  return {NoteEditLine(dc, shown, RECT{line.left, line.top, line.left + size.cx, line.top + tm.tmHeight}, InkColor(),
+                       false)};
 }
 
 bool FXEdit::TextFits() {

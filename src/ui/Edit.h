@@ -31,6 +31,8 @@ class FXEditBase : public FXControl {
   FXColor BackgroundColor() const override;
   TNotifyEvent OnChange;
   virtual bool IsReadOnly() const { return false; }
+  // The control's own drawing and, after it, each line of text the inner edit shows.
+  std::vector<FXPainted> Painted() const override;
 
  protected:
   FXEditBase(FXControl* parent, const wchar_t* className, DWORD editStyle);
@@ -50,6 +52,14 @@ class FXEditBase : public FXControl {
   int MarginX = 10;
   int MarginY = 6;
   bool EditFocused() const { return editFocused_; }
+  // The colour the edit is told to write in.
+  FXColor InkColor() const;
+  // The lines of text the edit shows now, in this control's client pixels, each with the colour
+  // read back from under it; asked only from outside (Painted), so painting costs nothing more.
+  // A subclass that draws over the edit's text (EditPainted) names what it drew instead.
+  virtual std::vector<FXPainted> EditLinesShown() const;
+  // A line shown at r of the edit's client area, with the colour read back there from dc.
+  FXPainted NoteEditLine(HDC dc, const std::u16string& text, RECT r, FXColor ink, bool wrapped) const;
 
  private:
   static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
@@ -73,6 +83,12 @@ class FXEdit : public FXEditBase {
   // A text set from outside shows its end, where a path names its folder.
   void TextSet() override;
   void EditPainted() override;
+  std::vector<FXPainted> EditLinesShown() const override;
+
+ private:
+  // The path as drawn without the focus: shortened in the middle, or empty when the edit shows
+  // the text itself.
+  std::u16string ShortenedPath() const;
 };
 
 enum class FXTextEncoding : uint8_t { UTF16LE, UTF8 };

@@ -160,12 +160,14 @@ LaidOutText LayOut(HDC dc, const std::u16string& text, int wrapWidth, bool capti
 }
 }  // namespace
 
-FXColor FXCanvas::DominantColor(const RECT& r) {
+FXColor FXCanvas::DominantColor(const RECT& r) { return DominantColorIn(memDC_.get(), r); }
+
+FXColor DominantColorIn(HDC dc, const RECT& r) {
   std::map<COLORREF, int> seen;
   const int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
   for (int i = 0; i < 9; ++i) {
     for (int j = 0; j < 5; ++j) {
-      const COLORREF c = ::GetPixel(memDC_.get(), r.left + w * (2 * i + 1) / 18, r.top + h * (2 * j + 1) / 10);
+      const COLORREF c = ::GetPixel(dc, r.left + w * (2 * i + 1) / 18, r.top + h * (2 * j + 1) / 10);
       if (c != CLR_INVALID) ++seen[c];
     }
   }

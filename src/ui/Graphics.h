@@ -47,6 +47,9 @@ struct FXPainted {
   bool wrapped = false;  // a line that begins where the text was broken
 };
 
+// The colour most of r shows in dc now (45 points read; the text on it is the minority).
+FXColor DominantColorIn(HDC dc, const RECT& r);
+
 // Paints into an off-screen bitmap and copies it to the window in one go (no flicker).
 class FXCanvas {
  public:

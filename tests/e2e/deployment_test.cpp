@@ -178,10 +178,24 @@ TEST_F(Deployment, UnopenableLogEndsWithElevenBeforeAnythingChanges) {
   EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
   EXPECT_EQ(install::InstallerTempEntries(), tempBefore);
   EXPECT_FALSE(DirectoryExists(L"C:\\NoSuchFolder"));
+  // Told in the user's language: the languages start before the log is refused.
+  const RunResult de = RunThroughCmd(InstallerExe(), L"--silent --user --language de --log C:\\NoSuchFolder\\i.log");
+  EXPECT_EQ(de.exitCode, 11u) << de.output;
+  EXPECT_NE(de.output.find(L"Die Protokolldatei kann nicht ge\u00F6ffnet werden: \"C:\\NoSuchFolder\\i.log\""),
+            std::wstring::npos)
+      << de.output;
+  EXPECT_FALSE(DirectoryExists(install::UserInstallDir()));
+  EXPECT_EQ(install::InstallerTempEntries(), tempBefore);
 
   ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
   const RunResult u = RunThroughCmd(UninstallerExe(), L"--silent --log C:\\NoSuchFolder\\uninstall.log");
   EXPECT_EQ(u.exitCode, 11u) << u.output;
+  const RunResult ja = RunThroughCmd(UninstallerExe(), L"--silent --language ja --log C:\\NoSuchFolder\\u.log");
+  EXPECT_EQ(ja.exitCode, 11u) << ja.output;
+  EXPECT_NE(ja.output.find(L"\u30ED\u30B0 \u30D5\u30A1\u30A4\u30EB\u3092\u958B\u3051\u307E\u305B\u3093: "
+                           L"\"C:\\NoSuchFolder\\u.log\""),
+            std::wstring::npos)
+      << ja.output;
   EXPECT_TRUE(DirectoryExists(install::UserInstallDir())) << "the uninstaller removed nothing";
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kRecordKey));
 }

@@ -145,6 +145,7 @@ struct ChangedInstallerCase {
   const char* name;
   const wchar_t* installer;
   const wchar_t* line;
+  const wchar_t* language = L"en";  // the line is the user's language's
 };
 
 class ChangedInstaller : public InstallFaults, public ::testing::WithParamInterface<ChangedInstallerCase> {};
@@ -152,7 +153,8 @@ class ChangedInstaller : public InstallFaults, public ::testing::WithParamInterf
 TEST_P(ChangedInstaller, IsRefusedWithItsOwnExitCodeAndWritesNothing) {
   const std::wstring publisher = Env(L"LOCALAPPDATA") + L"\\Tavrin Software";
   ASSERT_FALSE(DirectoryExists(publisher));
-  const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent --user");
+  const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer,
+                                    L"--silent --user --language " + std::wstring(GetParam().language));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 13u) << r.output;
   EXPECT_TRUE(Contains(r.lines, GetParam().line)) << r.output;
@@ -167,15 +169,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangedInstallerCase{"EntryChangedWithBothCrcsFitted", L"TavsInstallerTampered.exe",
                              L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
-                             L"differs)"},
+                             L"differs). Download it again."},
         ChangedInstallerCase{"EntryChangedAndItsTrailerRehashed", L"TavsInstallerRehashed.exe",
                              L"The installer is damaged: its payload is not the one it was built with (its SHA-256 "
-                             L"differs)"},
+                             L"differs). Download it again."},
         ChangedInstallerCase{"SignedThenOneByteOfItsImageChanged", L"TavsInstallerSignedChanged.exe",
-                             L"The installer is damaged: its signature no longer verifies (0x80096010)"},
+                             L"The installer is damaged: its signature no longer verifies (0x80096010). Download it "
+                             L"again."},
         ChangedInstallerCase{"CutShort", L"TavsInstallerCut.exe",
-                             L"The installer is damaged: it carries no payload (no payload trailer at the end of its "
-                             L"file)"}),
+                             L"The installer is damaged and cannot be read: it carries no payload (no payload trailer "
+                             L"at the end of its file). Download it again."},
+        ChangedInstallerCase{"EntryChangedToldInGerman", L"TavsInstallerTampered.exe",
+                             L"Das Installationsprogramm ist besch\u00E4digt: Sein Inhalt ist nicht der, mit dem es "
+                             L"erstellt wurde (die SHA-256-Pr\u00FCfsumme weicht ab). Laden Sie es erneut herunter.",
+                             L"de"},
+        ChangedInstallerCase{"SignatureToldInJapanese", L"TavsInstallerSignedChanged.exe",
+                             L"\u30A4\u30F3\u30B9\u30C8\u30FC\u30E9\u30FC\u304C\u7834\u640D\u3057\u3066"
+                             L"\u3044\u307E\u3059\u3002\u7F72\u540D\u3092\u691C\u8A3C\u3067\u304D\u307E"
+                             L"\u305B\u3093 (0x80096010)\u3002\u3082\u3046\u4E00\u5EA6\u30C0\u30A6\u30F3"
+                             L"\u30ED\u30FC\u30C9\u3057\u3066\u304F\u3060\u3055\u3044\u3002",
+                             L"ja"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Signed, the payload's trailer sits before the certificate table, and an intact signature by a

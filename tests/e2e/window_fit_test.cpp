@@ -12,12 +12,15 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "Harness.h"
+#include "WindowPng.h"
 #include "install_helpers.h"
 #include "uninstall_helpers.h"
 #include "window_test.h"
@@ -120,12 +123,20 @@ class WindowFit : public ProgramWindowTest {
     std::printf("drawn: %d lines and marks read, %zu faults\n", linesRead_, drawn_.size());
     RecordProperty("drawn_faults", static_cast<int>(drawn_.size()));
     EXPECT_TRUE(drawn_.empty()) << drawn_.size() << " faults in what the windows drew:" << drawn;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(screenshot::FinishPngWrites()) << "a screenshot could not be written";
+    std::printf("screenshots: %d taken in %lld ms, the last written %lld ms after\n", shots_,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shotTime_).count()),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count()));
   }
 
   void Begin(const TRun& run) {
     run_ = run;
     ResetSystemState();
     SetDarkTheme(false);
+    dark_ = false;
     SetScale(run.dpi);
     SetHighContrastColours(run.highContrast);
     ::SetEnvironmentVariableW(L"TAVS_HIGH_CONTRAST", run.highContrast ? L"1" : nullptr);
@@ -165,27 +176,76 @@ class WindowFit : public ProgramWindowTest {
   }
   std::string Theme() const { return run_.highContrast ? "hc" : dark_ ? "dark" : "light"; }
 
+  // Logical pixels at the run's scale, one less at a scale that is no whole multiple (each part
+  // of a layout rounds on its own: one pixel less is rounding, not a narrower gap).
+  int Scaled(int logical) const { return MulDiv(logical, run_.dpi, 96) - (run_.dpi % 96 ? 1 : 0); }
+
   // What each control drew, as laid out and coloured: a button's name split inside a word, a
   // wrapped line of Japanese or Chinese that starts with a closing mark or small kana or ends
   // its paragraph with one character, a text or focus mark below 4.5 : 1 against what it was
   // drawn on (an icon below 3 : 1; a disabled control's text is exempt, as WCAG has it), a
-  // control closer to the window's edge than the theme's margin.
+  // control closer to the window's edge than the theme's margin, a text that touches the box
+  // of its edit field, a thin separator line or another control's text.
   void CheckDrawn(HWND root, const std::wstring& where) {
     RECT client;
     ::GetClientRect(root, &client);
     POINT origin{0, 0};
     ::ClientToScreen(root, &origin);
-    // At a scale that is no whole multiple, each part of a layout rounds on its own: one pixel
-    // less is rounding, not a narrower margin.
-    const int margin = MulDiv(vexa::WindowMargin, run_.dpi, 96) - (run_.dpi % 96 ? 1 : 0);
+    const int margin = Scaled(vexa::WindowMargin);
     const bool cjk = run_.language == L"ja" || run_.language == L"zh";
-    for (HWND h : Descendants(root, nullptr, true)) {
+    const std::vector<HWND> controls = Descendants(root, nullptr, true);
+    // Every line of text as it shows in root's client area (cut to what its windows let show).
+    struct Shown {
+      HWND owner;
+      RECT rect;
+      std::wstring text;
+    };
+    std::vector<Shown> shownLines;
+    std::vector<RECT> separators;
+    const auto inRoot = [&](RECT r) {
+      ::OffsetRect(&r, -origin.x, -origin.y);
+      return r;
+    };
+    for (HWND h : controls) {
+      RECT r;
+      ::GetWindowRect(h, &r);
+      const long w = r.right - r.left, ht = r.bottom - r.top;
+      if (ClassOf(h) == L"FXLayout" && std::min(w, ht) <= Scaled(3) + 1 && std::max(w, ht) >= Scaled(8)) {
+        separators.push_back(inRoot(r));
+      }
+    }
+    for (HWND h : controls) {
       const std::wstring cls = ClassOf(h);
       const std::vector<Painted> painted = PaintedBy(h);
       linesRead_ += static_cast<int>(painted.size());
+      RECT box{};
+      ::GetClientRect(h, &box);
+      // What the control's windows let show of it, in root's client pixels.
+      RECT visible;
+      ::GetWindowRect(h, &visible);
+      for (HWND a = ::GetParent(h); a && a != root; a = ::GetParent(a)) {
+        RECT ar;
+        ::GetWindowRect(a, &ar);
+        ::IntersectRect(&visible, &visible, &ar);
+      }
+      visible = inRoot(visible);
+      POINT at{0, 0};
+      ::ClientToScreen(h, &at);
       std::vector<std::wstring> lines;
       for (size_t i = 0; i < painted.size(); ++i) {
         const Painted& p = painted[i];
+        if (p.kind == 'T' && !p.text.empty()) {
+          RECT line = p.rect;
+          ::OffsetRect(&line, at.x - origin.x, at.y - origin.y);
+          if (::IntersectRect(&line, &line, &visible)) shownLines.push_back({h, line, p.text});
+          // An edit field's text keeps off its box.
+          const int inset = Scaled(3);
+          if ((cls == L"FXEdit" || cls == L"FXTextArea") &&
+              (p.rect.left < inset || p.rect.top < inset || box.right - p.rect.right < inset ||
+               box.bottom - p.rect.bottom < inset)) {
+            Fault(where, h, "text touches its box: \"" + Narrow(p.text) + "\"");
+          }
+        }
         const double ratio = vexa::ContrastRatio(p.color, p.background);
         const double needed = p.kind == 'G' ? 3.0 : vexa::MinimumContrast;
         if (ratio < needed && (p.kind == 'F' || ::IsWindowEnabled(h))) {
@@ -227,31 +287,62 @@ class WindowFit : public ProgramWindowTest {
                                                  " px from the window's, less than " + std::to_string(margin));
       }
     }
+    // The distance between two rectangles side by side or one above the other; none (a large
+    // number) when they are apart in both directions.
+    const auto gap = [](const RECT& a, const RECT& b) -> long {
+      const long dx = std::max(a.left - b.right, b.left - a.right), dy = std::max(a.top - b.bottom, b.top - a.bottom);
+      if (dx < 0 && dy < 0) return std::max(dx, dy);  // overlapping
+      if (dx < 0) return dy;
+      if (dy < 0) return dx;
+      return 1000;
+    };
+    const int clearOfLines = Scaled(4);
+    for (const Shown& line : shownLines) {
+      for (const RECT& separator : separators) {
+        if (gap(line.rect, separator) < clearOfLines) {
+          Fault(where, line.owner, std::to_string(gap(line.rect, separator)) + " px from a separator line: \"" +
+                                       Narrow(line.text) + "\"");
+        }
+      }
+    }
+    for (size_t i = 0; i < shownLines.size(); ++i) {
+      for (size_t j = i + 1; j < shownLines.size(); ++j) {
+        const Shown& a = shownLines[i];
+        const Shown& b = shownLines[j];
+        if (a.owner != b.owner && gap(a.rect, b.rect) < 0) {
+          Fault(where, a.owner, "text over another's: \"" + Narrow(a.text) + "\" and \"" + Narrow(b.text) + "\"");
+        }
+      }
+    }
   }
 
   // Fit, access keys and what was drawn, then the screenshot (and the dark one where asked).
   void Page(HWND window, const std::wstring& name, bool hiddenToo = false) {
     CheckFit(window, name, hiddenToo);
     CheckAccessKeys(window, name);
-    ::Sleep(50);  // the last paint
+    EXPECT_TRUE(WaitForPaints(window)) << Narrow(name);
     CheckDrawn(window, name);
     Shot(window, name);
   }
+  // The picture in the theme the window shows; where both are asked, then the other theme's
+  // check and picture, in which the walk goes on (one switch a page, not two).
   void Shot(HWND window, const std::wstring& name) {
     if (!run_.shots) return;
-    ::Sleep(50);  // the last paint
-    const wchar_t* theme = run_.highContrast ? L"hc" : L"light";
-    EXPECT_TRUE(SaveScreenshot(window, ScreenshotFolder() + L"\\" + name + run_.Suffix(theme) + L".png"));
+    const wchar_t* theme = run_.highContrast ? L"hc" : dark_ ? L"dark" : L"light";
+    Save(window, name + run_.Suffix(theme));
     if (run_.darkToo && !run_.highContrast) {
-      SetDarkTheme(true);
-      ::Sleep(300);  // the 100 ms poll, then the repaint
-      dark_ = true;
+      EXPECT_TRUE(SwitchTheme(window, !dark_)) << Narrow(name);
+      dark_ = !dark_;
       CheckDrawn(window, name);
-      dark_ = false;
-      EXPECT_TRUE(SaveScreenshot(window, ScreenshotFolder() + L"\\" + name + run_.Suffix(L"dark") + L".png"));
-      SetDarkTheme(false);
-      ::Sleep(300);
+      Save(window, name + run_.Suffix(dark_ ? L"dark" : L"light"));
     }
+  }
+  void Save(HWND window, const std::wstring& file) {
+    // Taken now, written meanwhile (the writes are waited for at the end).
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(screenshot::SaveWindowPngLater(window, ScreenshotFolder() + L"\\" + file + L".png"));
+    shotTime_ += std::chrono::steady_clock::now() - start;
+    ++shots_;
   }
   // The message dialog now open: its fit and picture, then the answer by the button's place
   // (the captions are translated).
@@ -272,6 +363,8 @@ class WindowFit : public ProgramWindowTest {
     }
   }
 
+  void CheckLanguageMenu(HWND form, const std::wstring& where);
+
   void InstallerWalk(const TRun& run);
   void UninstallerWalk(const TRun& run);
   void ErrorPages(const TRun& run);
@@ -282,6 +375,8 @@ class WindowFit : public ProgramWindowTest {
   std::vector<std::string> keys_;
   std::vector<std::string> drawn_;
   int linesRead_ = 0;
+  int shots_ = 0;
+  std::chrono::steady_clock::duration shotTime_{};
   bool dark_ = false;
   std::set<std::string> seen_;
 };
@@ -301,6 +396,12 @@ HWND PageButton(HWND form) {
     bestTop = r.top;
   }
   return best;
+}
+
+// How many lines of text the control showed.
+int TextLinesOf(HWND control) {
+  const std::vector<Painted> painted = PaintedBy(control);
+  return static_cast<int>(std::count_if(painted.begin(), painted.end(), [](const Painted& p) { return p.kind == 'T'; }));
 }
 
 // The process's windows off the screen, out of the pictures of the windows under test.
@@ -339,6 +440,155 @@ HWND InfoButton(HWND form) {
   return best;
 }
 
+// The screen's pixels under a window, as 0xBBGGRR colours, row by row.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<COLORREF> at;
+  COLORREF operator()(int x, int y) const { return at[static_cast<size_t>(y) * width + x]; }
+};
+
+Pixels ReadPixels(HWND window) {
+  Pixels out;
+  RECT r;
+  ::GetWindowRect(window, &r);
+  out.width = r.right - r.left;
+  out.height = r.bottom - r.top;
+  if (out.width <= 0 || out.height <= 0) return {};
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), out.width, -out.height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  ::BitBlt(mem, 0, 0, out.width, out.height, screen, r.left, r.top, SRCCOPY);
+  ::GdiFlush();
+  const auto* bgra = static_cast<const uint32_t*>(bits);
+  out.at.resize(static_cast<size_t>(out.width) * out.height);
+  for (size_t i = 0; i < out.at.size(); ++i) {
+    const uint32_t v = bgra[i];
+    out.at[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return out;
+}
+
+// The item the keyboard picked in a menu as the screen shows it: its fill (the commonest colour
+// but the menu's own), the text inside it and the ring along its edge, each the pixel of most
+// contrast to the fill. Empty (no fill) while no item is picked.
+struct PickedItem {
+  bool found = false;
+  COLORREF fill = 0, text = 0, ring = 0;
+};
+
+// The band of an item filled with fill: the rows around the fullest one that are at least half
+// as full, and their columns that are mostly fill (not the accent mark of the chosen language,
+// whatever its colour); empty when that is no item's size (text pixels of one colour make none).
+RECT FilledBand(const Pixels& menu, COLORREF fill, int inset) {
+  std::vector<int> rows(static_cast<size_t>(menu.height), 0);
+  for (int y = 0; y < menu.height; ++y) {
+    for (int x = 0; x < menu.width; ++x) rows[static_cast<size_t>(y)] += menu(x, y) == fill;
+  }
+  if (rows.empty()) return {};
+  const int fullest = static_cast<int>(std::max_element(rows.begin(), rows.end()) - rows.begin());
+  const int full = rows[static_cast<size_t>(fullest)];
+  RECT band{0, fullest, 0, fullest + 1};
+  while (band.top > 0 && rows[static_cast<size_t>(band.top - 1)] * 2 >= full) --band.top;
+  while (band.bottom < menu.height && rows[static_cast<size_t>(band.bottom)] * 2 >= full) ++band.bottom;
+  band.left = menu.width;
+  for (int x = 0; x < menu.width; ++x) {
+    int n = 0;
+    for (int y = band.top; y < band.bottom; ++y) n += menu(x, y) == fill;
+    if (n * 2 < band.bottom - band.top) continue;
+    band.left = std::min<LONG>(band.left, x);
+    band.right = x + 1;
+  }
+  if (band.bottom - band.top < 4 * inset || band.right - band.left < 8 * inset) return {};
+  return band;
+}
+
+PickedItem ReadPickedItem(const Pixels& menu, int inset) {
+  std::map<COLORREF, int> counts;
+  for (COLORREF c : menu.at) ++counts[c];
+  std::vector<std::pair<int, COLORREF>> common;
+  for (const auto& [c, n] : counts) common.emplace_back(n, c);
+  std::sort(common.rbegin(), common.rend());
+  PickedItem item;
+  if (common.size() < 2) return item;
+  // The menu's own colour is the commonest; the fill one of the next few.
+  const COLORREF background = common[0].second;
+  COLORREF fill = 0;
+  RECT band{};
+  for (size_t i = 1; i < std::min<size_t>(common.size(), 5) && ::IsRectEmpty(&band); ++i) {
+    fill = common[i].second;
+    band = FilledBand(menu, fill, inset);
+  }
+  if (::IsRectEmpty(&band)) return item;
+  item.found = true;
+  item.fill = fill;
+  // The text: inside the band, clear of its edges.
+  double best = 0;
+  for (int y = band.top + inset; y < band.bottom - inset; ++y) {
+    for (int x = band.left + inset; x < band.right - inset; ++x) {
+      const double ratio = vexa::ContrastRatio(menu(x, y), fill);
+      if (ratio > best) best = ratio, item.text = menu(x, y);
+    }
+  }
+  // The ring runs just inside the fill's edge, around the band: read outwards from the middle
+  // of each side up to the menu's own colour (which a high-contrast ring may share).
+  best = 0;
+  const int midX = (band.left + band.right) / 2, midY = (band.top + band.bottom) / 2;
+  const std::pair<int, int> sides[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& [dx, dy] : sides) {
+    int x = dx < 0 ? band.left - 1 : dx > 0 ? band.right : midX;
+    int y = dy < 0 ? band.top - 1 : dy > 0 ? band.bottom : midY;
+    for (int step = 0; step < inset && x >= 0 && y >= 0 && x < menu.width && y < menu.height;
+         ++step, x += dx, y += dy) {
+      const double ratio = vexa::ContrastRatio(menu(x, y), fill);
+      if (ratio > best) best = ratio, item.ring = menu(x, y);
+      if (menu(x, y) == background && step > 0 && menu(x - dx, y - dy) == fill) break;  // out of the fill
+    }
+  }
+  return item;
+}
+
+// The language menu opened from its button, its first item picked by the keyboard: its text and
+// its ring against the item's fill, as the screen shows them.
+void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
+  HWND language = nullptr;
+  LONG widest = 0;
+  for (HWND b : Descendants(form, L"FXButton", true)) {
+    RECT r;
+    ::GetWindowRect(b, &r);
+    if (!WindowText(b).empty() || r.right - r.left <= widest) continue;
+    language = b;
+    widest = r.right - r.left;
+  }
+  ASSERT_NE(language, nullptr);
+  Click(language);
+  HWND menu = WaitForTopWindow(p_->Id(), L"#32768");
+  ASSERT_NE(menu, nullptr);
+  ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PickedItem item;
+  EXPECT_TRUE(WaitFor([&] { return (item = ReadPickedItem(ReadPixels(menu), Scaled(5))).found; }, 5s))
+      << "no item of the language menu shows as picked";
+  ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }));
+  if (!item.found) return;
+  for (const auto& [what, colour] : {std::pair<const char*, COLORREF>{"text", item.text}, {"ring", item.ring}}) {
+    const double ratio = vexa::ContrastRatio(colour, item.fill);
+    if (ratio < vexa::MinimumContrast) {
+      char text[160];
+      std::snprintf(text, sizeof(text), "picked item's %s %06lX on %06lX: %.2f : 1", what,
+                    static_cast<unsigned long>(colour), static_cast<unsigned long>(item.fill), ratio);
+      Fault(where, menu, text);
+    }
+  }
+}
+
 // Every page, the dialogs on the way and the package sheet, to the end; the texts of the pages
 // not yet shown are also asked on the first page.
 void WindowFit::InstallerWalk(const TRun& run) {
@@ -353,6 +603,14 @@ void WindowFit::InstallerWalk(const TRun& run) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
   Page(form, L"installer_Page_InstallPick", true);
+  if (run.language == L"en") {
+    CheckLanguageMenu(form, L"language menu");
+    if (run.darkToo) {
+      EXPECT_TRUE(SwitchTheme(form, !dark_));
+      dark_ = !dark_;
+      CheckLanguageMenu(form, L"language menu");
+    }
+  }
   Click(NextButton(form));
   DialogPage(L"installer_dialog_installtype", 0);
   // The second install type: this user.
@@ -366,10 +624,14 @@ void WindowFit::InstallerWalk(const TRun& run) {
   ASSERT_TRUE(WaitFor([] { return install::AppProcesses().empty(); }));
   Next(form, L"Page_License");
   Page(form, L"installer_Page_License");
+  // The licence's lines are among what is checked.
+  EXPECT_GE(TextLinesOf(Descendants(form, L"FXTextArea", true).at(0)), 5);
   // Next waits for Agree.
   Click(Descendants(form, L"FXRadioButton", true).at(0));
   Next(form, L"Page_Settings");
   Page(form, L"installer_Page_Settings");
+  // The path, one line as the box shows it.
+  EXPECT_EQ(TextLinesOf(Descendants(form, L"FXEdit", true).at(0)), 1);
   Next(form, L"");
   DialogPage(L"installer_dialog_otherfiles", 0);
   ::DeleteFileW(otherFile.c_str());
@@ -380,6 +642,7 @@ void WindowFit::InstallerWalk(const TRun& run) {
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(WaitFor([&] { return !WindowText(Descendants(sheet, L"FXTextArea", true).at(0)).empty(); }));
   Page(sheet, L"installer_sheet");
+  EXPECT_GE(TextLinesOf(Descendants(sheet, L"FXTextArea", true).at(0)), 5);
   ::PostMessageW(sheet, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }));
   // The question before quitting, answered No: the wizard stays where it was.

@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "Harness.h"
@@ -337,6 +338,61 @@ void SetDarkTheme(bool dark) {
   const DWORD light = dark ? 0 : 1;
   ::RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&light), sizeof(light));
   ::RegCloseKey(key);
+}
+
+bool WaitForPaints(HWND root, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto pending = [root] {
+    if (::GetUpdateRect(root, nullptr, FALSE)) return true;
+    for (HWND h : Descendants(root, nullptr, true)) {
+      if (::GetUpdateRect(h, nullptr, FALSE)) return true;
+    }
+    return false;
+  };
+  while (pending()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::Sleep(5);
+  }
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutW(root, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0;
+}
+
+namespace {
+// Relative luminance, 0 (black) to 1 (white), of a 0xBBGGRR colour.
+double Luminance(COLORREF c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+}  // namespace
+
+bool SwitchTheme(HWND root, bool dark, std::chrono::milliseconds timeout) {
+  // How many texts are drawn on the theme's background, of how many.
+  const auto onTheme = [&] {
+    std::pair<int, int> count{0, 0};
+    for (HWND h : Descendants(root, nullptr, true)) {
+      for (const Painted& p : PaintedBy(h)) {
+        if (p.kind != 'T') continue;
+        ++count.second;
+        if ((Luminance(p.background) < 0.2) == dark) ++count.first;
+      }
+    }
+    return count;
+  };
+  const std::pair<int, int> before = onTheme();
+  SetDarkTheme(dark);
+  // Some text more on the theme's background (a default button's stays on the accent colour
+  // in both themes): the toolkit saw the change and every window is to be repainted.
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::pair<int, int> now = onTheme();
+    if (now.first > before.first || (now.second > 0 && now.first == now.second)) break;
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::Sleep(10);
+  }
+  return WaitForPaints(root);
 }
 
 std::wstring ClipboardText() {

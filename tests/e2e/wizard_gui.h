@@ -90,6 +90,13 @@ std::wstring ScreenshotFolder();
 // The light or dark app theme of this user (the toolkit follows it).
 void SetDarkTheme(bool dark);
 
+// Until no window at or below root waits for a paint, and root's thread has answered once
+// more (the paint it was in has ended); false when that takes longer than timeout.
+bool WaitForPaints(HWND root, std::chrono::milliseconds timeout = 5s);
+// Sets the dark (or light) theme and waits until root's texts show it, then until every
+// window has repainted (the toolkit polls the theme); false when root never shows it.
+bool SwitchTheme(HWND root, bool dark, std::chrono::milliseconds timeout = 5s);
+
 std::wstring ClipboardText();
 
 // Links "Segoe UI" to a CJK font in the prefix, so Japanese and Chinese texts can be seen.

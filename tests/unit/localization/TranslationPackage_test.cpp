@@ -1,6 +1,8 @@
 // The shipped translation packages, compiled from resources/translations the way the build does,
 // and the compiler's checks and source format.
 
+#include "localization/TranslationPackage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup.h"
 #include "localization/LanguageZipReader.h"
-#include "localization/TranslationPackage.h"
 #include "setup/logic/ErrorAdvice.h"
 #include "setup/logic/ErrorCode.h"
 #include "system/CommandLine.h"
@@ -64,8 +65,8 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 38}, {u"mainui", 77}, {u"pack", 33}, {u"packageui", 5}}},
-      {"uninstaller", {{u"DIALOGS", 23}, {u"mainui", 41}}},
+      {"installer", {{u"DIALOGS", 43}, {u"mainui", 77}, {u"pack", 33}, {u"packageui", 5}}},
+      {"uninstaller", {{u"DIALOGS", 24}, {u"mainui", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
