@@ -118,10 +118,10 @@ std::u16string WhyInstallerDamaged() {
     const tvr::TSignatureCheck signature = tvr::CheckSignature(own.path, own.handle->get(), true);
     setup::Log(u"Own signature: WinVerifyTrust answered " + Hex(signature.status));
     if (signature.state != tvr::TSignatureState::Broken) return {};
-    return FormatOne(text(u"damaged_signature_text"), Hex(signature.status));
+    return setup::FormatOne(text(u"damaged_signature_text"), Hex(signature.status));
   } catch (const std::exception& e) {
     // The reason stays as the reader names it: a detail for whoever looks into the file.
-    return FormatOne(text(u"damaged_unreadable_text"), tvr::Utf8ToUtf16(e.what()));
+    return setup::FormatOne(text(u"damaged_unreadable_text"), tvr::Utf8ToUtf16(e.what()));
   }
 }
 

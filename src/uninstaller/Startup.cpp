@@ -125,7 +125,7 @@ int RunUninstaller() {
 
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };
-  installer::RefuseUnopenedLog();
+  setup::RefuseUnopenedLog();
   IsAdmin = tvr::IsAdministrator();
   LoadAppInfo();
   NoteWaitingProgram();
