@@ -17,7 +17,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
 kind=${2:-many}
-work=${UPDATE_BENCH_DIR:-/tmp/tavs-update-bench$([[ $kind == dlls ]] && echo -dlls)}
+work=${UPDATE_BENCH_DIR:-/tmp/tavs-update-bench$([[ $kind == dlls ]] && echo -dlls || true)}
 second="$root/tests/package/second"
 source "$root/scripts/wine-env"
 source "$root/bench/common.sh"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -16,7 +15,6 @@
 #include "installer/InstallSteps.h"
 #include "installer/RunMarker.h"
 #include "installer/TempFolder.h"
-#include "installer/UnchangedFiles.h"
 #include "installer/logic/InstallPipeline.h"
 #include "installer/logic/StagedInstall.h"
 #include "setup/Console.h"
@@ -167,11 +165,8 @@ class WindowsSwitchOps final : public TSwitchOps {
   std::u16string WhyRefused(const std::u16string& folder) override { return setup::WhyFolderRefused(folder); }
 
   std::u16string FileInUse(const std::u16string& folder) override {
-    return FirstHeld(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)), folder, u"");
+    return FirstHeld(tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)), folder);
   }
-
-  // Files (folded, relative to the folder) that FileInUse passes over: those the update keeps.
-  void Skip(std::set<std::u16string> files) { skip_ = std::move(files); }
 
   bool Rename(const std::u16string& from, const std::u16string& to, std::u16string& why) override {
     // No replacing: the target must not exist, whatever another run did meanwhile.
@@ -188,8 +183,7 @@ class WindowsSwitchOps final : public TSwitchOps {
  private:
   // A file that another program holds open without letting it be deleted cannot go with its
   // folder: asking for delete access finds it without changing anything. Links are not entered.
-  std::u16string FirstHeld(const std::u16string& extended, const std::u16string& plain,
-                           const std::u16string& relative) const {
+  static std::u16string FirstHeld(const std::u16string& extended, const std::u16string& plain) {
     WIN32_FIND_DATAW data;
     tvr::UniqueFindHandle find(::FindFirstFileExW(tvr::W(extended + u"\\*"), FindExInfoBasic, &data,
                                                   FindExSearchNameMatch, nullptr, 0));
@@ -199,14 +193,12 @@ class WindowsSwitchOps final : public TSwitchOps {
       if (name == u"." || name == u"..") continue;
       const std::u16string path = extended + u"\\" + name;
       const std::u16string shown = tvr::ExcludeTrailingPathDelimiter(plain) + u"\\" + name;
-      const std::u16string below = relative.empty() ? name : relative + u"\\" + name;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        const std::u16string held = FirstHeld(path, shown, below);
+        const std::u16string held = FirstHeld(path, shown);
         if (!held.empty()) return held;
         continue;
       }
-      if (!skip_.empty() && skip_.count(tvr::FoldPathCase(below))) continue;
       tvr::UniqueFileHandle probe(::CreateFileW(tvr::W(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (!probe) {
@@ -218,7 +210,6 @@ class WindowsSwitchOps final : public TSwitchOps {
   }
 
   std::u16string installFolder_;
-  std::set<std::u16string> skip_;
 };
 
 // Two runs on the same folder take turns for the switch and the record: a mutex named after the
@@ -355,10 +346,9 @@ bool InstallFolderReplaceable(const std::u16string& installFolder) {
   const std::u16string folder = FolderOf(installFolder);
   const ScopedFolderLock lock(folder);
   if (!lock.Held()) return false;
-  // An unchanged file stays open in peace: only what changes or goes is looked at (the switch
-  // names a held file of the rest, should one keep the folder from moving).
+  // Every file is looked at, the unchanged ones an update takes over too: Windows does not move
+  // a folder while any file in it is open, so one held there would only fail the switch later.
   WindowsSwitchOps ops;
-  ops.Skip(FilesLikelyUnchanged(folder));
   return CanReplaceInstallFolder(folder, ops);
 }
 

@@ -113,6 +113,15 @@ TEST_F(SmallDrive, TooLittleSpaceIsRefusedBeforeAnythingChanges) {
 // drive's free space is back to what it was once the other writer lets go.
 TEST_F(SmallDrive, DriveFilledDuringTheUpdateRollsBackAndGivesTheSpaceBack) {
   InstallFirst();
+  // Files the update must write again (an unchanged one it takes over, which needs no room): the
+  // installed texts changed at their last byte, the program left as it is.
+  for (const auto& [path, bytes] : FilesWithBytes(dir_)) {
+    if (bytes.empty() || path.find(L"source\\") != 0) continue;
+    std::string changed = bytes;
+    changed.back() = static_cast<char>(changed.back() ^ 1);
+    WriteFileBytes(dir_ + path, changed);
+  }
+  before_ = SnapshotOf(dir_, HKEY_CURRENT_USER);
   const uint64_t free = FreeBytes();
   std::optional<Process> p;
   p.emplace(InstallerExe(), L"--language en --start");
