@@ -77,7 +77,7 @@ std::vector<TManifestFile> PlacedFiles() {
   for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), tvr::Sha256::Of(bytes)});
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
-    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), tvr::Sha256::Of(uninstaller.Bytes())});
+    files.push_back({std::u16string(kUninstallExe), uninstaller.Size(), uninstaller.Sha256()});
   }
   return files;
 }
