@@ -6,8 +6,8 @@
 //                    so that the same bytes always give the same payload (what the installer carries)
 //   tavs-pack extract <payload> <folder> [--threads N]
 //   tavs-pack list <payload>
-// The defaults are the measured choice (bench/README.md): LZMA2 preset 9, 64 MiB blocks, a 16 MiB
-// dictionary, no x86 filter.
+// The defaults are the measured choice (bench/README.md): LZMA2 preset 9, blocks of an eighth of
+// the payload within 16 to 64 MiB (BlockSizeFor), a 16 MiB dictionary, no x86 filter.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
