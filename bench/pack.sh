@@ -3,7 +3,7 @@
 # extraction's speed and memory on two workers, for Wine's PE DLL folder, Python's standard
 # library and the sample application's payload (bench/common.sh).
 #   bench/pack.sh [--payloads "wine python sample"] [--methods "lzma zstd lzma-x86"] [--threads N] [--append]
-#     --methods  lzma: LZMA2 preset 9, 64 MiB blocks, 16 MiB dictionary (the default form);
+#     --methods  lzma: the default form (LZMA2 preset 9, blocks by BlockSizeFor, 16 MiB dictionary);
 #                zstd: zstd 19 with long-range matching, same blocks and window;
 #                lzma-x86: lzma with the x86 filter on the executables' blocks
 #     --threads  packing workers (default: every processor); extraction always uses two

@@ -1,7 +1,8 @@
 // ZIP extraction benchmark: payload generator, our extractor, and the two floors it is measured against.
 //   zip_bench generate small|large <out.zip> [scale]   many small text/source files, or a few large ones
 //   zip_bench extract <zip> <folder> [threads]          our extractor (reader over the file, platform sink;
-//                                                       threads as ExtractAll takes them, 0 by default)
+//                                                       threads as ExtractAll takes them, 0 by default);
+//                                                       a block payload (TAVSPACK) through its own extractor
 //   zip_bench decode <zip>                              decoder floor: inflate + CRC of every entry into memory
 //   zip_bench write <zip> <folder>                      file-system floor: create, write, close the same files
 //                                                       from memory, no decoding (raw OS calls)
@@ -31,6 +32,8 @@
 #include <unistd.h>
 #endif
 
+#include "pack/PackArchive.h"
+#include "pack/PackExtract.h"
 #include "system/Text.h"
 #include "zip/EntryName.h"
 #include "zip/ZipArchive.h"
@@ -148,7 +151,25 @@ void GenerateLarge(const std::string& out, int scale) {
 
 // ---- extraction ------------------------------------------------------------------------------
 
+bool IsPack(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t magic[tvr::pack::kMagicSize] = {};
+  in.read(reinterpret_cast<char*>(magic), sizeof magic);
+  return in && tvr::pack::StartsAsPack(magic);
+}
+
+void ExtractPack(const char* payload, const char* folder, unsigned threads) {
+  const auto start = Clock::now();
+  const auto archive = tvr::pack::OpenPackFile(Arg(payload));
+  tvr::pack::ExtractAll(archive, Arg(folder), tvr::zip::PlatformFileSink(), {}, threads);
+  const double seconds = Seconds(Clock::now() - start);
+  std::printf("seconds=%.4f bytes=%llu files=%zu blocks=%zu\n", seconds,
+              static_cast<unsigned long long>(archive.TotalFileBytes()), archive.Table().files.size(),
+              archive.Table().blocks.size());
+}
+
 void Extract(const char* zip, const char* folder, unsigned threads) {
+  if (IsPack(zip)) return ExtractPack(zip, folder, threads);
   const auto start = Clock::now();
   const auto archive = tvr::zip::ZipArchive::OpenFile(Arg(zip));
   tvr::zip::ExtractAll(archive, Arg(folder), tvr::zip::PlatformFileSink(), {}, threads);

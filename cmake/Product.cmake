@@ -12,10 +12,12 @@
 #       (tools/product/ProductFile.h); COMPRESSION: the payload's form whatever the product file says.
 #
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
-#   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <file> <target>])
+#   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <file> <target>]
+#                          [UNINSTALLER_PACK <file> <target>])
 #       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
-#       its signed copy) deflated, as a ZIP archive whose one entry is "Uninstall.exe" that the
-#       host tool tavs-zipwrite makes. The product's payload (or the one PAYLOAD names, of either form) is appended
+#       its signed copy) compressed, as a block payload whose one file is "Uninstall.exe" (LZMA2
+#       behind the x86 filter) that the host tool `tavs-pack file` makes; UNINSTALLER_PACK gives
+#       one made otherwise (a damaged one, for a test). The product's payload (or the one PAYLOAD names, of either form) is appended
 #       after the stripped image with its trailer (append_payload.py), not linked: the image stays
 #       small whatever the payload's size, and a signature made afterwards covers it.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
@@ -121,28 +123,40 @@ function(tavs_uninstaller_program target)
 endfunction()
 
 function(tavs_installer_program target)
-  cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER" "PAYLOAD" ${ARGN})
+  cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER" "PAYLOAD;UNINSTALLER_PACK" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
   set(payload ${dir}/payload.bin)
   if(ARG_PAYLOAD)
     list(GET ARG_PAYLOAD 0 payload)
     list(GET ARG_PAYLOAD 1 payload_target)
   endif()
-  # Compressed: the uninstaller is most of the installer's size without its payload.
-  set(uninstaller_zip ${CMAKE_CURRENT_BINARY_DIR}/${target}_uninstaller.zip)
-  add_custom_command(OUTPUT ${uninstaller_zip}
-    COMMAND ${TAVS_HOST_BIN_DIR}/tavs-zipwrite --level 9 --no-stamps ${uninstaller_zip} Uninstall.exe=${ARG_UNINSTALLER}
-    DEPENDS ${ARG_UNINSTALLER} ${TAVS_HOST_BIN_DIR}/tavs-zipwrite
-    COMMENT "Compressing the uninstaller for ${target}"
-    VERBATIM)
+  # Compressed: the uninstaller is most of the installer's size without its payload. A block
+  # payload of its one file, LZMA2 behind the x86 filter (measured in bench/README.md); a test
+  # build may give its own (UNINSTALLER_PACK, made from this one).
+  set(uninstaller_pack ${CMAKE_CURRENT_BINARY_DIR}/${target}_uninstaller.pack)
+  if(ARG_UNINSTALLER_PACK)
+    list(GET ARG_UNINSTALLER_PACK 0 given_pack)
+    list(GET ARG_UNINSTALLER_PACK 1 given_target)
+    add_custom_command(OUTPUT ${uninstaller_pack}
+      COMMAND ${CMAKE_COMMAND} -E copy ${given_pack} ${uninstaller_pack}
+      DEPENDS ${given_pack} ${given_target}
+      COMMENT "Taking the given uninstaller for ${target}"
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${uninstaller_pack}
+      COMMAND ${TAVS_HOST_BIN_DIR}/tavs-pack file Uninstall.exe=${ARG_UNINSTALLER} ${uninstaller_pack} --x86 --threads 1
+      DEPENDS ${ARG_UNINSTALLER} ${TAVS_HOST_BIN_DIR}/tavs-pack
+      COMMENT "Compressing the uninstaller for ${target}"
+      VERBATIM)
+  endif()
   # A source of the program, so the command runs within its build, after the uninstaller's target
   # (which the caller makes a dependency).
-  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_zip})
+  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_pack})
   target_link_libraries(${target} PRIVATE tavs_installer tavs_config_${ARG_PRODUCT} tavs_options)
   target_link_options(${target} PRIVATE -municode)
   tavs_rcdata(${target} ${target}_resources
     NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
-    NAME R4b292986746d4dbd838679042a140494 FILE ${uninstaller_zip}
+    NAME R4b292986746d4dbd838679042a140494 FILE ${uninstaller_pack}
     NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
     NAME title_light FILE ${dir}/title_light.png

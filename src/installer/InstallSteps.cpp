@@ -78,7 +78,7 @@ std::vector<setup::TManifestFile> PlacedFiles() {
   for (const auto& [path, bytes] : MappedFilesInFolder()) files.push_back({path, bytes.size(), tvr::Sha256::Of(bytes)});
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
-    files.push_back({std::u16string(setup::kUninstallExe), uninstaller.Size(), tvr::Sha256::Of(uninstaller.Bytes())});
+    files.push_back({std::u16string(setup::kUninstallExe), uninstaller.Size(), uninstaller.Sha256()});
   }
   return files;
 }

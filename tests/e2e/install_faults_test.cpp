@@ -115,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
                                                              L"payload is damaged. (README.txt)"},
                                            DamagedUpdateCase{"FileSha256Wrong", L"TavsInstallerPackSha.exe",
                                                              L"(!) Extracting the payload failed: A file of the "
-                                                             L"payload does not match its SHA-256. (icon.ico)"}),
+                                                             L"payload does not match its SHA-256. (icon.ico)"},
+                                           // The uninstaller the installer carries, checked as it is written.
+                                           DamagedUpdateCase{"UninstallerBlockDamaged", L"TavsInstallerBadUninstaller.exe",
+                                                             L"(!) A block of the payload is damaged. (Uninstall.exe)",
+                                                             L"ERROR: EXTRACT_UNINSTALLER"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A fresh install that fails while extracting leaves nothing: no folder (not even the publisher

@@ -15,11 +15,11 @@
 import argparse
 import hashlib
 import json
+import lzma
 import os
 import re
 import struct
 import sys
-import zlib
 
 import check_winget
 
@@ -41,25 +41,37 @@ def check(condition, message):
         failures.append(message)
 
 
-def with_uninstaller_inflated(data):
-    """The installer's bytes with the uninstaller it carries deflated (a one-entry ZIP) put back as
-    it is written, so that its texts are seen too."""
-    at = data.find(b"PK\x03\x04")
+def with_uninstaller_decoded(data):
+    """The installer's bytes with the uninstaller it carries (a one-file block payload, LZMA2
+    behind the x86 filter: src/pack/PackFormat.h) put back as it is written, so that its texts are
+    seen too."""
+    at = data.find(b"TAVSPACK")
     while at >= 0:
-        method, = struct.unpack_from("<H", data, at + 8)
-        size, length, name_length, extra_length = struct.unpack_from("<IIHH", data, at + 18)
-        if method == 8 and data[at + 30:at + 30 + name_length] == b"Uninstall.exe":
-            start = at + 30 + name_length + extra_length
-            program = zlib.decompress(data[start:start + size], -15)
-            check(len(program) == length, "the uninstaller inflates to %d bytes, not %d" % (len(program), length))
-            return data[:start] + program + data[start + size:]
-        at = data.find(b"PK\x03\x04", at + 4)
-    check(False, "the installer carries no deflated Uninstall.exe")
+        table_size, = struct.unpack_from("<Q", data, at + 16)
+        table = data[at + 64:at + 64 + table_size]
+        if len(table) == table_size and table_size >= 24:
+            blocks, folders, files = struct.unpack_from("<QQQ", table, 0)
+            record = 24 + 32 * blocks
+            if (blocks, folders, files) == (1, 0, 1) and len(table) >= record + 72:
+                name_size, = struct.unpack_from("<I", table, record)
+                if table[record + 72:record + 72 + name_size] == b"Uninstall.exe":
+                    codec, filt, _, parameter, packed, decoded, _, _ = struct.unpack_from("<BBHIQQII", table, 24)
+                    check(codec == 1 and filt == 1, "the uninstaller is not LZMA2 behind the x86 filter")
+                    filters = [{"id": lzma.FILTER_X86}] if filt == 1 else []
+                    filters.append({"id": lzma.FILTER_LZMA2, "dict_size": parameter})
+                    start = at + 64 + table_size
+                    program = lzma.decompress(data[start:start + packed], format=lzma.FORMAT_RAW, filters=filters)
+                    check(len(program) == decoded, "the uninstaller decodes to %d bytes, not %d" % (len(program), decoded))
+                    check(hashlib.sha256(program).digest() == table[record + 40:record + 72],
+                          "the uninstaller does not match its SHA-256")
+                    return data[:start] + program + data[start + packed:]
+        at = data.find(b"TAVSPACK", at + 8)
+    check(False, "the installer carries no compressed Uninstall.exe")
     return data
 
 
 def check_strings(installer, font):
-    data = with_uninstaller_inflated(open(installer, "rb").read())
+    data = with_uninstaller_decoded(open(installer, "rb").read())
     tool_blobs = [open(font, "rb").read()]
     for name in ("installer.manifest", "uninstaller.manifest"):
         tool_blobs.append(open(os.path.join(ROOT, "resources", "manifest", name), "rb").read())

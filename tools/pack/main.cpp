@@ -1,10 +1,13 @@
 // tavs-pack: the block payload on the host.
 //   tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]
 //                    [--window-mib N] [--threads N]
+//   tavs-pack file <name>=<file> <payload> [create's options]
+//                    a payload of that one file under that name, without its time or attributes,
+//                    so that the same bytes always give the same payload (what the installer carries)
 //   tavs-pack extract <payload> <folder> [--threads N]
 //   tavs-pack list <payload>
-// The defaults are the measured choice (bench/README.md): LZMA2 preset 9, 64 MiB blocks, a 16 MiB
-// dictionary, no x86 filter.
+// The defaults are the measured choice (bench/README.md): LZMA2 preset 9, blocks of an eighth of
+// the payload within 16 to 64 MiB (BlockSizeFor), a 16 MiB dictionary, no x86 filter.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]"
                " [--window-mib N] [--threads N]\n"
+               "       tavs-pack file <name>=<file> <payload> [the same options]\n"
                "       tavs-pack extract <payload> <folder> [--threads N]\n"
                "       tavs-pack list <payload>\n");
   return 2;
@@ -50,8 +54,8 @@ std::string Message(const PackError& e) {
   return e.Name().empty() ? e.what() : std::string(e.what()) + " (" + Utf16ToUtf8(e.Name()) + ")";
 }
 
-int Create(const std::vector<std::string>& args) {
-  if (args.size() < 2) return Usage();
+// The options after the two paths of create and file.
+PackSettings ParseSettings(const std::vector<std::string>& args) {
   PackSettings settings;
   bool levelGiven = false;
   for (size_t i = 2; i < args.size(); ++i) {
@@ -77,13 +81,31 @@ int Create(const std::vector<std::string>& args) {
     } else if (a == "--threads") {
       settings.threads = unsigned(Number(value(), 1, 1024));
     } else {
-      return Usage();
+      throw std::runtime_error("unknown option: " + a);
     }
   }
   if (settings.codec.codec == Codec::Zstd && !levelGiven) settings.codec.level = 19;
   if (settings.codec.codec == Codec::Lzma2 && settings.codec.level > 9) throw std::runtime_error("LZMA presets are 0 to 9");
+  return settings;
+}
+
+// One file as <name>=<path>: no time, no attributes.
+SourceTree OneFile(const std::string& source) {
+  const size_t equals = source.find('=');
+  if (equals == std::string::npos || equals == 0) throw std::runtime_error("not <name>=<file>: " + source);
+  const std::filesystem::path path = source.substr(equals + 1);
+  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("not a file: " + path.string());
+  SourceTree tree;
+  tree.files.push_back(SourceFile{Utf8ToUtf16(source.substr(0, equals)), path, nullptr, std::filesystem::file_size(path), 0, 0,
+                                  IsExecutable(path)});
+  return tree;
+}
+
+int Create(const std::vector<std::string>& args, bool oneFile) {
+  if (args.size() < 2) return Usage();
+  const PackSettings settings = ParseSettings(args);
   const auto start = std::chrono::steady_clock::now();
-  SourceTree tree = CollectFolder(args[0]);
+  SourceTree tree = oneFile ? OneFile(args[0]) : CollectFolder(args[0]);
   OrderForPacking(tree.files);
   const PackStats stats = WritePackFile(tree, settings, args[1]);
   std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f, table %llu) in %.2f s\n",
@@ -132,7 +154,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
-    if (command == "create") return Create(args);
+    if (command == "create") return Create(args, false);
+    if (command == "file") return Create(args, true);
     if (command == "extract") return Extract(args);
     if (command == "list") return List(args);
     return Usage();

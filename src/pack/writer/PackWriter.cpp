@@ -173,10 +173,22 @@ void OrderForPacking(std::vector<SourceFile>& files) {
   std::sort(files.begin(), files.end(), [&](const SourceFile& a, const SourceFile& b) { return key(a) < key(b); });
 }
 
+uint64_t BlockSizeFor(uint64_t payloadBytes) {
+  constexpr uint64_t kMiB = 1u << 20;
+  const uint64_t eighth = (payloadBytes / 8 + kMiB - 1) / kMiB * kMiB;
+  return std::clamp(eighth, kMinAutoBlockSize, kMaxAutoBlockSize);
+}
+
 PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::ostream& out) {
-  if (settings.blockSize == 0 || settings.blockSize > kMaxBlockDecodedSize) throw std::runtime_error("block size out of range");
+  if (settings.blockSize > kMaxBlockDecodedSize) throw std::runtime_error("block size out of range");
   const unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
   const std::vector<SourceFile>& files = tree.files;
+  uint64_t blockSize = settings.blockSize;
+  if (blockSize == 0) {
+    uint64_t bytes = 0;
+    for (const SourceFile& file : files) bytes += file.size;
+    blockSize = BlockSizeFor(bytes);
+  }
 
   PackTable table;
   table.folders = tree.emptyFolders;
@@ -185,7 +197,7 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
     table.files[i] = FileInfo{files[i].name, files[i].size, files[i].modified, files[i].attributes, 0, 0, HashFile(files[i])};
   });
   ValidateNames(table);
-  const std::vector<BlockPlan> plans = PlanBlocks(files, settings.blockSize);
+  const std::vector<BlockPlan> plans = PlanBlocks(files, blockSize);
   table.blocks.resize(plans.size());
   for (size_t b = 0; b < plans.size(); ++b) table.blocks[b].decodedSize = plans[b].size;
   PlaceFiles(table);

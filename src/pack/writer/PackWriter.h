@@ -39,10 +39,18 @@ SourceTree CollectFolder(const std::filesystem::path& root);
 // (letter case ignored, then exact), so that similar files share a block and a dictionary.
 void OrderForPacking(std::vector<SourceFile>& files);
 
+// The block size chosen for a payload of that many bytes (bench/README.md, "Block size"): an
+// eighth of it in whole MiB, so that a typical machine's 4 to 8 cores all decode, but at least
+// 16 MiB (smaller blocks cost ratio and bought no time under Wine) and at most 64 MiB (Wine's
+// DLLs extract no faster in 40 MiB blocks than in 64 and are 1.1 % larger).
+inline constexpr uint64_t kMinAutoBlockSize = 16u << 20;
+inline constexpr uint64_t kMaxAutoBlockSize = 64u << 20;
+uint64_t BlockSizeFor(uint64_t payloadBytes);
+
 struct PackSettings {
   CodecSettings codec;
-  uint64_t blockSize = 64u << 20;
-  unsigned threads = 0;  // 0: one per processor
+  uint64_t blockSize = 0;  // 0: BlockSizeFor the files' bytes
+  unsigned threads = 0;    // 0: one per processor
 };
 
 struct PackStats {
