@@ -67,7 +67,7 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
     const auto remove = [&] {
-      return installation ? installer::RemoveInstallation(folder, folder, RecordKind())
+      return installation ? installer::RemoveInstallation(folder, folder, RecordKind(), installer::RemovalThreads())
                           : tvr::RemoveFolderTree(folder, installer::RefusedFolders());
     };
     if (installation) MoveWaitingProgramOutOf(folder);
