@@ -1,4 +1,4 @@
-# Sourced by bench/peers.sh, bench/codecs.sh and bench/pack.sh: the benchmarks' payload folders,
+# Sourced by bench/peers.sh, bench/package_peers.sh, bench/codecs.sh and bench/pack.sh: the benchmarks' payload folders,
 # tools and tables.
 #   tavs_bench_payloads <work dir>   sets PAYLOAD_WINE, PAYLOAD_PYTHON and PAYLOAD_SAMPLE
 #     wine    Wine's 64-bit PE DLL folder, as Debian's wine64 installs it (read in place)
@@ -35,6 +35,39 @@ tavs_bench_payloads() {
 tavs_bench_host_tools() {
   [[ -f build/bench/CMakeCache.txt ]] || cmake --preset bench >/dev/null
   cmake --build --preset bench -j"${TAVS_JOBS:-4}" --target "$@" >/dev/null
+}
+
+# tavs_bench_wixl_main: the MSI's main source (per-user, one embedded cabinet), for tavs_bench_wixl.
+tavs_bench_wixl_main() {
+  cat <<'EOF'
+<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Bench $(var.Name)" Language="1033" Version="$(var.Version)" Manufacturer="Tavs Bench"
+           UpgradeCode="$(var.UpgradeCode)">
+    <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version is installed."/>
+    <Media Id="1" Cabinet="payload.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="LocalAppDataFolder">
+        <Directory Id="BenchPeers" Name="BenchPeers">
+          <Directory Id="INSTALLDIR" Name="$(var.Name)-msi"/>
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Main" Level="1"><ComponentGroupRef Id="CG.files"/></Feature>
+  </Product>
+</Wix>
+EOF
+}
+
+# tavs_bench_wixl <folder> <dir with main.wxs> <name> <version> <out.msi>: an MSI of the folder's files.
+# wixl takes the files' paths relative to the folder it runs in.
+tavs_bench_wixl() {
+  local folder=$1 dir=$2 name=$3 version=$4 out=$5 upgrade
+  upgrade=$(python3 -c "import uuid, sys; print(str(uuid.uuid5(uuid.NAMESPACE_URL, 'tavs-bench/' + sys.argv[1])).upper())" "$name")
+  (cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort |
+     wixl-heat --prefix "" --directory-ref INSTALLDIR --component-group CG.files --var var.SourceDir >"$dir/files.wxs" &&
+   wixl -D SourceDir=. -D Name="$name" -D Version="$version" -D UpgradeCode="$upgrade" -o "$out" "$dir/main.wxs" "$dir/files.wxs")
 }
 
 # tavs_bench_bytes <folder>   the bytes of the files below it

@@ -125,45 +125,14 @@ package_nsis() {
   timed makensis -V2 "$results/$name/nsis-$tag.nsi"
 }
 
-msi_main() {
-  cat <<'EOF'
-<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Bench $(var.Name)" Language="1033" Version="$(var.Version)" Manufacturer="Tavs Bench"
-           UpgradeCode="$(var.UpgradeCode)">
-    <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"/>
-    <MajorUpgrade DowngradeErrorMessage="A newer version is installed."/>
-    <Media Id="1" Cabinet="payload.cab" EmbedCab="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="LocalAppDataFolder">
-        <Directory Id="BenchPeers" Name="BenchPeers">
-          <Directory Id="INSTALLDIR" Name="$(var.Name)-msi"/>
-        </Directory>
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1"><ComponentGroupRef Id="CG.files"/></Feature>
-  </Product>
-</Wix>
-EOF
-}
-
-# wixl takes the files' paths relative to the folder it runs in.
-wixl_build() {
-  local folder=$1 dir=$2 name=$3 version=$4 out=$5 upgrade
-  upgrade=$(python3 -c "import uuid, sys; print(str(uuid.uuid5(uuid.NAMESPACE_URL, 'tavs-bench/' + sys.argv[1])).upper())" "$name")
-  (cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort |
-     wixl-heat --prefix "" --directory-ref INSTALLDIR --component-group CG.files --var var.SourceDir >"$dir/files.wxs" &&
-   wixl -D SourceDir=. -D Name="$name" -D Version="$version" -D UpgradeCode="$upgrade" -o "$out" "$dir/main.wxs" "$dir/files.wxs")
-}
-
 package_msi() {
   local name=$1 folder=$2 dir="$results/$name"
-  msi_main >"$dir/main.wxs"
+  tavs_bench_wixl_main >"$dir/main.wxs"
   installer="$dir/wixl.msi"
-  export -f wixl_build
-  timed bash -c 'wixl_build "$@"' _ "$folder" "$dir" "$name" 1.0.0 "$installer"
+  export -f tavs_bench_wixl
+  timed bash -c 'tavs_bench_wixl "$@"' _ "$folder" "$dir" "$name" 1.0.0 "$installer"
   # The update: the same files as a higher version, not measured.
-  wixl_build "$folder" "$dir" "$name" 1.0.1 "$dir/wixl-update.msi" >>"$work/packaging.log" 2>&1
+  tavs_bench_wixl "$folder" "$dir" "$name" 1.0.1 "$dir/wixl-update.msi" >>"$work/packaging.log" 2>&1
 }
 
 # ---- installing under Wine ---------------------------------------------------------------------

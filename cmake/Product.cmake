@@ -6,20 +6,24 @@
 #       Checks the product and writes what a build needs into ${CMAKE_BINARY_DIR}/product/<id>/
 #       (tools/product/BuildFiles.h lists the files) with the host tool tavs-product; the checks
 #       stop the build with one line per fault. Adds the object library tavs_config_<id> (the
-#       configuration values) and the target tavs_product_<id>. ADD: files the build puts into
+#       configuration values), the target tavs_product_<id> and, unless CONFIG_ONLY, the target
+#       tavs_payload_<id> that writes payload.bin. ADD: files the build puts into
 #       the payload beside the product's folder (the sample's program); CONFIG_ONLY: only the
 #       values (host unit tests); SIGNED: the installer will be signed, which limits its payload
 #       (tools/product/ProductFile.h); COMPRESSION: the payload's form whatever the product file says.
 #
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
 #   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <file> <target>]
-#                          [UNINSTALLER_PACK <file> <target>])
+#                          [UNINSTALLER_PACK <file> <target>] [OUTPUT <file>])
 #       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
 #       its signed copy) compressed, as a block payload whose one file is "Uninstall.exe" (LZMA2
 #       behind the x86 filter) that the host tool `tavs-pack file` makes; UNINSTALLER_PACK gives
 #       one made otherwise (a damaged one, for a test). The product's payload (or the one PAYLOAD names, of either form) is appended
 #       after the stripped image with its trailer (append_payload.py), not linked: the image stays
 #       small whatever the payload's size, and a signature made afterwards covers it.
+#       With OUTPUT, the target's program stays the image alone and a command of the target that
+#       depends on <file> writes the installer there: the image then compiles and links while the
+#       payload compresses, where a target that appends to its own program waits for it.
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
 #       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
 #       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
@@ -55,21 +59,21 @@ function(tavs_product id product)
   endforeach()
   set(outputs ${dir}/InstallerConfig.cpp ${dir}/product.rc.h)
   set(mode)
+  set(payload_mode)
   if(ARG_CONFIG_ONLY)
     set(mode --config-only)
   else()
     # A product without an Icon gets the tool's own.
     set(mode --default-icon ${TAVS_ART_ICON})
     if(ARG_SIGNED)
-      list(APPEND mode --signed)
+      list(APPEND payload_mode --signed)
     endif()
     if(ARG_COMPRESSION)
-      list(APPEND mode --compression ${ARG_COMPRESSION})
+      list(APPEND payload_mode --compression ${ARG_COMPRESSION})
     endif()
-    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/payload.bin
-         ${dir}/complete-name.txt)
+    list(APPEND outputs ${dir}/resources.rc ${dir}/licence.utf16 ${dir}/logo.png ${dir}/icon.ico ${dir}/complete-name.txt)
   endif()
-  # The tool lists every file it read (payload folders included) in product.d.
+  # The tool lists every file it read in product.d.
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${tool} generate ${product} ${dir} ${mode} ${add_args}
     DEPENDS ${product} ${tool_depends} ${ARG_DEPENDS}
@@ -77,6 +81,15 @@ function(tavs_product id product)
     COMMENT "Product ${id}: checking ${product}"
     VERBATIM)
   if(NOT ARG_CONFIG_ONLY)
+    # The payload in a target of its own, which only the step that appends it waits for: the
+    # programs compile and link while it compresses. payload.d lists the payload's files.
+    add_custom_command(OUTPUT ${dir}/payload.bin
+      COMMAND ${tool} payload ${product} ${dir} ${payload_mode} ${add_args}
+      DEPENDS ${product} ${tool_depends} ${ARG_DEPENDS}
+      DEPFILE ${dir}/payload.d
+      COMMENT "Product ${id}: compressing the payload"
+      VERBATIM)
+    add_custom_target(tavs_payload_${id} DEPENDS ${dir}/payload.bin)
     # The windows' title strips and side pictures carry the product's name and logo.
     set(pictures ${dir}/title_light.png ${dir}/title_dark.png ${dir}/side_light.png ${dir}/side_dark.png)
     add_custom_command(OUTPUT ${pictures}
@@ -123,9 +136,10 @@ function(tavs_uninstaller_program target)
 endfunction()
 
 function(tavs_installer_program target)
-  cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER" "PAYLOAD;UNINSTALLER_PACK" ${ARGN})
+  cmake_parse_arguments(ARG "" "PRODUCT;UNINSTALLER;OUTPUT" "PAYLOAD;UNINSTALLER_PACK" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/product/${ARG_PRODUCT})
   set(payload ${dir}/payload.bin)
+  set(payload_target tavs_payload_${ARG_PRODUCT})
   if(ARG_PAYLOAD)
     list(GET ARG_PAYLOAD 0 payload)
     list(GET ARG_PAYLOAD 1 payload_target)
@@ -172,17 +186,25 @@ function(tavs_installer_program target)
   add_dependencies(${target} tavs_product_${ARG_PRODUCT})
   tavs_version_resource(${target} installer PRODUCT ${ARG_PRODUCT})
   tavs_strip_program(${target})
-  # After the strip, which would drop bytes after the image; a changed payload relinks the small
-  # image, then appends again.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${payload} ${TAVS_SOURCE_DIR}/cmake/append_payload.py)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND /usr/bin/python3 ${TAVS_SOURCE_DIR}/cmake/append_payload.py $<TARGET_FILE:${target}> ${payload}
-    VERBATIM)
-  foreach(dep IN ITEMS ${payload_target} tavs_icon_font tavs_translations_installer)
+  foreach(dep IN ITEMS tavs_icon_font tavs_translations_installer)
     if(TARGET ${dep})
       add_dependencies(${target} ${dep})
     endif()
   endforeach()
+  set(append /usr/bin/python3 ${TAVS_SOURCE_DIR}/cmake/append_payload.py $<TARGET_FILE:${target}> ${payload})
+  if(ARG_OUTPUT)
+    add_custom_command(OUTPUT ${ARG_OUTPUT}
+      COMMAND ${append} ${ARG_OUTPUT}
+      DEPENDS ${target} ${payload} ${payload_target} ${TAVS_SOURCE_DIR}/cmake/append_payload.py
+      COMMENT "Appending the payload to ${target}"
+      VERBATIM)
+    return()
+  endif()
+  # After the strip, which would drop bytes after the image; a changed payload relinks the small
+  # image, then appends again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${payload} ${TAVS_SOURCE_DIR}/cmake/append_payload.py)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${append} VERBATIM)
+  add_dependencies(${target} ${payload_target})
 endfunction()
 
 function(tavs_version_resource target kind)

@@ -2,18 +2,23 @@
 describes (offset, size, SHA-256 of the payload, magic), padded so that it ends on a multiple of 8.
 The payload's SHA-256 is also written into the image, after the one mark the installer reserves for
 it (installer/Payload.cpp), so that the running program itself knows the payload it was built with.
-  append_payload.py <program.exe> <payload.zip>
-The program must carry no certificate table yet: it is signed after this, so that the signature
-covers the payload."""
+  append_payload.py <program.exe> <payload> [<out.exe>]
+With <out.exe>, the program is left as it is and the installer with its payload written there
+(whole or not at all). The program must carry no certificate table yet: it is signed after this,
+so that the signature covers the payload."""
 import hashlib
 import os
+import shutil
 import struct
 import sys
 
 MAGIC = b"TavsPay1"
 DIGEST_MARK = b"TavsPayloadSha2:"
 
+if len(sys.argv) not in (3, 4):
+    sys.exit(__doc__)
 program, payload = sys.argv[1], sys.argv[2]
+out = sys.argv[3] if len(sys.argv) == 4 else None
 with open(program, "rb") as f:
     head = f.read(4096)
 pe = struct.unpack_from("<I", head, 0x3C)[0]
@@ -29,6 +34,12 @@ with open(program, "rb") as f:
 
 with open(program, "rb") as f:
     image = bytearray(f.read())
+if out:
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    partial = out + ".new"
+    shutil.copyfile(program, partial)
+    shutil.copymode(program, partial)
+    program = partial
 mark = image.find(DIGEST_MARK)
 if mark < 0 or image.find(DIGEST_MARK, mark + 1) >= 0:
     sys.exit("not one payload digest mark in the image: " + program)
@@ -39,17 +50,17 @@ if image[digest_at:digest_at + 32] != bytes(32):
 offset = len(image)
 digest = hashlib.sha256()
 size = 0
-with open(program, "ab") as out, open(payload, "rb") as source:
+with open(program, "ab") as target, open(payload, "rb") as source:
     while True:
         piece = source.read(1 << 20)
         if not piece:
             break
         digest.update(piece)
-        out.write(piece)
+        target.write(piece)
         size += len(piece)
     trailer = struct.pack("<QQ", offset, size) + digest.digest() + MAGIC
-    out.write(b"\0" * (-(offset + size + len(trailer)) % 8))
-    out.write(trailer)
+    target.write(b"\0" * (-(offset + size + len(trailer)) % 8))
+    target.write(trailer)
 
 # The digest into the image, and the header's checksum as the linker computed it, now over the
 # image with its digest.
@@ -65,3 +76,5 @@ with open(program, "r+b") as f:
     f.write(digest.digest())
     f.seek(checksum_at)
     f.write(struct.pack("<I", (total + len(image)) & 0xFFFFFFFF))
+if out:
+    os.replace(program, out)

@@ -115,7 +115,7 @@ class AsideRemoval {
     Finish();
     aside_ = aside;
     installFolder_ = installFolder;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    const unsigned threads = setup::RemovalThreads();
     try {
       worker_ = std::thread([this, threads] { Remove(threads); });
     } catch (const std::system_error&) {

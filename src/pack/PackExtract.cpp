@@ -268,6 +268,16 @@ void Extraction::DecodeRun(const Run& run, zip::ZipSource& source, const std::fu
 
 }  // namespace
 
+unsigned DecoderWorkers(const PackTable& table, unsigned processors) {
+  uint64_t largest = 1;
+  for (const BlockInfo& block : table.blocks) {
+    const uint64_t memory = block.codec == Codec::Zstd ? uint64_t{1} << std::min(block.codecParameter, 63u)
+                                                       : block.codecParameter;
+    largest = std::max(largest, memory);
+  }
+  return unsigned(std::clamp<uint64_t>(kDecoderMemoryBudget / largest, 1, std::max(processors, 1u)));
+}
+
 void ExtractAll(const PackArchive& archive, const std::u16string& destinationFolder, zip::FileSink& sink,
                 const PackProgressFn& progress, unsigned threads, const PackPlacedFn& placed) {
   const PackTable& table = archive.Table();
@@ -285,7 +295,7 @@ void ExtractAll(const PackArchive& archive, const std::u16string& destinationFol
   const std::vector<Run> runs = MakeRuns(table);
   Extraction extraction(archive, destinationFolder, sink, placed);
   const uint64_t total = archive.TotalFileBytes();
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = DecoderWorkers(table, std::thread::hardware_concurrency());
   threads = unsigned(std::min<size_t>(threads, runs.size()));
 
   if (threads <= 1) {

@@ -14,9 +14,15 @@ namespace tvr::pack {
 // Bytes written so far and the total; always called from the thread that called ExtractAll.
 using PackProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
+// The workers ExtractAll takes by default: one per processor, but no more than decoders whose
+// dictionaries (or zstd windows; the table's largest) add up to kDecoderMemoryBudget, and at least
+// one: each decoder holds its dictionary whole, and an install's working set must stay small.
+inline constexpr uint64_t kDecoderMemoryBudget = 32u << 20;
+unsigned DecoderWorkers(const PackTable& table, unsigned processors);
+
 // Extracts every file and empty folder below destinationFolder ("\" separated), with their times
 // and attributes. PackArchive::Open has judged every name and size already. Blocks are decoded on
-// up to `threads` workers (0: one per processor; 1: on the calling thread), one block at a time
+// up to `threads` workers (0: DecoderWorkers; 1: on the calling thread), one block at a time
 // each; a file that runs on into later blocks keeps those blocks on its worker, as its SHA-256
 // needs its bytes in order. A worker holds its decoder and two 256 KiB buffers, never a block.
 // Raises PackError for the first failing file in payload order (BlockDamaged, HashMismatch,

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "setup/logic/InstallPath.h"
@@ -202,6 +204,8 @@ std::vector<std::u16string> RefusedFolders() {
 std::u16string WhyFolderRefused(const std::u16string& folder) {
   return tvr::WhyFolderRemovalRefused(folder, RefusedFolders());
 }
+
+unsigned RemovalThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 8u); }
 
 tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::u16string& madeFor, TInstallSupport kind,
                                        unsigned threads) {

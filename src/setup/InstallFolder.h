@@ -57,4 +57,8 @@ tvr::TRemovalResult RemoveInstallation(const std::u16string& folder, const std::
                                        TInstallSupport kind = TInstallSupport::Both, unsigned threads = 1);
 inline tvr::TRemovalResult RemoveInstallation(const std::u16string& folder) { return RemoveInstallation(folder, folder); }
 
+// The threads RemoveInstallation is given to remove a whole installation (an uninstall, the
+// previous version after an update): one per processor, at least 2 and at most 8.
+unsigned RemovalThreads();
+
 }  // namespace setup

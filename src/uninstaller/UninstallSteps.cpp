@@ -67,7 +67,7 @@ class WindowsUninstallActions final : public TUninstallActions {
 
   TTreeRemovalResult RemoveTree(const std::u16string& folder, bool installation) override {
     const auto remove = [&] {
-      return installation ? setup::RemoveInstallation(folder, folder, RecordKind())
+      return installation ? setup::RemoveInstallation(folder, folder, RecordKind(), setup::RemovalThreads())
                           : tvr::RemoveFolderTree(folder, setup::RefusedFolders());
     };
     if (installation) MoveWaitingProgramOutOf(folder);

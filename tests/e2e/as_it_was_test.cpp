@@ -94,7 +94,7 @@ TEST_F(OtherPayloads, MoreEntriesThanAZipHoldsWithoutZip64) {
   const std::wstring dir = UserInstallDir();
   const std::vector<std::wstring> found = ListFilesRecursive(dir);
   EXPECT_EQ(found.size(), payload.size() + 2) << "the payload, Uninstall.exe and the manifest";
-  EXPECT_EQ(FileSize(dir + L"data\\part7\\file-65599.bin"), payload.at(L"data\\part7\\file-65599.bin"));
+  EXPECT_EQ(FileSize(dir + L"data\\part159\\file-65599.bin"), payload.at(L"data\\part159\\file-65599.bin"));
   const auto manifest = ReadManifest(dir);
   ASSERT_TRUE(manifest);
   EXPECT_EQ(manifest->files.size(), payload.size() + 1);

@@ -61,6 +61,7 @@ class BuildFilesTest : public ::testing::Test {
     const TReadResult r = ReadProduct(dir_ / "product.json");
     ASSERT_EQ(r.errors, std::vector<std::string>{});
     WriteBuildFiles(r.product, out_, false, dir_ / "default.ico");
+    WritePayloadFiles(r.product, out_);
   }
 
   std::map<std::u16string, std::string> PayloadEntries() {
@@ -102,7 +103,7 @@ TEST_F(BuildFilesTest, AFailedPayloadLeavesNoArchive) {
   const TReadResult r = ReadProduct(dir_ / "product.json");
   ASSERT_EQ(r.errors, std::vector<std::string>{});
   fs::remove(dir_ / "files/docs/deep/Ελληνικά.txt");  // gone between the check and the build
-  EXPECT_THROW(WriteBuildFiles(r.product, out_, false, dir_ / "default.ico"), std::runtime_error);
+  EXPECT_THROW(WritePayloadFiles(r.product, out_), std::runtime_error);
   EXPECT_FALSE(fs::exists(out_ / "payload.bin.new"));
   EXPECT_FALSE(fs::exists(out_ / "payload.bin"));
 }
@@ -113,7 +114,7 @@ TEST_F(BuildFilesTest, BlockFormIsTheDefault) {
   TReadResult r = ReadProduct(dir_ / "product.json");
   ASSERT_EQ(r.errors, std::vector<std::string>{});
   r.product.Compression = TProduct::TCompression::Block;
-  WriteBuildFiles(r.product, out_, false, dir_ / "default.ico");
+  WritePayloadFiles(r.product, out_);
   const auto pack = tvr::pack::OpenPackFile(tvr::Utf8ToUtf16((out_ / "payload.bin").string()));
   std::map<std::u16string, uint64_t> sizes;
   for (const auto& f : pack.Table().files) {
@@ -122,6 +123,29 @@ TEST_F(BuildFilesTest, BlockFormIsTheDefault) {
   }
   EXPECT_EQ(sizes, (std::map<std::u16string, uint64_t>{{u"App.exe", 10}, {u"docs/deep/Ελληνικά.txt", 4}}));
   EXPECT_EQ(pack.Table().files[0].sha256, tvr::Sha256::Of(std::span(reinterpret_cast<const uint8_t*>("MZ program"), 10)));
+}
+
+// The payload is its own command: a changed payload file runs it again, not the configuration's
+// (which would compile and link the programs again), and a changed logo the other way round.
+TEST_F(BuildFilesTest, EachCommandListsItsOwnInputs) {
+  Generate();
+  const std::string product = ReadAll(out_ / "product.d");
+  const std::string payload = ReadAll(out_ / "payload.d");
+  const auto names = [](const std::string& deps, const fs::path& file) {
+    return deps.find(fs::absolute(file).generic_string()) != std::string::npos;
+  };
+  EXPECT_EQ(product.rfind(fs::absolute(out_ / "InstallerConfig.cpp").generic_string() + ":", 0), 0u) << product;
+  EXPECT_EQ(payload.rfind(fs::absolute(out_ / "payload.bin").generic_string() + ":", 0), 0u) << payload;
+  for (const fs::path& input : {dir_ / "logo.png", dir_ / "licence.txt", dir_ / "defaults.ini"}) {
+    EXPECT_TRUE(names(product, input)) << input;
+    EXPECT_FALSE(names(payload, input)) << input;
+  }
+  for (const fs::path& input : {dir_ / "files/App.exe", dir_ / "files/docs/deep"}) {
+    EXPECT_TRUE(names(payload, input)) << input;
+    EXPECT_FALSE(names(product, input)) << input;
+  }
+  EXPECT_TRUE(names(product, dir_ / "product.json"));
+  EXPECT_TRUE(names(payload, dir_ / "product.json"));
 }
 
 TEST_F(BuildFilesTest, LicenceIsUtf16WithByteOrderMarkAndCrLf) {

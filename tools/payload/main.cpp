@@ -13,6 +13,11 @@
 //   --generate <files> <megabytes>   after the sources, that many generated files of that total
 //                                    size below "data/": a large payload for tests and benchmarks,
 //                                    the same bytes on every run
+//   --folders <n>                    the generated files spread over n folders (default 12). Wine
+//                                    looks up a name that is not there by reading its whole
+//                                    folder, so each file created or deleted costs the folder's
+//                                    size: thousands of files in one folder make an install and an
+//                                    uninstall under Wine take time quadratic in them
 // Every name and every folder is checked before anything is written; a fault is one line each and
 // exit code 1, and no archive is left.
 #include <algorithm>
@@ -43,7 +48,7 @@ struct Source {
 
 // Files of about size bytes each: three parts text an application carries, one part bytes that
 // do not compress (pictures, media), so that inflating and writing both take their real share.
-void AddGenerated(tvr::zip::ZipWriter& writer, int files, int megabytes) {
+void AddGenerated(tvr::zip::ZipWriter& writer, int files, int megabytes, int folders) {
   std::mt19937 rng(20261214);
   const size_t size = static_cast<size_t>(megabytes) * 1000000 / static_cast<size_t>(std::max(files, 1));
   const char* const words[] = {"pelinor ", "message ", "channel ", "window ", "render ", "string ", "buffer ",
@@ -60,7 +65,7 @@ void AddGenerated(tvr::zip::ZipWriter& writer, int files, int megabytes) {
       }
     }
     data.resize(size);
-    const std::string name = "data/part" + std::to_string(f % 12) + "/file-" + std::to_string(f) + ".bin";
+    const std::string name = "data/part" + std::to_string(f % folders) + "/file-" + std::to_string(f) + ".bin";
     writer.AddFile(tvr::Utf8ToUtf16(name), Bytes(data));
   }
 }
@@ -124,7 +129,7 @@ void Write(tvr::zip::ZipWriter& writer, const Source& source, bool stamps) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   tvr::zip::ZipWriterOptions options;
-  int generateFiles = 0, generateMegabytes = 0;
+  int generateFiles = 0, generateMegabytes = 0, generateFolders = 12;
   bool stamps = true;
   while (!args.empty() && args[0].rfind("--", 0) == 0 && args.size() >= 2) {
     if (args[0] == "--no-stamps") {
@@ -137,12 +142,15 @@ int main(int argc, char** argv) {
       generateFiles = std::stoi(args[1]);
       generateMegabytes = std::stoi(args[2]);
       args.erase(args.begin(), args.begin() + 3);
+    } else if (args[0] == "--folders") {
+      generateFolders = std::stoi(args[1]);
+      args.erase(args.begin(), args.begin() + 2);
     } else {
       break;
     }
   }
-  if (args.size() < 2) {
-    std::cerr << "usage: tavs-zipwrite [--level N] [--no-stamps] [--generate <files> <MB>] <out.zip> "
+  if (args.size() < 2 || generateFolders < 1) {
+    std::cerr << "usage: tavs-zipwrite [--level N] [--no-stamps] [--generate <files> <MB>] [--folders <n>] <out.zip> "
                  "(<entry>=<file> | --dir <folder> | --from <in.zip>...)...\n";
     return 2;
   }
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
     if (faulty) return 1;
     tvr::zip::ZipWriter writer(args[0], options);
     for (const Source& source : sources) Write(writer, source, stamps);
-    AddGenerated(writer, generateFiles, generateMegabytes);
+    AddGenerated(writer, generateFiles, generateMegabytes, generateFolders);
     writer.Finish();
   } catch (const std::exception& e) {
     std::cerr << "tavs-zipwrite: " << e.what() << "\n";

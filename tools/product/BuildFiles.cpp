@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "setup/logic/InstallerConfig.h"
 #include "system/Text.h"
@@ -201,25 +202,27 @@ void WritePayload(const TProduct& product, const fs::path& folder, bool forSigni
   Write(listing, now);
 }
 
-std::string DepFile(const TProduct& product, const fs::path& folder, const fs::path& icon) {
-  std::string out = DepPath(folder / "InstallerConfig.cpp") + ":";
-  auto add = [&](const fs::path& path) { out += " \\\n  " + DepPath(path); };
-  add(product.productFile);
+// The dependency lines of a make-style file: `target` and every input.
+std::string DepFile(const fs::path& target, const std::vector<fs::path>& inputs) {
+  std::string out = DepPath(target) + ":";
+  for (const fs::path& input : inputs) out += " \\\n  " + DepPath(input);
+  return out + "\n";
+}
+
+// What the payload is made of: the product file, the payload folder and each of its folders (a
+// folder changes when a file is added to it or removed from it), and every file.
+std::vector<fs::path> PayloadInputs(const TProduct& product) {
+  std::vector<fs::path> inputs{product.productFile};
   if (!product.Payload.empty()) {
-    // A folder changes when a file is added to it or removed from it.
-    add(product.Payload);
+    inputs.push_back(product.Payload);
     for (const auto& item : fs::recursive_directory_iterator(product.Payload)) {
-      if (item.is_directory()) add(item.path());
+      if (item.is_directory()) inputs.push_back(item.path());
     }
   }
   for (const auto& f : product.payloadFiles) {
-    if (!f.folder) add(f.source);
+    if (!f.folder) inputs.push_back(f.source);
   }
-  if (!product.Licence.empty()) add(product.Licence);
-  add(product.Logo);
-  add(icon);
-  for (const auto& r : product.ResourceMap) add(r.file);
-  return out + "\n";
+  return inputs;
 }
 
 }  // namespace
@@ -303,8 +306,7 @@ std::string LicenceUtf16(const std::string& utf8) {
   return out;
 }
 
-void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly, const fs::path& defaultIcon,
-                     bool forSigning) {
+void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly, const fs::path& defaultIcon) {
   fs::create_directories(folder);
   Write(folder / "InstallerConfig.cpp", ConfigSource(p));
   Write(folder / "product.rc.h", ResourceHeader(p));
@@ -322,8 +324,18 @@ void WriteBuildFiles(const TProduct& p, const fs::path& folder, bool configOnly,
   Write(folder / "logo.png", ReadAll(p.Logo));
   Write(folder / "icon.ico", ReadAll(icon));
   Write(folder / "complete-name.txt", tvr::Utf16ToUtf8(p.CompleteName) + "\n");
+  std::vector<fs::path> inputs{p.productFile};
+  if (!p.Licence.empty()) inputs.push_back(p.Licence);
+  inputs.push_back(p.Logo);
+  inputs.push_back(icon);
+  for (const auto& r : p.ResourceMap) inputs.push_back(r.file);
+  Write(folder / "product.d", DepFile(folder / "InstallerConfig.cpp", inputs));
+}
+
+void WritePayloadFiles(const TProduct& p, const fs::path& folder, bool forSigning) {
+  fs::create_directories(folder);
   WritePayload(p, folder, forSigning);
-  Write(folder / "product.d", DepFile(p, folder, icon));
+  Write(folder / "payload.d", DepFile(folder / "payload.bin", PayloadInputs(p)));
 }
 
 }  // namespace tavs::product

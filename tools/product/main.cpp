@@ -2,8 +2,11 @@
 //   tavs-product check <product.json> [--add <entry>[=<file>]]...
 //   tavs-product names <product.json> [--add ...]   prints the installer's file name, then the three
 //                                                   winget manifests' (version, default locale, installer)
-//   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--signed]
-//                         [--compression block|zip] [--add ...]
+//   tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>] [--add ...]
+//                                                   the build files but the payload (BuildFiles.h)
+//   tavs-product payload <product.json> <folder> [--signed] [--compression block|zip] [--add ...]
+//                                                   the payload, payload.bin (a command of its own,
+//                                                   so that a build compiles while it compresses)
 //   tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]
 //                                                   writes the three manifests into the folder
 // --add names a file that the build puts into the payload beside the folder's own (the sample's
@@ -31,8 +34,8 @@ namespace {
 int Usage() {
   std::cerr << "usage: tavs-product check|names <product.json> [--add <entry>[=<file>]]...\n"
                "       tavs-product generate <product.json> <folder> [--config-only] [--default-icon <file.ico>]\n"
-               "                             [--compression block|zip]\n"
-               "                             [--signed] [--add ...]\n"
+               "                             [--add ...]\n"
+               "       tavs-product payload <product.json> <folder> [--signed] [--compression block|zip] [--add ...]\n"
                "       tavs-product manifest <product.json> <installer.exe> <installer.sha256> <folder> [--add ...]\n";
   return 2;
 }
@@ -79,9 +82,9 @@ int main(int argc, char** argv) {
   }
   if (args.size() < 2) return Usage();
   const std::string& command = args[0];
-  const size_t expected = command == "generate" ? 3 : command == "manifest" ? 5 : 2;
+  const size_t expected = command == "generate" || command == "payload" ? 3 : command == "manifest" ? 5 : 2;
   if (args.size() != expected || (command != "check" && command != "names" && command != "generate" &&
-                                  command != "manifest")) {
+                                  command != "payload" && command != "manifest")) {
     return Usage();
   }
 
@@ -103,15 +106,17 @@ int main(int argc, char** argv) {
       std::cout << tvr::Utf16ToUtf8(InstallerFileName(read.product)) << "\n";
       for (const std::string& name : ManifestFileNames(read.product)) std::cout << name << "\n";
     } else if (command == "generate") {
+      WriteBuildFiles(read.product, args[2], configOnly, defaultIcon);
+    } else if (command == "payload") {
       for (const auto& f : read.product.payloadFiles) {
-        if (!configOnly && !f.folder && f.source.empty()) {
+        if (!f.folder && f.source.empty()) {
           throw std::runtime_error("--add " + tvr::Utf16ToUtf8(f.entry) + " names no file to put into the payload");
         }
       }
       if (!compression.empty()) {
         read.product.Compression = compression == "zip" ? TProduct::TCompression::Zip : TProduct::TCompression::Block;
       }
-      WriteBuildFiles(read.product, args[2], configOnly, defaultIcon, forSigning);
+      WritePayloadFiles(read.product, args[2], forSigning);
     } else if (command == "manifest") {
       for (const auto& [name, text] : Manifests(read.product, fs::path(args[2]).filename().string(), HashFromFile(args[3]))) {
         const fs::path file = fs::path(args[4]) / name;

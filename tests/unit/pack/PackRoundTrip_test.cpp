@@ -125,6 +125,34 @@ TEST(PackRoundTrip, OnlyEmptyFilesAndFoldersNeedNoBlock) {
   EXPECT_TRUE(sink.folders.count(u"d"));
 }
 
+// Decoders hold their dictionaries whole: the default worker count keeps them within the budget
+// (two of the default 16 MiB), however many processors, and never falls to none.
+TEST(PackExtractWorkers, DictionariesWithinTheBudget) {
+  struct Case {
+    Codec codec;
+    std::vector<uint32_t> parameters;  // each block's dictionary bytes, or zstd window log
+    unsigned processors, workers;
+  };
+  const Case cases[] = {
+      {Codec::Lzma2, {16u << 20, 16u << 20, 16u << 20}, 15, 2},
+      {Codec::Lzma2, {16u << 20}, 1, 1},
+      {Codec::Lzma2, {1u << 20, 4u << 20}, 15, 8},  // the largest block decides
+      {Codec::Lzma2, {64u << 10}, 4, 4},
+      {Codec::Lzma2, {64u << 20}, 15, 1},
+      {Codec::Zstd, {24}, 15, 2},
+      {Codec::Zstd, {27}, 8, 1},
+      {Codec::Lzma2, {}, 6, 6},  // no block to decode
+      {Codec::Lzma2, {16u << 20}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    PackTable table;
+    for (uint32_t parameter : c.parameters) table.blocks.push_back(BlockInfo{.codec = c.codec, .codecParameter = parameter});
+    EXPECT_EQ(DecoderWorkers(table, c.processors), c.workers)
+        << "largest parameter " << (c.parameters.empty() ? 0 : *std::max_element(c.parameters.begin(), c.parameters.end()))
+        << ", " << c.processors << " processors";
+  }
+}
+
 TEST(PackOrder, ExecutablesThenExtensionThenName) {
   SourceTree tree = Tree({{u"b.txt", Content(5, 1)},
                           {u"Z.dll", Executable(5, 2)},
