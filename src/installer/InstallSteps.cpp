@@ -150,6 +150,8 @@ class WindowsInstallActions final : public TInstallActions {
   bool CheckInstallFolder(const std::u16string& folder) override { return InstallFolderReplaceable(folder); }
 
   bool CheckFreeSpace(const std::u16string& folder) override {
+    const TInstalledFilesLook look(folder);
+    if (!look.Held()) return false;
     const TSpaceCheck space = CheckInstallSpace(folder);
     if (space.Enough()) return true;
     setup::ConsoleLog(DiskSpaceLine(space.needed, space.available));
@@ -187,6 +189,8 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool WriteUninstaller(const std::u16string& file) override {
+    const TInstalledFilesLook look(AppInfo.InstallPath);
+    if (!look.Held()) return false;
     try {
       // Taken over from the installed version when it is the same.
       TReusingSink sink(tvr::zip::PlatformFileSink(), AppInfo.InstallPath, tvr::ExtractFileDir(file));
@@ -200,6 +204,8 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool ExtractPayload(const std::u16string& folder) override {
+    const TInstalledFilesLook look(AppInfo.InstallPath);
+    if (!look.Held()) return false;
     try {
       const std::function<void(uint64_t, uint64_t)>& report = ExtractProgress();
       uint64_t last = 0;
@@ -245,6 +251,8 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool CopyToTarget(const std::u16string& from, const std::u16string& to) override {
+    const TInstalledFilesLook look(AppInfo.InstallPath);
+    if (!look.Held()) return false;
     // Into the staging folder: the installed copy is taken over when it is the same.
     if (!StagingFolder.empty() && CopyIntoStaging(from, to, AppInfo.InstallPath, StagingFolder)) {
       setup::Log(u"Written or taken over: " + to);
@@ -260,6 +268,8 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool WriteManifest(const std::u16string& folder) override {
+    const TInstalledFilesLook look(AppInfo.InstallPath);
+    if (!look.Held()) return false;
     try {
       setup::WriteInstallManifest(folder, Manifest(true));
       return true;

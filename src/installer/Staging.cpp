@@ -258,27 +258,20 @@ FolderLock& SwitchLock() {
   return lock;
 }
 
-// Every look into the install folder happens under its lock, not only the switch: on Windows a
-// folder cannot be renamed while any file in it is open, so another run's checks (which open each
-// file) would make this run's switch fail. Taken for a scope unless this run holds it already.
-class ScopedFolderLock {
- public:
-  explicit ScopedFolderLock(const std::u16string& folder)
-      : taken_(!SwitchLock().Held() && SwitchLock().Acquire(folder)), held_(taken_ || SwitchLock().Held()) {}
-  ~ScopedFolderLock() {
-    if (taken_) SwitchLock().Release();
-  }
-  ScopedFolderLock(const ScopedFolderLock&) = delete;
-  ScopedFolderLock& operator=(const ScopedFolderLock&) = delete;
-  bool Held() const { return held_; }
-
- private:
-  bool taken_;
-  bool held_;
-};
-
 // Creates folder and the missing folders above it, outermost first, and notes in the ledger
 // each this run made.
+}  // namespace
+
+TInstalledFilesLook::TInstalledFilesLook(const std::u16string& installFolder)
+    : taken_(!SwitchLock().Held() && SwitchLock().Acquire(FolderOf(installFolder))),
+      held_(taken_ || SwitchLock().Held()) {}
+
+TInstalledFilesLook::~TInstalledFilesLook() {
+  if (taken_) SwitchLock().Release();
+}
+
+namespace {
+
 void CreateMissing(const std::u16string& folder) {
   std::vector<std::u16string> missing;
   for (std::u16string parent = folder; !parent.empty() && parent.back() != u':' && parent.size() > 2 &&
@@ -344,7 +337,7 @@ bool InstallFolderReplaceable(const std::u16string& installFolder) {
     return false;
   }
   const std::u16string folder = FolderOf(installFolder);
-  const ScopedFolderLock lock(folder);
+  const TInstalledFilesLook lock(folder);
   if (!lock.Held()) return false;
   // Every file is looked at, the unchanged ones an update takes over too: Windows does not move
   // a folder while any file in it is open, so one held there would only fail the switch later.
@@ -354,7 +347,7 @@ bool InstallFolderReplaceable(const std::u16string& installFolder) {
 
 bool RepairInterruptedRuns(const std::u16string& installFolder) {
   const std::u16string folder = FolderOf(installFolder);
-  const ScopedFolderLock lock(folder);
+  const TInstalledFilesLook lock(folder);
   if (!lock.Held()) return false;
   const std::u16string parent = tvr::ExtractFileDir(folder);
   const std::u16string name = tvr::ExtractFileName(folder);

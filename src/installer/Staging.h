@@ -18,6 +18,24 @@ namespace installer {
 // it looks under the install folder's lock, so never during another run's switch.
 bool InstallFolderReplaceable(const std::u16string& installFolder);
 
+// Holds installFolder's lock for a scope, unless this run holds it already. Whatever reads the
+// installed files (the take-over of unchanged ones, the previous manifest, the space they save)
+// reads under it: Windows does not rename a folder while a file in it is open, so another run's
+// reads would fail its switch, and its open-file check would refuse ours.
+class TInstalledFilesLook {
+ public:
+  explicit TInstalledFilesLook(const std::u16string& installFolder);
+  ~TInstalledFilesLook();
+  TInstalledFilesLook(const TInstalledFilesLook&) = delete;
+  TInstalledFilesLook& operator=(const TInstalledFilesLook&) = delete;
+  // False, with a console line, when the lock could not be had.
+  bool Held() const { return held_; }
+
+ private:
+  bool taken_ = false;
+  bool held_ = false;
+};
+
 // Puts right what dead runs of ours left beside installFolder (PlanRecovery) and removes the
 // temporary folders of dead installer runs. False, with a console line, when a previous
 // installation that must go back into installFolder cannot.
