@@ -30,10 +30,12 @@ class InstallFaults : public ::testing::Test {
   }
 
   // A complete per-user installation with a file of the user's beside the program's.
-  void InstallFirst() {
+  // grown: an installed file grown by a byte, so an update cannot take it over unchanged.
+  void InstallFirst(const wchar_t* grown = nullptr) {
     const RunResult r = RunThroughCmd(InstallerExe(), L"--silent --user");
     ASSERT_EQ(r.exitCode, 0u) << r.output;
     WriteFileBytes(UserInstallDir() + L"notes.txt", "mine");
+    if (grown) WriteFileBytes(UserInstallDir() + grown, ReadFileBytes(UserInstallDir() + grown) + "\n");
     before_ = SnapshotOf(UserInstallDir(), HKEY_CURRENT_USER);
   }
 
@@ -82,12 +84,14 @@ struct DamagedUpdateCase {
   const wchar_t* installer;
   const wchar_t* line = L"(!) Extracting the payload failed: ";  // how the console line starts
   const wchar_t* code = L"ERROR: UNZIP_INSTALLDIR";
+  // A block is decoded only for files the installed version lacks: this one differs first.
+  const wchar_t* grown = nullptr;
 };
 
 class DamagedUpdate : public InstallFaults, public ::testing::WithParamInterface<DamagedUpdateCase> {};
 
 TEST_P(DamagedUpdate, FailsAndThePreviousInstallationStillWorks) {
-  InstallFirst();
+  InstallFirst(GetParam().grown);
   const RunResult r = RunThroughCmd(BinFolder() + L"\\" + GetParam().installer, L"--silent");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 2u) << r.output;
@@ -109,10 +113,12 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
                                            // The block form: the first file that the fault breaks is named.
                                            DamagedUpdateCase{"BlockDamaged", L"TavsInstallerPackBlock.exe",
                                                              L"(!) Extracting the payload failed: A block of the "
-                                                             L"payload is damaged. (PelinorDesktop.exe)"},
+                                                             L"payload is damaged. (PelinorDesktop.exe)",
+                                                             L"ERROR: UNZIP_INSTALLDIR", L"PelinorDesktop.exe"},
                                            DamagedUpdateCase{"BlockDecodesPastItsSize", L"TavsInstallerPackSize.exe",
                                                              L"(!) Extracting the payload failed: A block of the "
-                                                             L"payload is damaged. (README.txt)"},
+                                                             L"payload is damaged. (README.txt)",
+                                                             L"ERROR: UNZIP_INSTALLDIR", L"README.txt"},
                                            DamagedUpdateCase{"FileSha256Wrong", L"TavsInstallerPackSha.exe",
                                                              L"(!) Extracting the payload failed: A file of the "
                                                              L"payload does not match its SHA-256. (icon.ico)"},
