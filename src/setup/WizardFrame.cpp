@@ -362,6 +362,9 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
   parts.work->LayoutHorizontal = FXLayout3::Center;
   parts.work->Elipsis = true;
   parts.work->SetBounds(4, kRowTop + 56, 510, 28);
+  // Shown with their first text: an empty line would reach a screen reader
+  // without a name.
+  parts.work->SetVisible(false);
   parts.bar = new FXProgress(parts.page);
   parts.bar->SetBounds(4, kRowTop + 90, 510, 20);
   parts.bar->LabelledBy = parts.status;
@@ -370,6 +373,7 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
   parts.detail->SetFont(UiFont(14));
   parts.detail->LayoutHorizontal = FXLayout3::Center;
   parts.detail->SetBounds(4, kRowTop + 116, 510, 24);
+  parts.detail->SetVisible(false);
   progress_ = parts;
   return parts;
 }
@@ -386,6 +390,7 @@ void TWizardFrame::MarkStep(int step) {
   FXTextBox* caption = progress_.steps[static_cast<size_t>(step - 1)];
   progress_.marker->SetLeft(caption->Left() + 6);
   progress_.work->SetText(mainui(u"installing_work_s" + std::u16string(1, static_cast<char16_t>(u'0' + step))));
+  progress_.work->SetVisible(true);
 }
 
 void TWizardFrame::ShowProgress(double value, int step, uint64_t bytesDone, uint64_t bytesTotal) {
@@ -415,6 +420,7 @@ void TWizardFrame::ShowProgress(double value, int step, uint64_t bytesDone, uint
                       tvr::IntToText(steps));
   }
   progress_.detail->SetText(count.empty() ? percent : percent + u"  \u00B7  " + count);
+  progress_.detail->SetVisible(true);
 }
 
 TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {

@@ -85,7 +85,14 @@ void CheckControls(HWND root, const std::string& where, int& checked) {
     } else if (cls == L"FXProgress") {
       EXPECT_EQ(a.role, ROLE_SYSTEM_PROGRESSBAR) << what;
       EXPECT_FALSE(a.name.empty()) << what;
-      EXPECT_EQ(a.value, text + L"%") << what;
+      // A running install moves the bar: the value lies between the texts read
+      // before and after it.
+      const std::wstring after = WindowText(h);
+      ASSERT_FALSE(a.value.empty() || text.empty() || after.empty()) << what;
+      EXPECT_EQ(a.value.back(), L'%') << what;
+      const double value = std::stod(a.value);
+      EXPECT_TRUE(value >= std::stod(text) && value <= std::stod(after))
+          << what << " value " << Narrow(a.value) << " then " << Narrow(after);
     } else if (cls == L"FXLinearStringsList") {
       EXPECT_EQ(a.role, ROLE_SYSTEM_LIST) << what;
       EXPECT_FALSE(a.name.empty()) << what;

@@ -251,7 +251,8 @@ ProgressWindows FindProgressWindows(HWND form, const std::wstring& page) {
   }
   RECT mark{};
   if (w.marker) ::GetWindowRect(w.marker, &mark);
-  for (HWND text : Descendants(w.page, L"FXTextBox", true)) {
+  // Hidden ones too: the work and detail lines show with their first text.
+  for (HWND text : Descendants(w.page, L"FXTextBox", false)) {
     RECT r{};
     ::GetWindowRect(text, &r);
     if (w.marker && r.bottom <= mark.top + 2 && r.bottom >= mark.top - 10) {
@@ -299,7 +300,12 @@ ProgressWatch WatchProgress(HWND form, const std::wstring& page, std::chrono::mi
     const std::wstring marked = MarkedCaption(w);
     if (!marked.empty() && (watch.marked.empty() || watch.marked.back() != marked)) watch.marked.push_back(marked);
     ProgressView view;
-    for (HWND text : w.texts) view.texts.push_back(StoredText(text));
+    // Its own visible flag: the page's may be gone already as the last view is
+    // read.
+    for (HWND text : w.texts) {
+      const bool shown = (::GetWindowLongW(text, GWL_STYLE) & WS_VISIBLE) != 0;
+      view.texts.push_back(shown ? StoredText(text) : std::wstring());
+    }
     if (w.bar) view.bar = StoredText(w.bar);
     if (watch.views.empty() || watch.views.back().texts != view.texts || watch.views.back().bar != view.bar) {
       watch.views.push_back(std::move(view));
