@@ -3,8 +3,8 @@
 #include <string>
 
 #include "system/CommandLine.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/Switches.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 using namespace uninstaller;
 
@@ -25,27 +25,19 @@ void PrintTo(const SwitchCase& c, std::ostream* os) {
 
 class UninstallSwitches : public ::testing::TestWithParam<SwitchCase> {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    tvr::SetArgumentsSource(nullptr);
-    Reset();
-  }
-  static void Reset() {
-    AppInfo = TAppInfo{};
-    AutoDelete = false;
-    CloseAfterFinish = false;
-  }
+  void TearDown() override { tvr::SetArgumentsSource(nullptr); }
+  TUninstallRun run;
 };
 
 TEST_P(UninstallSwitches, SetTheFlagsAndTheMode) {
   const SwitchCase& c = GetParam();
   const std::u16string line = c.line;
   tvr::SetArgumentsSource([line] { return tvr::TArguments(u"C:\\Temp\\u.exe", u"u.exe " + line); });
-  AppInfo.RemoveProgramData = false;  // the switches decide it afresh
-  EXPECT_EQ(ApplyUninstallSwitches(), c.mode);
-  EXPECT_EQ(AutoDelete, c.autoDelete);
-  EXPECT_EQ(CloseAfterFinish, c.closeAfterFinish);
-  EXPECT_EQ(AppInfo.RemoveProgramData, c.removeProgramData);
+  run.AppInfo.RemoveProgramData = false;  // the switches decide it afresh
+  EXPECT_EQ(ApplyUninstallSwitches(run), c.mode);
+  EXPECT_EQ(run.AutoDelete, c.autoDelete);
+  EXPECT_EQ(run.CloseAfterFinish, c.closeAfterFinish);
+  EXPECT_EQ(run.AppInfo.RemoveProgramData, c.removeProgramData);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UninstallSwitches, NeverClearAFlagThatIsAlreadySet) {
   tvr::SetArgumentsSource([] { return tvr::TArguments(u"C:\\Temp\\u.exe", u"u.exe --silent"); });
-  AutoDelete = true;
-  CloseAfterFinish = true;
-  ApplyUninstallSwitches();
-  EXPECT_TRUE(AutoDelete);
-  EXPECT_TRUE(CloseAfterFinish);
+  run.AutoDelete = true;
+  run.CloseAfterFinish = true;
+  ApplyUninstallSwitches(run);
+  EXPECT_TRUE(run.AutoDelete);
+  EXPECT_TRUE(run.CloseAfterFinish);
 }
 
 }  // namespace
