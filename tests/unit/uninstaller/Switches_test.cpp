@@ -42,20 +42,30 @@ TEST_P(UninstallSwitches, SetTheFlagsAndTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UninstallSwitches,
-    ::testing::Values(SwitchCase{u"", UninstallMode::Window, false, false, true},
-                      SwitchCase{u"--start", UninstallMode::Normal, false, false, true},
-                      SwitchCase{u"--silent", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--silent --start", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--start --silent", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--ad", UninstallMode::Window, true, false, true},
-                      SwitchCase{u"--auto-delete --closeafterfinish", UninstallMode::Window, true, true, true},
-                      SwitchCase{u"--AUTO-CLOSE /-keep-app-data", UninstallMode::Window, false, true, false},
+    ::testing::Values(SwitchCase{.line = u"", .mode = UninstallMode::Window, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--start", .mode = UninstallMode::Normal, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--silent", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--silent --start", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--start --silent", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--ad", .mode = UninstallMode::Window, .autoDelete = true,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--auto-delete --closeafterfinish", .mode = UninstallMode::Window,
+                                 .autoDelete = true, .closeAfterFinish = true, .removeProgramData = true},
+                      SwitchCase{.line = u"--AUTO-CLOSE /-keep-app-data", .mode = UninstallMode::Window,
+                                 .autoDelete = false, .closeAfterFinish = true, .removeProgramData = false},
                       // What the elevated restart puts first means nothing here.
-                      SwitchCase{u"--alluser --force --silent --keep-app-data", UninstallMode::Silent, false, false,
-                                 false},
+                      SwitchCase{.line = u"--alluser --force --silent --keep-app-data", .mode = UninstallMode::Silent,
+                                 .autoDelete = false, .closeAfterFinish = false, .removeProgramData = false},
                       // A switch's value is not a switch of its own.
-                      SwitchCase{u"--language silent", UninstallMode::Window, false, false, true},
-                      SwitchCase{u"-silent start keep-app-data", UninstallMode::Window, false, false, true}),
+                      SwitchCase{.line = u"--language silent", .mode = UninstallMode::Window, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"-silent start keep-app-data", .mode = UninstallMode::Window,
+                                 .autoDelete = false, .closeAfterFinish = false, .removeProgramData = true}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) {
       // "L3_start_silent": the line's letters and digits, so a failure names its command line.
       std::string name = "L" + std::to_string(info.index);
