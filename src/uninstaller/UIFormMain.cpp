@@ -74,20 +74,14 @@ void TFormMain::BuildPages() {
 
   FXLayout* p = AddPage(PageSuccess, u"Page_Success");
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
-  ctrl_text_kept = new FXTextBox(p, u"");
-  ctrl_text_kept->Name = u"ctrl_text_kept";
-  ctrl_text_kept->SetFont(UiFont(14));
-  ctrl_text_kept->WordWrap = true;
-  ctrl_text_kept->SetBounds(50, 150, 458, 110);
+  ctrl_text_kept = FXTextBox::Create(
+      p, {.Name = u"ctrl_text_kept", .Bounds = {50, 150, 458, 110}, .Font = UiFont(14), .WordWrap = true});
 
   const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
-  ctrl_text_left = new FXTextBox(p, u"");
-  ctrl_text_left->Name = u"ctrl_text_left";
-  ctrl_text_left->SetFont(UiFont(14));
-  ctrl_text_left->WordWrap = true;
-  ctrl_text_left->SetBounds(10, 262, 498, 78);
+  ctrl_text_left = FXTextBox::Create(
+      p, {.Name = u"ctrl_text_left", .Bounds = {10, 262, 498, 78}, .Font = UiFont(14), .WordWrap = true});
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
