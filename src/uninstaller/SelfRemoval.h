@@ -21,8 +21,8 @@ void NoteWaitingProgram();
 // folder whose removal is refused or that does not hold our installation.
 void MoveWaitingProgramOutOf(const std::u16string& folder);
 
-// Ends the uninstaller with run's exit code, 0 (no error code) or 2; with AutoDelete, leaves a hidden command
-// that deletes the executable three seconds later. Closes the main window when it is shown. A
+// Ends the uninstaller with run's exit code, 0 (no error code) or 2; with AutoDelete, leaves a
+// hidden command that deletes the executable three seconds later. Closes the main window when it is shown. A
 // copy with a waiting program reports the code to it first, waits for it to end and deletes its
 // file when it lay in the removed folder; after a failure the file is put back instead. Ends the
 // run through EndRun: from an event of the window it returns, and the window's loop ends.

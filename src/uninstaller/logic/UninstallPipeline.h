@@ -1,7 +1,7 @@
 #pragma once
 // The four uninstall steps as decisions over a narrow set of actions: which action runs, in which
-// order, and which error code a failure leaves in the run's UninstallError. The Windows build passes the real
-// actions (UninstallSteps.cpp); tests pass a recording fake.
+// order, and which error code a failure leaves in the run's UninstallError (UninstallRun.h). The
+// Windows build passes the real actions (UninstallSteps.cpp); tests pass a recording fake.
 //
 // The install folder the record names is removed only when it holds our installation made for
 // it (setup/logic/InstallManifest.h), and then only what its manifest lists: files the
