@@ -27,6 +27,7 @@
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
 #       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
 #       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
+#       The installer has no zstd decoder (TAVS_NO_ZSTD): a payload of zstd blocks fails to extract.
 #
 #   tavs_version_resource(<target> <installer|uninstaller|app> PRODUCT <id>)
 #       The program's version resource (VS_VERSIONINFO) from the product's product.rc.h: product
@@ -167,6 +168,8 @@ function(tavs_installer_program target)
   # (which the caller makes a dependency).
   add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_pack})
   target_link_libraries(${target} PRIVATE tavs_installer tavs_config_${ARG_PRODUCT} tavs_options)
+  # The product tool writes LZMA2 blocks only: no zstd decoder (src/CMakeLists.txt).
+  set_target_properties(${target} PROPERTIES TAVS_NO_ZSTD ON)
   target_link_options(${target} PRIVATE -municode)
   tavs_rcdata(${target} ${target}_resources
     NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
