@@ -187,7 +187,7 @@ BlockShape ShapeBlock(const CodecSettings& settings, uint64_t size, bool executa
   const uint64_t window = settings.window ? settings.window : kDefaultLzmaDictionary;
   if (settings.codec == Codec::Zstd) {
     // The window log covers the block (or the cap), never less than the library's minimum.
-    const uint64_t w = std::min<uint64_t>(settings.window ? settings.window : kMaxLzmaDictionary, std::max<uint64_t>(size, 1));
+    const uint64_t w = std::min<uint64_t>(settings.window ? settings.window : kDefaultZstdWindow, std::max<uint64_t>(size, 1));
     shape.info.codecParameter =
         std::clamp<uint32_t>(uint32_t(std::bit_width(w - 1)), kMinZstdWindowLog, kMaxZstdWindowLog);
     return shape;

@@ -17,7 +17,8 @@ struct CodecSettings {
   Codec codec = Codec::Lzma2;
   bool x86ForExecutables = false;  // the branch filter, on blocks of executables only
   int level = 9;                   // LZMA preset 0-9, zstd level 1-22
-  uint32_t window = 0;             // the LZMA dictionary or zstd window at most (0: DictionaryFor the block)
+  uint32_t window = 0;             // the LZMA dictionary or zstd window at most, never above the block
+                                   // (0: kDefaultLzmaDictionary, kDefaultZstdWindow)
   uint64_t slice = 0;              // LZMA2 without the filter: bytes per slice (0: kSliceDictionaries dictionaries)
 };
 
@@ -26,6 +27,7 @@ struct CodecSettings {
 // in the packaging's memory budget (bench/README.md, "Packaging within a memory budget").
 inline constexpr uint32_t kDefaultLzmaDictionary = 8u << 20;
 inline constexpr uint32_t kSliceDictionaries = 4;
+inline constexpr uint32_t kDefaultZstdWindow = 16u << 20;
 
 // Reads `out.size()` bytes of the block's data from `offset` on.
 using BlockReader = std::function<void(uint64_t offset, std::span<uint8_t> out)>;
