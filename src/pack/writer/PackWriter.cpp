@@ -242,7 +242,8 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
   // Two finished slices may wait beside the running ones for their turn to be written.
   const uint64_t held = std::min<uint64_t>(PackedSlice::kHeld, longestSlice + longestSlice / 64);
   const uint64_t room = budget > 2 * held ? budget - 2 * held : 0;
-  const unsigned workers = unsigned(std::clamp<uint64_t>(jobMemory ? room / jobMemory : threads, 1, threads));
+  const uint64_t most = std::clamp<uint64_t>(jobs.size(), 1, threads);
+  const unsigned workers = unsigned(std::clamp<uint64_t>(jobMemory ? room / jobMemory : most, 1, most));
 
   std::vector<std::optional<PackedSlice>> ready(jobs.size());
   std::mutex mutex;
