@@ -1,6 +1,6 @@
 // tavs-pack: the block payload on the host.
 //   tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]
-//                    [--window-mib N] [--threads N]
+//                    [--window-mib N] [--slice-mib N] [--threads N] [--memory-mib N]
 //   tavs-pack file <name>=<file>... <payload> [create's options]
 //                    a payload of those files under those names, without times or attributes,
 //                    so that the same bytes always give the same payload (what the installer carries:
@@ -8,7 +8,9 @@
 //   tavs-pack extract <payload> <folder> [--threads N]
 //   tavs-pack list <payload>
 // The defaults are the measured choice (bench/README.md): LZMA2 preset 9, blocks of an eighth of
-// the payload within 16 to 64 MiB (BlockSizeFor), a 16 MiB dictionary, no x86 filter.
+// the payload within 16 to 64 MiB (BlockSizeFor), an 8 MiB dictionary, each block encoded in
+// slices of four dictionaries, no x86 filter; as many threads as processors, but no more than
+// fit in the memory budget (--memory-mib, default 448).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,7 @@ using namespace tvr::pack;
 int Usage() {
   std::fprintf(stderr,
                "usage: tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]"
-               " [--window-mib N] [--threads N]\n"
+               " [--window-mib N] [--slice-mib N] [--threads N] [--memory-mib N]\n"
                "       tavs-pack file <name>=<file>... <payload> [the same options]\n"
                "       tavs-pack extract <payload> <folder> [--threads N]\n"
                "       tavs-pack list <payload>\n");
@@ -80,8 +82,12 @@ PackSettings ParseSettings(const std::vector<std::string>& args, size_t first) {
       settings.blockSize = uint64_t(Number(value(), 1, 1024)) << 20;
     } else if (a == "--window-mib") {
       settings.codec.window = uint32_t(Number(value(), 1, 64)) << 20;
+    } else if (a == "--slice-mib") {
+      settings.codec.slice = uint64_t(Number(value(), 1, 1024)) << 20;
     } else if (a == "--threads") {
       settings.threads = unsigned(Number(value(), 1, 1024));
+    } else if (a == "--memory-mib") {
+      settings.memoryBudget = uint64_t(Number(value(), 1, 1u << 20)) << 20;
     } else {
       throw std::runtime_error("unknown option: " + a);
     }
@@ -114,11 +120,11 @@ int Create(const std::vector<std::string>& args, bool namedFiles) {
   SourceTree tree = namedFiles ? NamedFiles(std::span(args).first(paths - 1)) : CollectFolder(args[0]);
   OrderForPacking(tree.files);
   const PackStats stats = WritePackFile(tree, settings, args[paths - 1]);
-  std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f, table %llu) in %.2f s\n",
+  std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f, table %llu) in %.2f s on %u threads\n",
               tree.files.size(), tree.emptyFolders.size(), static_cast<unsigned long long>(stats.fileBytes),
               stats.blocks, static_cast<unsigned long long>(stats.payloadBytes),
               stats.fileBytes ? double(stats.payloadBytes) / double(stats.fileBytes) : 0.0,
-              static_cast<unsigned long long>(stats.tableBytes), Seconds(start));
+              static_cast<unsigned long long>(stats.tableBytes), Seconds(start), stats.threads);
   return 0;
 }
 

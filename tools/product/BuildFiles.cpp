@@ -179,10 +179,14 @@ void WritePayload(const TProduct& product, const fs::path& folder, bool forSigni
   const fs::path payload = folder / "payload.bin";
   const fs::path listing = folder / "payload.list";
   const bool zip = product.Compression == TProduct::TCompression::Zip;
-  // The block form names its block size, so that a payload written under another rule is written again.
+  // The block form names its block size, dictionary and slices, so that a payload written under
+  // another rule is written again.
   uint64_t bytes = 0;
   for (const auto& f : product.payloadFiles) bytes += f.folder ? 0 : f.size;
-  const std::string form = zip ? std::string("zip") : "block " + std::to_string(tvr::pack::BlockSizeFor(bytes));
+  const std::string form = zip ? std::string("zip")
+                               : "block " + std::to_string(tvr::pack::BlockSizeFor(bytes)) + " dictionary " +
+                                     std::to_string(tvr::pack::kDefaultLzmaDictionary) + " slices " +
+                                     std::to_string(tvr::pack::kSliceDictionaries);
   const std::string now = form + "\n" + PayloadListing(product);
   std::error_code ec;
   const uint64_t limit = forSigning ? kSignedPayloadLimit : 0;

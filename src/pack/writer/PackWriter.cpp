@@ -12,6 +12,8 @@
 #include <thread>
 #include <tuple>
 
+#include <zlib.h>
+
 #include "pack/PackArchive.h"
 #include "system/Sha256.h"
 #include "system/Text.h"
@@ -100,6 +102,23 @@ std::vector<BlockPlan> PlanBlocks(const std::vector<SourceFile>& files, uint64_t
     }
   }
   return blocks;
+}
+
+// Reads the block's bytes from `offset` on: the pieces of the files it holds, in order.
+void ReadBlock(const std::vector<SourceFile>& files, const BlockPlan& plan, uint64_t offset, std::span<uint8_t> to) {
+  uint64_t at = 0;
+  for (const Piece& piece : plan.pieces) {
+    if (to.empty()) return;
+    if (offset < at + piece.length) {
+      const uint64_t skip = offset - at;
+      const size_t length = size_t(std::min<uint64_t>(piece.length - skip, to.size()));
+      ReadPiece(files[piece.file], piece.offset + skip, length, to.data());
+      to = to.subspan(length);
+      offset += length;
+    }
+    at += piece.length;
+  }
+  if (!to.empty()) throw std::logic_error("read past a block's end");
 }
 
 // Runs job(i) for i in [0, count) on up to `threads` workers; the first exception is raised.
@@ -207,23 +226,54 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
   const std::vector<uint8_t> placeholder(size_t(kHeaderSize + tableSize), 0);
   WriteBytes(out, placeholder);
 
-  // Encoded blocks wait for their turn to be written; at most 2 per worker are ahead of it.
-  std::vector<std::optional<EncodedBlock>> ready(plans.size());
+  // Each block's slices are jobs of their own; the threads run as many as fit in the memory budget.
+  std::vector<BlockShape> shapes;
+  std::vector<std::pair<size_t, size_t>> jobs;  // block, slice
+  uint64_t jobMemory = 0, longestSlice = 0;  // longestSlice: its input
+  for (size_t b = 0; b < plans.size(); ++b) {
+    shapes.push_back(ShapeBlock(settings.codec, plans[b].size, plans[b].executables));
+    jobMemory = std::max(jobMemory, SliceEncoderMemory(shapes.back(), settings.codec.level));
+    for (size_t i = 0; i < shapes.back().sliceStarts.size(); ++i) {
+      jobs.emplace_back(b, i);
+      longestSlice = std::max(longestSlice, shapes.back().sliceEnd(i) - shapes.back().sliceStarts[i]);
+    }
+  }
+  const uint64_t budget = settings.memoryBudget ? settings.memoryBudget : kPackMemoryBudget;
+  // Two finished slices may wait beside the running ones for their turn to be written.
+  const uint64_t held = std::min<uint64_t>(PackedSlice::kHeld, longestSlice + longestSlice / 64);
+  const uint64_t room = budget > 2 * held ? budget - 2 * held : 0;
+  const uint64_t most = std::clamp<uint64_t>(jobs.size(), 1, threads);
+  const unsigned workers = unsigned(std::clamp<uint64_t>(jobMemory ? room / jobMemory : most, 1, most));
+
+  std::vector<std::optional<PackedSlice>> ready(jobs.size());
   std::mutex mutex;
   std::condition_variable changed;
   size_t written = 0;
   std::exception_ptr error;
   std::jthread writer([&] {
     try {
-      for (size_t b = 0; b < plans.size(); ++b) {
+      uint32_t crc = uint32_t(crc32(0, nullptr, 0));
+      uint64_t packedSize = 0;
+      for (size_t j = 0; j < jobs.size(); ++j) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return ready[b].has_value() || error; });
+        changed.wait(lock, [&] { return ready[j].has_value() || error; });
         if (error) return;
-        EncodedBlock block = std::move(*ready[b]);
-        ready[b].reset();
+        const PackedSlice packed = std::move(*ready[j]);
+        ready[j].reset();
         lock.unlock();
-        WriteBytes(out, block.packed);
-        table.blocks[b] = block.info;
+        packed.Read([&](std::span<const uint8_t> bytes) {
+          WriteBytes(out, bytes);
+          crc = uint32_t(crc32(crc, bytes.data(), uInt(bytes.size())));
+        });
+        packedSize += packed.Size();
+        const auto [b, slice] = jobs[j];
+        if (slice + 1 == shapes[b].sliceStarts.size()) {
+          table.blocks[b] = shapes[b].info;
+          table.blocks[b].packedSize = packedSize;
+          table.blocks[b].packedCrc32 = crc;
+          crc = uint32_t(crc32(0, nullptr, 0));
+          packedSize = 0;
+        }
         lock.lock();
         ++written;
         changed.notify_all();
@@ -234,22 +284,29 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
       changed.notify_all();
     }
   });
+  // Encoders handed from slice to slice: at most one per worker.
+  std::vector<std::unique_ptr<SliceEncoder>> encoders;
   try {
-    Parallel(plans.size(), threads, [&](size_t b) {
+    Parallel(jobs.size(), workers, [&](size_t j) {
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return b < written + 2 * threads || error; });
+        changed.wait(lock, [&] { return j < written + workers + 2 || error; });
         if (error) return;
       }
-      std::vector<uint8_t> data(size_t(plans[b].size));
-      uint64_t at = 0;
-      for (const Piece& piece : plans[b].pieces) {
-        ReadPiece(files[piece.file], piece.offset, piece.length, data.data() + at);
-        at += piece.length;
+      const auto [b, slice] = jobs[j];
+      const BlockPlan& plan = plans[b];
+      std::unique_ptr<SliceEncoder> encoder;
+      {
+        std::lock_guard lock(mutex);
+        if (!encoders.empty()) encoder = std::move(encoders.back()), encoders.pop_back();
       }
-      EncodedBlock block = EncodeBlock(data, settings.codec, plans[b].executables);
+      if (!encoder) encoder = std::make_unique<SliceEncoder>();
+      PackedSlice packed = encoder->Encode(shapes[b], settings.codec, slice, [&](uint64_t offset, std::span<uint8_t> to) {
+        ReadBlock(files, plan, offset, to);
+      });
       std::lock_guard lock(mutex);
-      ready[b] = std::move(block);
+      encoders.push_back(std::move(encoder));
+      ready[j] = std::move(packed);
       changed.notify_all();
     });
   } catch (...) {
@@ -273,6 +330,7 @@ PackStats WritePack(const SourceTree& tree, const PackSettings& settings, std::o
   stats.payloadBytes += kHeaderSize + tableSize;
   stats.tableBytes = tableSize;
   stats.blocks = plans.size();
+  stats.threads = workers;
   return stats;
 }
 

@@ -47,10 +47,15 @@ inline constexpr uint64_t kMinAutoBlockSize = 16u << 20;
 inline constexpr uint64_t kMaxAutoBlockSize = 64u << 20;
 uint64_t BlockSizeFor(uint64_t payloadBytes);
 
+// What the encoders, the slices they hold and the slices waiting to be written may take together:
+// fewer threads run where more would pass it (bench/README.md, "Packaging within a memory budget").
+inline constexpr uint64_t kPackMemoryBudget = 448u << 20;
+
 struct PackSettings {
   CodecSettings codec;
-  uint64_t blockSize = 0;  // 0: BlockSizeFor the files' bytes
-  unsigned threads = 0;    // 0: one per processor
+  uint64_t blockSize = 0;     // 0: BlockSizeFor the files' bytes
+  unsigned threads = 0;       // 0: one per processor; fewer where the memory budget needs it
+  uint64_t memoryBudget = 0;  // 0: kPackMemoryBudget
 };
 
 struct PackStats {
@@ -58,11 +63,13 @@ struct PackStats {
   uint64_t payloadBytes = 0;
   uint64_t tableBytes = 0;  // of payloadBytes
   size_t blocks = 0;
+  unsigned threads = 0;  // the encoders that ran
 };
 
 // Cuts the files, in the order given, into blocks: a block holds executables or other files, not
 // both; a file that fits in a block never runs across two; a larger one starts a block and runs on
-// through as many as it needs. Blocks are encoded in parallel and written in order to `out`, which
+// through as many as it needs. Blocks are encoded in slices (BlockEncoder.h) on threads, read from
+// the files as they are compressed, and written in order to `out`, which
 // must be seekable (the table goes before the blocks and is written last). Raises
 // std::runtime_error for a file that cannot be read or changed its size, PackError for names the
 // reader would refuse (before anything is compressed).

@@ -23,6 +23,8 @@ struct RoundTripCase {
   Codec codec;
   bool x86;
   uint64_t blockSize;
+  uint32_t window = 0;  // 0: the default dictionary (at most the block)
+  uint64_t slice = 0;
 };
 
 std::vector<Entry> Entries(uint64_t b) {
@@ -52,6 +54,8 @@ TEST_P(PackRoundTrip, EveryFileFolderTimeAndAttributeComesBack) {
   settings.codec.x86ForExecutables = c.x86;
   settings.codec.level = 3;
   settings.blockSize = c.blockSize;
+  settings.codec.window = c.window;
+  settings.codec.slice = c.slice;
   settings.threads = 3;
   const Bytes payload = Pack(tree, settings);
   const PackArchive archive = Open(payload);
@@ -106,8 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RoundTripCase{"lzma2_4k", Codec::Lzma2, false, 4096},
                     RoundTripCase{"lzma2_64k", Codec::Lzma2, false, 65536},
                     RoundTripCase{"lzma2_1m", Codec::Lzma2, false, 1 << 20},
+                    // Blocks in slices, each with the dictionary before it preset: one LZMA2
+                    // stream per block for the decoder; the last slice shorter.
+                    RoundTripCase{"lzma2_1m_slices", Codec::Lzma2, false, 1 << 20, 64 << 10, 300 << 10},
+                    RoundTripCase{"lzma2_1m_slices_of_a_dictionary", Codec::Lzma2, false, 1 << 20, 64 << 10, 64 << 10},
                     RoundTripCase{"x86_lzma2_4k", Codec::Lzma2, true, 4096},
                     RoundTripCase{"x86_lzma2_1m", Codec::Lzma2, true, 1 << 20},
+                    // The branch filter's state runs through a block: its blocks stay one slice.
+                    RoundTripCase{"x86_lzma2_1m_no_slices", Codec::Lzma2, true, 1 << 20, 64 << 10, 64 << 10},
                     RoundTripCase{"zstd_4k", Codec::Zstd, false, 4096},
                     RoundTripCase{"zstd_64k", Codec::Zstd, false, 65536},
                     RoundTripCase{"zstd_1m", Codec::Zstd, false, 1 << 20}),
