@@ -290,7 +290,12 @@ FXAccessibleDescription FXControl::AccessibleDescription() {
   } else if (LabelledBy) {
     d.Name = LabelText(LabelledBy->Text());
   }
-  if (d.Name.empty()) d.Name = LabelText(Hint);
+  // The hint names a control without a caption, else it describes it (as its tooltip does).
+  if (d.Name.empty()) {
+    d.Name = LabelText(Hint);
+  } else if (d.Description.empty() && !Hint.empty()) {
+    d.Description = LabelText(Hint);
+  }
   return d;
 }
 
