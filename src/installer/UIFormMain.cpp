@@ -253,7 +253,7 @@ void TFormMain::BuildPages() {
   const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
-  FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
+  FXButton1 = AddErrorAction(u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
   FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -287,6 +288,7 @@ class WindowFit : public ProgramWindowTest {
                                                  " px from the window's, less than " + std::to_string(margin));
       }
     }
+    CheckButtonsInLine(where, controls);
     // The distance between two rectangles side by side or one above the other; none (a large
     // number) when they are apart in both directions.
     const auto gap = [](const RECT& a, const RECT& b) -> long {
@@ -311,6 +313,37 @@ class WindowFit : public ProgramWindowTest {
         const Shown& b = shownLines[j];
         if (a.owner != b.owner && gap(a.rect, b.rect) < 0) {
           Fault(where, a.owner, "text over another's: \"" + Narrow(a.text) + "\" and \"" + Narrow(b.text) + "\"");
+        }
+      }
+    }
+  }
+
+  // Captioned buttons side by side share their top and bottom edges, buttons one above the
+  // other their left and right edges (a pixel apart at most: each edge rounds on its own).
+  void CheckButtonsInLine(const std::wstring& where, const std::vector<HWND>& controls) {
+    std::vector<std::pair<HWND, RECT>> buttons;
+    for (HWND h : controls) {
+      if (ClassOf(h) != L"FXButton" || WindowText(h).empty()) continue;
+      RECT r;
+      ::GetWindowRect(h, &r);
+      buttons.emplace_back(h, r);
+    }
+    const auto onePixel = [](long a, long b) { return std::abs(a - b) <= 1; };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        const auto& [a, ra] = buttons[i];
+        const auto& [b, rb] = buttons[j];
+        if (::GetParent(a) != ::GetParent(b)) continue;
+        const bool sideBySide = ra.top < rb.bottom && rb.top < ra.bottom;
+        const bool stacked = ra.left < rb.right && rb.left < ra.right;
+        const std::string other = " \"" + Narrow(WindowText(b)) + "\"";
+        if (sideBySide && !(onePixel(ra.top, rb.top) && onePixel(ra.bottom, rb.bottom))) {
+          Fault(where, a, "beside" + other + " but not in line: tops " + std::to_string(ra.top - rb.top) +
+                              " px, bottoms " + std::to_string(ra.bottom - rb.bottom) + " px apart");
+        } else if (stacked && !sideBySide && !(onePixel(ra.left, rb.left) && onePixel(ra.right, rb.right))) {
+          Fault(where, a, "above or below" + other + " but not in line: left edges " +
+                              std::to_string(ra.left - rb.left) + " px, right edges " +
+                              std::to_string(ra.right - rb.right) + " px apart");
         }
       }
     }
