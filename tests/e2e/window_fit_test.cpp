@@ -510,11 +510,11 @@ Pixels ReadPixels(HWND window) {
 }
 
 // The item the keyboard picked in a menu as the screen shows it: its fill (the commonest colour
-// but the menu's own), the text inside it and the ring along its edge, each the pixel of most
-// contrast to the fill. Empty (no fill) while no item is picked.
+// but the menu's own) and the text inside it, the pixel of most contrast to the fill. Empty (no
+// fill) while no item is picked.
 struct PickedItem {
   bool found = false;
-  COLORREF fill = 0, text = 0, ring = 0;
+  COLORREF fill = 0, text = 0;
 };
 
 // The band of an item filled with fill: the rows around the fullest one that are at least half
@@ -551,8 +551,7 @@ PickedItem ReadPickedItem(const Pixels& menu, int inset) {
   std::sort(common.rbegin(), common.rend());
   PickedItem item;
   if (common.size() < 2) return item;
-  // The menu's own colour is the commonest; the fill one of the next few.
-  const COLORREF background = common[0].second;
+  // The menu's own colour is the commonest (passed over); the fill one of the next few.
   COLORREF fill = 0;
   RECT band{};
   for (size_t i = 1; i < std::min<size_t>(common.size(), 5) && ::IsRectEmpty(&band); ++i) {
@@ -570,26 +569,25 @@ PickedItem ReadPickedItem(const Pixels& menu, int inset) {
       if (ratio > best) best = ratio, item.text = menu(x, y);
     }
   }
-  // The ring runs just inside the fill's edge, around the band: read outwards from the middle
-  // of each side up to the menu's own colour (which a high-contrast ring may share).
-  best = 0;
-  const int midX = (band.left + band.right) / 2, midY = (band.top + band.bottom) / 2;
-  const std::pair<int, int> sides[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (const auto& [dx, dy] : sides) {
-    int x = dx < 0 ? band.left - 1 : dx > 0 ? band.right : midX;
-    int y = dy < 0 ? band.top - 1 : dy > 0 ? band.bottom : midY;
-    for (int step = 0; step < inset && x >= 0 && y >= 0 && x < menu.width && y < menu.height;
-         ++step, x += dx, y += dy) {
-      const double ratio = vexa::ContrastRatio(menu(x, y), fill);
-      if (ratio > best) best = ratio, item.ring = menu(x, y);
-      if (menu(x, y) == background && step > 0 && menu(x - dx, y - dy) == fill) break;  // out of the fill
-    }
-  }
   return item;
 }
 
-// The language menu opened from its button, its first item picked by the keyboard: its text and
-// its ring against the item's fill, as the screen shows them.
+// The hidden window of the process that draws its menus (class "FXPopupMenuHost"); null: none.
+HWND MenuHostOf(DWORD processId) {
+  for (HWND h = ::FindWindowExW(nullptr, nullptr, L"FXPopupMenuHost", nullptr); h;
+       h = ::FindWindowExW(nullptr, h, L"FXPopupMenuHost", nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == processId) return h;
+  }
+  return nullptr;
+}
+
+// The language menu opened from its button, its first item picked by the keyboard. The screen
+// must show the item picked, its text standing out from its fill; and what the menu drew
+// (answered by the host of its drawing, as a control answers) is checked as a page's controls
+// are: the keyboard's ring is there, and every text and the ring stand out by 4.5 : 1 from what
+// they were drawn on, icons by 3 : 1.
 void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
   HWND language = nullptr;
   LONG widest = 0;
@@ -608,17 +606,25 @@ void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
   PickedItem item;
   EXPECT_TRUE(WaitFor([&] { return (item = ReadPickedItem(ReadPixels(menu), Scaled(5))).found; }, 5s))
       << "no item of the language menu shows as picked";
+  // The picked item has drawn by now: the screen shows it.
+  const std::vector<Painted> painted = item.found ? PaintedBy(MenuHostOf(p_->Id())) : std::vector<Painted>{};
   ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }));
   if (!item.found) return;
-  for (const auto& [what, colour] : {std::pair<const char*, COLORREF>{"text", item.text}, {"ring", item.ring}}) {
-    const double ratio = vexa::ContrastRatio(colour, item.fill);
-    if (ratio < vexa::MinimumContrast) {
-      char text[160];
-      std::snprintf(text, sizeof(text), "picked item's %s %06lX on %06lX: %.2f : 1", what,
-                    static_cast<unsigned long>(colour), static_cast<unsigned long>(item.fill), ratio);
-      Fault(where, menu, text);
-    }
+  const auto fault = [&](const char* what, COLORREF colour, COLORREF on) {
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s %06lX on %06lX: %.2f : 1", what, static_cast<unsigned long>(colour),
+                  static_cast<unsigned long>(on), vexa::ContrastRatio(colour, on));
+    Fault(where, menu, text);
+  };
+  if (vexa::ContrastRatio(item.text, item.fill) < vexa::MinimumContrast) fault("picked item's text on screen", item.text, item.fill);
+  linesRead_ += static_cast<int>(painted.size());
+  const long rings = std::count_if(painted.begin(), painted.end(), [](const Painted& p) { return p.kind == 'F'; });
+  if (rings != 1) Fault(where, menu, std::to_string(rings) + " focus rings drawn, not one");
+  for (const Painted& p : painted) {
+    const double needed = p.kind == 'G' ? 3.0 : vexa::MinimumContrast;
+    if (vexa::ContrastRatio(p.color, p.background) >= needed) continue;
+    fault(p.kind == 'F' ? "focus ring" : p.kind == 'G' ? "icon" : "text", p.color, p.background);
   }
 }
 
