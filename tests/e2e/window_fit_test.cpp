@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <optional>
 #include <set>
 
 #include "Harness.h"
@@ -397,6 +396,7 @@ class WindowFit : public ProgramWindowTest {
   }
 
   void CheckLanguageMenu(HWND form, const std::wstring& where);
+  void HeldProgressPage(HWND form, const std::wstring& page, const std::wstring& name, const std::wstring& question);
 
   void InstallerWalk(const TRun& run);
   void UninstallerWalk(const TRun& run);
@@ -435,29 +435,6 @@ HWND PageButton(HWND form) {
 int TextLinesOf(HWND control) {
   const std::vector<Painted> painted = PaintedBy(control);
   return static_cast<int>(std::count_if(painted.begin(), painted.end(), [](const Painted& p) { return p.kind == 'T'; }));
-}
-
-// The process's windows off the screen, out of the pictures of the windows under test.
-void MoveWindowsAway(DWORD processId) {
-  struct Walk {
-    DWORD id;
-    int moved;
-  } walk{processId, 0};
-  WaitFor([&] {
-    ::EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-          auto* w = reinterpret_cast<Walk*>(lp);
-          DWORD owner = 0;
-          ::GetWindowThreadProcessId(h, &owner);
-          if (owner == w->id && ::IsWindowVisible(h)) {
-            ::SetWindowPos(h, HWND_BOTTOM, -4000, -4000, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-            ++w->moved;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
-    return walk.moved > 0;
-  });
 }
 
 HWND InfoButton(HWND form) {
@@ -628,6 +605,70 @@ void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
   }
 }
 
+// Whether the screen shows window again as it drew itself (not a window that covered it): a
+// text's background where the text box drew it, waited for after a repaint.
+bool ShowsOnScreen(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (!WaitForPaints(window)) return false;
+  return WaitFor([&] {
+    for (HWND text : Descendants(window, L"FXTextBox", true)) {
+      const std::vector<Painted> drawn = PaintedBy(text);
+      if (drawn.empty()) continue;
+      POINT corner{0, 0};
+      ::ClientToScreen(text, &corner);
+      HDC screen = ::GetDC(nullptr);
+      const COLORREF shown = ::GetPixel(screen, corner.x, corner.y);
+      ::ReleaseDC(nullptr, screen);
+      return shown == drawn.front().background;
+    }
+    return false;
+  }, 5s);
+}
+
+// The progress page with a step marked, its percentage and work shown: the question before
+// stopping, asked once a step is marked, comes between two steps (a close waits for the running
+// step's end) and holds the steps. The page is checked and saved with the question hidden, the
+// mark still there; then the question, answered No: the steps go on.
+void WindowFit::HeldProgressPage(HWND form, const std::wstring& page, const std::wstring& name,
+                                 const std::wstring& question) {
+  ASSERT_FALSE(WaitForMarkedStep(form, page).empty()) << "no step marked on " << Narrow(page);
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  Dialog d = WaitForDialog(p_->Id(), 30s);
+  ASSERT_NE(d.hwnd, nullptr) << "no question before stopping";
+  // The question and the form's dimming under it out of the page's picture, then back: hidden,
+  // not moved (a dialog moved drags its owner along), shown again in the reverse order with the
+  // question on top.
+  struct Aside {
+    DWORD process;
+    HWND form;
+    std::vector<HWND> windows;
+  } aside{p_->Id(), form, {}};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* a = reinterpret_cast<Aside*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner == a->process && h != a->form && ::IsWindowVisible(h)) a->windows.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&aside));
+  const auto place = [&](bool away) {
+    if (away) {
+      for (HWND h : aside.windows) ::ShowWindow(h, SW_HIDE);
+      return;
+    }
+    for (auto it = aside.windows.rbegin(); it != aside.windows.rend(); ++it) ::ShowWindow(*it, SW_SHOWNA);
+    ::SetWindowPos(d.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
+  place(true);
+  EXPECT_TRUE(ShowsOnScreen(form)) << "the page does not show again behind its question";
+  EXPECT_FALSE(WaitForMarkedStep(form, page, 0s).empty()) << "the mark is gone while the steps wait";
+  Page(form, name);
+  place(false);
+  EXPECT_TRUE(ShowsOnScreen(d.hwnd)) << "the question does not show again";
+  DialogPage(question, 1);
+}
+
 // Every page, the dialogs on the way and the package sheet, to the end; the texts of the pages
 // not yet shown are also asked on the first page.
 void WindowFit::InstallerWalk(const TRun& run) {
@@ -688,15 +729,8 @@ void WindowFit::InstallerWalk(const TRun& run) {
   ::PostMessageW(form, WM_CLOSE, 0, 0);
   DialogPage(L"installer_dialog_quit", 1);
   ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
-  // The program running again holds the install on its progress page until it ends.
-  std::optional<Process> again;
-  again.emplace(AppExe(), L"");
-  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
-  MoveWindowsAway(again->Id());
   Next(form, L"Page_Installing");
-  Page(form, L"installer_Page_Installing");
-  again.reset();
-  install::EndAppProcesses();
+  HeldProgressPage(form, L"Page_Installing", L"installer_Page_Installing", L"installer_dialog_stop");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   Page(form, L"installer_Page_Success");
   p_->Close();
@@ -724,7 +758,7 @@ void WindowFit::UninstallerWalk(const TRun& run) {
   DialogPage(L"uninstaller_dialog_quit", 1);
   ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
   Next(form, L"Page_Uninstall");
-  Page(form, L"uninstaller_Page_Uninstall");
+  HeldProgressPage(form, L"Page_Uninstall", L"uninstaller_Page_Uninstall", L"uninstaller_dialog_stop");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   Page(form, L"uninstaller_Page_Success");
   p_->Close();
