@@ -269,7 +269,7 @@ FXAccessibleDescription FXControl::AccessibleDescription() {
   // The hint names a control without a caption, else it describes it (as its tooltip does).
   if (d.Name.empty()) {
     d.Name = LabelText(Hint);
-  } else if (d.Description.empty() && !Hint.empty()) {
+  } else if (d.Description.empty() && !Hint.empty() && LabelText(Hint) != d.Name) {
     d.Description = LabelText(Hint);
   }
   return d;
