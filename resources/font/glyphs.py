@@ -112,6 +112,14 @@ GLYPHS = [
         path([(9.0, 4.0), (13.0, 4.0), (13.0, 8.0)], radius=0.5)]),
     (0xE977, "PC1", "this computer: a monitor on a stand", [
         rrect(1.5, 2.0, 14.5, 11.25, 1.25), line(8, 11.25, 8, 14.0), line(4.75, 14.0, 11.25, 14.0)]),
+    (0xE716, "People", "all users: two people", [
+        circle(5.75, 5.25, 2.5), arc(5.75, 14.5, 4.5, 180, 360),
+        circle(11.5, 4.5, 2.0), arc(11.25, 12.5, 3.25, 300, 360)]),
+    (0xE77B, "Contact", "only this user: one person", [circle(8, 5.0, 3.0), arc(8, 15.0, 6.0, 180, 360)]),
+    (0xEA18, "Shield", "asks for administrator rights: the elevation shield, quartered", [
+        path([(8.0, 1.5), (13.5, 3.5), (13.5, 8.0), (8.0, 14.5), (2.5, 8.0), (2.5, 3.5)], closed=True, radius=0.8),
+        fill([(8.0, 1.5), (2.5, 3.5), (2.5, 7.75), (8.0, 7.75)]),
+        fill([(8.0, 7.75), (13.5, 7.75), (13.5, 8.0), (8.0, 14.5)])]),
     (0xF259, "ProcessList", "running programs: a window with an activity trace", [
         rrect(1.5, 2.0, 14.5, 14.0, 1.5),
         path([(3.75, 9.0), (5.75, 9.0), (7.25, 5.25), (9.0, 12.0), (10.5, 8.0), (12.25, 8.0)], radius=0.35)]),
@@ -186,5 +194,5 @@ GLYPHS = [
 REQUIRED = [
     0xE946, 0xF2B7, 0xE97C, 0xE977, 0xF259, 0xEA39, 0xE8A6, 0xEA3A, 0xE73E, 0xE118,
     0xE102, 0xE107, 0xE16F, 0xE10A, 0xF0E3, 0xE8C8, 0xECE4, 0xE101, 0xE8B7, 0x1F882,
-    0xE713, 0xE8A5,
+    0xE713, 0xE8A5, 0xE716, 0xE77B, 0xEA18,
 ]

@@ -168,8 +168,14 @@ void TFormMain::BuildPages() {
   InstallType_ThisUser = new FXButton(p, u"[[mainui@type_currentuser]]", FXButtonKind::Toggle);
   InstallType_ThisUser->Name = u"InstallType_ThisUser";
   InstallType_ThisUser->SetBounds(265, 140, 245, 60);
+  InstallType_AllUser->Image.SelectSegoe(u"\uE716");
+  InstallType_ThisUser->Image.SelectSegoe(u"\uE77B");
+  // Without administrator rights, all users means the elevation prompt: the shield says so.
+  if (!IsAdmin) {
+    InstallType_AllUser->Badge.SelectSegoe(u"\uEA18");
+    InstallType_AllUser->Hint = u"[[mainui@type_alluser_elevation]]";
+  }
   for (FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
-    b->Image.SelectSegoe(u"\uE977");
     b->OnCheck = [this](FXControl* sender) { InstallType_AllUserCheck(sender); };
     // Enter on a card picks it and goes on; the arrows go from card to card.
     b->PickOnEnter = true;
@@ -247,7 +253,7 @@ void TFormMain::BuildPages() {
   const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
-  FXButton1 = AddPageButton(p, u"[[mainui@success_deletetemp]]", u"\uE107");
+  FXButton1 = AddErrorAction(u"[[mainui@success_deletetemp]]", u"\uE107");
   FXButton1->Name = u"FXButton1";
   FXButton1->OnClick = [this](FXControl*) { FXButton1Click(); };
 }

@@ -39,6 +39,11 @@ constexpr int kButtonsInset = WindowMargin - kFrameMargin;
 constexpr int kPageHeight = 436 - kStripHeight - 2 * kFrameMargin - 35 - 5 - kButtonsInset;
 // The error sentence's room: four lines of the paragraph font.
 constexpr int kAdviceHeight = 104;
+// The right edge of a page's texts (its left margin is 10, its texts 498 wide).
+constexpr int kPageTextRight = 508;
+// The error page: its values' column, and its buttons in that column under the log's row.
+constexpr int kErrorValueLeft = 165;
+constexpr int kErrorActionsTop = 224, kErrorActionHeight = 32, kErrorActionStep = kErrorActionHeight + 8;
 
 // A control seen by the translation walk: its text and hint, and its children.
 class ControlTranslation : public tvr::languages::ITranslatableComponent {
@@ -441,7 +446,7 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
   parts.code->SetFont(UiFont(18, true));
   parts.code->LayoutVertical = FXLayout3::Center;
   parts.code->LabelledBy = codeLabel;
-  parts.code->SetBounds(165, 162, 343, 28);
+  parts.code->SetBounds(kErrorValueLeft, 162, kPageTextRight - kErrorValueLeft, 28);
   parts.logLabel = rowLabel(u"[[mainui@error_log]]", 192);
   parts.log = new FXTextBox(parts.page, u"");
   parts.log->Name = u"Error_Log";
@@ -449,12 +454,11 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
   parts.log->LayoutVertical = FXLayout3::Center;
   parts.log->PathEllipsis = true;
   parts.log->LabelledBy = parts.logLabel;
-  parts.log->SetBounds(165, 192, 343, 28);
-  parts.openLog = new FXButton(parts.page, u"[[mainui@error_openlog]]");
-  parts.openLog->Name = u"Error_OpenLog";
-  parts.openLog->Image.SelectSegoe(u"\uE8A5");
-  parts.openLog->SetBounds(165, 224, 220, 32);
-  parts.openLog->OnClick = [this](FXControl*) {
+  parts.log->SetBounds(kErrorValueLeft, 192, kPageTextRight - kErrorValueLeft, 28);
+  error_ = parts;
+  error_.openLog = AddErrorAction(u"[[mainui@error_openlog]]", u"\uE8A5");
+  error_.openLog->Name = u"Error_OpenLog";
+  error_.openLog->OnClick = [this](FXControl*) {
     // Notepad from the system folder: whatever program the system links to ".log" files, the
     // text opens as text (and an elevated run starts nothing from a user's folder).
     const std::u16string system = tvr::SystemFolder();
@@ -462,8 +466,17 @@ TErrorPage TWizardFrame::AddErrorPage(uint8_t tag) {
       tvr::StartProgram(system + u"\\notepad.exe", true, tvr::QuoteArgument(error_.log->Text()), system);
     }
   };
-  error_ = parts;
-  return parts;
+  return error_;
+}
+
+FXButton* TWizardFrame::AddErrorAction(const std::u16string& text, const std::u16string& glyph) {
+  auto* button = new FXButton(error_.page, text);
+  button->Image.SelectSegoe(glyph);
+  // Under the values' column, to the page's right margin; ShowError stacks the ones that show.
+  button->SetBounds(kErrorValueLeft, kErrorActionsTop + static_cast<int>(error_.actions.size()) * kErrorActionStep,
+                    kPageTextRight - kErrorValueLeft, kErrorActionHeight);
+  error_.actions.push_back(button);
+  return button;
 }
 
 void TWizardFrame::ShowError(const std::u16string& code, std::u16string_view adviceKey) {
@@ -485,6 +498,13 @@ void TWizardFrame::ShowError(const std::u16string& code, std::u16string_view adv
   for (FXControl* c : {static_cast<FXControl*>(error_.logLabel), static_cast<FXControl*>(error_.log),
                        static_cast<FXControl*>(error_.openLog)}) {
     c->SetVisible(!log.empty());
+  }
+  // The buttons that show close up, from the column's top.
+  int top = kErrorActionsTop + extra;
+  for (FXButton* action : error_.actions) {
+    if (!action->Visible()) continue;
+    action->SetTop(top);
+    top += kErrorActionStep;
   }
 }
 

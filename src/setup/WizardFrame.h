@@ -65,6 +65,8 @@ struct TErrorPage {
   vexa::FXTextBox* logLabel = nullptr;
   vexa::FXTextBox* log = nullptr;  // the log's full path (a long one drawn shortened)
   vexa::FXButton* openLog = nullptr;
+  // The page's buttons, Open log first, in one column under the values (AddErrorAction).
+  std::vector<vexa::FXButton*> actions;
 };
 
 // The Tag of each navigation button, which OnNavigate's sender carries.
@@ -127,6 +129,8 @@ class TWizardFrame : public vexa::FXForm {
   void ShowProgress(double value, int step, uint64_t bytesDone = 0, uint64_t bytesTotal = 0);
   // The error page under the heading "[[mainui@error_title]]"; its texts come from ShowError.
   TErrorPage AddErrorPage(uint8_t tag);
+  // A button of the error page below the ones before it, as wide as they are.
+  vexa::FXButton* AddErrorAction(const std::u16string& text, const std::u16string& glyph);
   // Fills the error page: the sentence of the code (ErrorAdviceKey, or adviceKey when given),
   // the code, and the log (its rows hidden when the run has none).
   void ShowError(const std::u16string& code, std::u16string_view adviceKey = {});

@@ -47,6 +47,15 @@ bool StartProgram(const std::u16string& file, bool visible, const std::u16string
   return static_cast<bool>(StartProgramProcess(file, visible, parameters, directory, withoutConsole));
 }
 
-bool IsAdministrator() { return ::IsUserAnAdmin() != FALSE; }
+bool IsAdministrator() {
+  // Membership that counts: a token whose Administrators group is for denying only (a UAC
+  // user's filtered token, or one restricted as the tests start a run) has no rights. Wine's
+  // IsUserAnAdmin sees the group either way.
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(sid);
+  if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size)) return false;
+  BOOL member = FALSE;
+  return ::CheckTokenMembership(nullptr, sid, &member) && member;
+}
 
 }  // namespace tvr

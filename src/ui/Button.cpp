@@ -22,12 +22,15 @@ FXButton::CaptionLayout FXButton::LayoutCaption(const std::u16string& text, bool
   const int gap = icon && !text.empty() ? px(8) : 0;
   const int chevron = kind_ == FXButtonKind::Dropdown ? px(18) : 0;
   const int textPx = text.empty() ? 0 : MeasureCaptionAt(text, Font, dpi).cx;
-  int x = std::max((w - chevron - (out.iconSize + gap + textPx)) / 2, px(8));
+  out.badgeSize = Badge.Enabled() ? px(static_cast<int>(Font.Height * ImageScale + 0.5)) : 0;
+  const int trail = out.badgeSize ? px(6) + out.badgeSize : 0;
+  int x = std::max((w - chevron - (out.iconSize + gap + textPx + trail)) / 2, px(8));
   out.iconLeft = x;
   x += out.iconSize + gap;
-  out.text = RECT{x, 0, w - chevron - px(4), h};
+  out.text = RECT{x, 0, w - chevron - px(4) - trail, h};
   out.flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
   const int room = out.text.right - out.text.left;
+  out.badgeLeft = out.text.left + std::min(textPx, room) + px(6);
   if (textPx <= room) return out;
   // Too long for one line: two or more lines where the button is tall enough, else the ellipsis.
   const SIZE wrapped = MeasureCaptionAt(text, Font, dpi, std::max(room, 1));
@@ -35,6 +38,7 @@ FXButton::CaptionLayout FXButton::LayoutCaption(const std::u16string& text, bool
     out.text.top = (h - wrapped.cy) / 2;
     out.text.bottom = out.text.top + wrapped.cy;
     out.flags = DT_WORDBREAK;
+    out.badgeLeft = out.text.left + wrapped.cx + px(6);
     return out;
   }
   out.fits = false;
@@ -288,6 +292,10 @@ void FXButton::Paint(FXCanvas& c) {
     const int top = (c.Height() - layout.iconSize) / 2;
     RECT ir{layout.iconLeft, top, layout.iconLeft + layout.iconSize, top + layout.iconSize};
     DrawGlyphs(c, image.Glyphs, ir, ink);
+  }
+  if (layout.badgeSize) {
+    const int top = (c.Height() - layout.badgeSize) / 2;
+    DrawGlyphs(c, Badge.Glyphs, {layout.badgeLeft, top, layout.badgeLeft + layout.badgeSize, top + layout.badgeSize}, ink);
   }
   if (!text.empty()) {
     c.Caption(text, layout.text, Font, ink, layout.flags, ShowsAccessKeys());

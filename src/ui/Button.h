@@ -23,6 +23,8 @@ class FXButton : public FXControl {
   void SetButtonKind(FXButtonKind kind);
   FXIconSelect Image;
   double ImageScale = 1.25;
+  // A small icon after the caption, as large as Image (the elevation shield).
+  FXIconSelect Badge;
   FXFont Font;
   int Roundness = 12;
   int LineWidth = 3;
@@ -80,6 +82,8 @@ class FXButton : public FXControl {
   struct CaptionLayout {
     int iconLeft = 0;
     int iconSize = 0;
+    int badgeLeft = 0;
+    int badgeSize = 0;
     RECT text{};
     UINT flags = 0;
     bool fits = true;

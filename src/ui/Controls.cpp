@@ -17,30 +17,6 @@ namespace vexa {
 namespace {
 constexpr UINT_PTR HintTimerId = 0x4854;
 const UINT TextFitMessage = ::RegisterWindowMessageW(L"FXQueryTextFit");
-const UINT PaintedMessage = ::RegisterWindowMessageW(L"FXQueryPainted");
-constexpr ULONG_PTR PaintedCopyTag = 0x46585054;  // "FXPT"
-
-// kind, left, top, right, bottom, colour, background (0xBBGGRR, in decimal), wrapped, text; tab
-// between fields, a line per record (texts hold neither).
-std::u16string PaintedLines(const std::vector<FXPainted>& painted) {
-  std::u16string out;
-  const auto number = [](long v) {
-    const std::string s = std::to_string(v);
-    return std::u16string(s.begin(), s.end());
-  };
-  for (const FXPainted& p : painted) {
-    out += static_cast<char16_t>(p.kind);
-    for (long v : {p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, static_cast<long>(p.color),
-                   static_cast<long>(p.background), static_cast<long>(p.wrapped)}) {
-      out += u'\t';
-      out += number(v);
-    }
-    out += u'\t';
-    for (char16_t c : p.text) out += (c == u'\n' || c == u'\t' || c == u'\r') ? u' ' : c;
-    out += u'\n';
-  }
-  return out;
-}
 
 // A label's text as a name: without the line breaks and spaces it may end with.
 std::u16string LabelText(std::u16string text) {
@@ -290,7 +266,12 @@ FXAccessibleDescription FXControl::AccessibleDescription() {
   } else if (LabelledBy) {
     d.Name = LabelText(LabelledBy->Text());
   }
-  if (d.Name.empty()) d.Name = LabelText(Hint);
+  // The hint names a control without a caption, else it describes it (as its tooltip does).
+  if (d.Name.empty()) {
+    d.Name = LabelText(Hint);
+  } else if (d.Description.empty() && !Hint.empty() && LabelText(Hint) != d.Name) {
+    d.Description = LabelText(Hint);
+  }
   return d;
 }
 
@@ -433,12 +414,8 @@ LRESULT FXControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   if (msg == TextFitMessage && TextFitMessage != 0) return TextFits() ? 1 : 2;
-  if (msg == PaintedMessage && PaintedMessage != 0 && wp) {
-    const std::u16string lines = PaintedLines(Painted());
-    COPYDATASTRUCT copy{PaintedCopyTag, static_cast<DWORD>(lines.size() * sizeof(char16_t)),
-                        const_cast<char16_t*>(lines.data())};
-    ::SendMessageW(reinterpret_cast<HWND>(wp), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),
-                   reinterpret_cast<LPARAM>(&copy));
+  if (IsPaintedQuery(msg, wp)) {
+    SendPainted(hwnd_, wp, Painted());
     return 1;
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);

@@ -179,6 +179,43 @@ FXColor DominantColorIn(HDC dc, const RECT& r) {
   return best;
 }
 
+namespace {
+const UINT PaintedMessage = ::RegisterWindowMessageW(L"FXQueryPainted");
+constexpr ULONG_PTR PaintedCopyTag = 0x46585054;  // "FXPT"
+
+// kind, left, top, right, bottom, colour, background (0xBBGGRR, in decimal), wrapped, text; tab
+// between fields, a line per record (texts hold neither).
+std::u16string PaintedLines(const std::vector<FXPainted>& painted) {
+  std::u16string out;
+  const auto number = [](long v) {
+    const std::string s = std::to_string(v);
+    return std::u16string(s.begin(), s.end());
+  };
+  for (const FXPainted& p : painted) {
+    out += static_cast<char16_t>(p.kind);
+    for (long v : {p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, static_cast<long>(p.color),
+                   static_cast<long>(p.background), static_cast<long>(p.wrapped)}) {
+      out += u'\t';
+      out += number(v);
+    }
+    out += u'\t';
+    for (char16_t c : p.text) out += (c == u'\n' || c == u'\t' || c == u'\r') ? u' ' : c;
+    out += u'\n';
+  }
+  return out;
+}
+}  // namespace
+
+bool IsPaintedQuery(UINT msg, WPARAM wp) { return PaintedMessage != 0 && msg == PaintedMessage && wp != 0; }
+
+void SendPainted(HWND window, WPARAM asker, const std::vector<FXPainted>& painted) {
+  const std::u16string lines = PaintedLines(painted);
+  COPYDATASTRUCT copy{PaintedCopyTag, static_cast<DWORD>(lines.size() * sizeof(char16_t)),
+                      const_cast<char16_t*>(lines.data())};
+  ::SendMessageW(reinterpret_cast<HWND>(asker), WM_COPYDATA, reinterpret_cast<WPARAM>(window),
+                 reinterpret_cast<LPARAM>(&copy));
+}
+
 void FXCanvas::Note(FXPainted::Kind kind, const std::u16string& text, const RECT& r, FXColor color, FXColor background,
                     bool wrapped) {
   if (!Record) return;

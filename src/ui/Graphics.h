@@ -47,6 +47,11 @@ struct FXPainted {
   bool wrapped = false;  // a line that begins where the text was broken
 };
 
+// "FXQueryPainted" from outside, with the asking window in wParam; SendPainted answers it for
+// window with what it drew, as WM_COPYDATA to the asker, one record a line.
+bool IsPaintedQuery(UINT msg, WPARAM wp);
+void SendPainted(HWND window, WPARAM asker, const std::vector<FXPainted>& painted);
+
 // The colour most of r shows in dc now (45 points read; the text on it is the minority).
 FXColor DominantColorIn(HDC dc, const RECT& r);
 

@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace {
 // Owner-drawn items need their menu while the system measures and draws them.
 FXPopupMenu* g_openMenu = nullptr;
 int g_openDpi = 96;
+// What each item of the open menu last drew, in the menu's client pixels: the host answers
+// "FXQueryPainted" with it, so the checks read the menu as they read any control.
+std::map<int, std::vector<FXPainted>> g_itemsPainted;
 
 LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_MEASUREITEM && g_openMenu) {
@@ -43,7 +47,10 @@ LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (index < 0 || index >= g_openMenu->Items.Count()) return TRUE;
     const FXPopupItem* item = g_openMenu->Items[index];
     const FXColorSet& colors = CurrentColors();
+    std::vector<FXPainted>& painted = g_itemsPainted[index];
+    painted.clear();
     FXCanvas c(di->hDC, di->rcItem, static_cast<UINT>(g_openDpi));
+    c.Record = &painted;
     const FXColor back = colors.backgroundInterior;
     c.Clear(back);
     const bool hot = (di->itemState & ODS_SELECTED) != 0;
@@ -74,7 +81,14 @@ LRESULT CALLBACK MenuHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (colors.highContrast) ink = !item->Enabled ? colors.grayText : hot ? colors.accentText : colors.foreground;
     c.Text(item->Text, tr, FXFont{ThemeManager().FormFont, 14, item->Checked ? FW_SEMIBOLD : FW_NORMAL}, ink,
            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    for (FXPainted& p : painted) ::OffsetRect(&p.rect, di->rcItem.left, di->rcItem.top);
     return TRUE;
+  }
+  if (IsPaintedQuery(msg, wp)) {
+    std::vector<FXPainted> all;
+    for (const auto& [index, painted] : g_itemsPainted) all.insert(all.end(), painted.begin(), painted.end());
+    SendPainted(hwnd, wp, all);
+    return 1;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -126,6 +140,7 @@ void FXPopupMenu::PopupAtPoint(POINT screen, HWND owner) {
   info.hbrBack = background.get();
   ::SetMenuInfo(menu, &info);
   HWND host = MenuHost();
+  g_itemsPainted.clear();
   g_openMenu = this;
   g_openDpi = static_cast<int>(owner ? ::GetDpiForWindow(owner) : 96);
   if (g_openDpi <= 0) g_openDpi = 96;

@@ -144,12 +144,39 @@ RunResult RunDirect(const std::wstring& program, const std::wstring& arguments, 
   return Run(Quote(program) + (arguments.empty() ? L"" : L" " + arguments), false, timeout);
 }
 
-Process::Process(const std::wstring& program, const std::wstring& arguments) {
+namespace {
+
+// This process's token with the Administrators group for denying only; null when it cannot be made.
+HANDLE LimitedToken() {
+  HANDLE own = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, &own)) {
+    return nullptr;
+  }
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(sid);
+  HANDLE limited = nullptr;
+  if (::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size)) {
+    SID_AND_ATTRIBUTES deny{sid, 0};
+    if (!::CreateRestrictedToken(own, 0, 1, &deny, 0, nullptr, 0, nullptr, &limited)) limited = nullptr;
+  }
+  ::CloseHandle(own);
+  return limited;
+}
+
+}  // namespace
+
+Process::Process(const std::wstring& program, const std::wstring& arguments, Rights rights) {
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   std::wstring line = Quote(program) + (arguments.empty() ? L"" : L" " + arguments);
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (rights == Rights::Limited) {
+    HANDLE token = LimitedToken();
+    const BOOL started = token != nullptr && ::CreateProcessAsUserW(token, nullptr, line.data(), nullptr, nullptr,
+                                                                    FALSE, 0, nullptr, nullptr, &si, &pi);
+    if (token != nullptr) ::CloseHandle(token);
+    if (!started) throw std::runtime_error("cannot start the process without administrator rights");
+  } else if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     throw std::runtime_error("cannot start the process");
   }
   ::CloseHandle(pi.hThread);

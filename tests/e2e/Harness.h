@@ -36,11 +36,15 @@ RunResult RunCommandLineIn(const std::wstring& folder, const std::wstring& comma
 RunResult RunDirect(const std::wstring& program, const std::wstring& arguments,
                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
+// Full: the rights of the test (an administrator's under Wine). Limited: the Administrators
+// group only for denying, as in a UAC user's filtered token, so the program runs without rights.
+enum class Rights { Full, Limited };
+
 // A started process that is ended (if still running) when the object goes.
 class Process {
  public:
   Process() = default;
-  Process(const std::wstring& program, const std::wstring& arguments);
+  Process(const std::wstring& program, const std::wstring& arguments, Rights rights = Rights::Full);
   ~Process();
   Process(Process&& other) noexcept;
   Process& operator=(Process&&) = delete;

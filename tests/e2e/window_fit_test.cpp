@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
-#include <optional>
 #include <set>
 
 #include "Harness.h"
@@ -287,6 +287,7 @@ class WindowFit : public ProgramWindowTest {
                                                  " px from the window's, less than " + std::to_string(margin));
       }
     }
+    CheckButtonsInLine(where, controls);
     // The distance between two rectangles side by side or one above the other; none (a large
     // number) when they are apart in both directions.
     const auto gap = [](const RECT& a, const RECT& b) -> long {
@@ -311,6 +312,37 @@ class WindowFit : public ProgramWindowTest {
         const Shown& b = shownLines[j];
         if (a.owner != b.owner && gap(a.rect, b.rect) < 0) {
           Fault(where, a.owner, "text over another's: \"" + Narrow(a.text) + "\" and \"" + Narrow(b.text) + "\"");
+        }
+      }
+    }
+  }
+
+  // Captioned buttons side by side share their top and bottom edges, buttons one above the
+  // other their left and right edges (a pixel apart at most: each edge rounds on its own).
+  void CheckButtonsInLine(const std::wstring& where, const std::vector<HWND>& controls) {
+    std::vector<std::pair<HWND, RECT>> buttons;
+    for (HWND h : controls) {
+      if (ClassOf(h) != L"FXButton" || WindowText(h).empty()) continue;
+      RECT r;
+      ::GetWindowRect(h, &r);
+      buttons.emplace_back(h, r);
+    }
+    const auto onePixel = [](long a, long b) { return std::abs(a - b) <= 1; };
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        const auto& [a, ra] = buttons[i];
+        const auto& [b, rb] = buttons[j];
+        if (::GetParent(a) != ::GetParent(b)) continue;
+        const bool sideBySide = ra.top < rb.bottom && rb.top < ra.bottom;
+        const bool stacked = ra.left < rb.right && rb.left < ra.right;
+        const std::string other = " \"" + Narrow(WindowText(b)) + "\"";
+        if (sideBySide && !(onePixel(ra.top, rb.top) && onePixel(ra.bottom, rb.bottom))) {
+          Fault(where, a, "beside" + other + " but not in line: tops " + std::to_string(ra.top - rb.top) +
+                              " px, bottoms " + std::to_string(ra.bottom - rb.bottom) + " px apart");
+        } else if (stacked && !sideBySide && !(onePixel(ra.left, rb.left) && onePixel(ra.right, rb.right))) {
+          Fault(where, a, "above or below" + other + " but not in line: left edges " +
+                              std::to_string(ra.left - rb.left) + " px, right edges " +
+                              std::to_string(ra.right - rb.right) + " px apart");
         }
       }
     }
@@ -364,6 +396,7 @@ class WindowFit : public ProgramWindowTest {
   }
 
   void CheckLanguageMenu(HWND form, const std::wstring& where);
+  void HeldProgressPage(HWND form, const std::wstring& page, const std::wstring& name, const std::wstring& question);
 
   void InstallerWalk(const TRun& run);
   void UninstallerWalk(const TRun& run);
@@ -402,29 +435,6 @@ HWND PageButton(HWND form) {
 int TextLinesOf(HWND control) {
   const std::vector<Painted> painted = PaintedBy(control);
   return static_cast<int>(std::count_if(painted.begin(), painted.end(), [](const Painted& p) { return p.kind == 'T'; }));
-}
-
-// The process's windows off the screen, out of the pictures of the windows under test.
-void MoveWindowsAway(DWORD processId) {
-  struct Walk {
-    DWORD id;
-    int moved;
-  } walk{processId, 0};
-  WaitFor([&] {
-    ::EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-          auto* w = reinterpret_cast<Walk*>(lp);
-          DWORD owner = 0;
-          ::GetWindowThreadProcessId(h, &owner);
-          if (owner == w->id && ::IsWindowVisible(h)) {
-            ::SetWindowPos(h, HWND_BOTTOM, -4000, -4000, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-            ++w->moved;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
-    return walk.moved > 0;
-  });
 }
 
 HWND InfoButton(HWND form) {
@@ -477,11 +487,11 @@ Pixels ReadPixels(HWND window) {
 }
 
 // The item the keyboard picked in a menu as the screen shows it: its fill (the commonest colour
-// but the menu's own), the text inside it and the ring along its edge, each the pixel of most
-// contrast to the fill. Empty (no fill) while no item is picked.
+// but the menu's own) and the text inside it, the pixel of most contrast to the fill. Empty (no
+// fill) while no item is picked.
 struct PickedItem {
   bool found = false;
-  COLORREF fill = 0, text = 0, ring = 0;
+  COLORREF fill = 0, text = 0;
 };
 
 // The band of an item filled with fill: the rows around the fullest one that are at least half
@@ -518,8 +528,7 @@ PickedItem ReadPickedItem(const Pixels& menu, int inset) {
   std::sort(common.rbegin(), common.rend());
   PickedItem item;
   if (common.size() < 2) return item;
-  // The menu's own colour is the commonest; the fill one of the next few.
-  const COLORREF background = common[0].second;
+  // The menu's own colour is the commonest (passed over); the fill one of the next few.
   COLORREF fill = 0;
   RECT band{};
   for (size_t i = 1; i < std::min<size_t>(common.size(), 5) && ::IsRectEmpty(&band); ++i) {
@@ -537,26 +546,25 @@ PickedItem ReadPickedItem(const Pixels& menu, int inset) {
       if (ratio > best) best = ratio, item.text = menu(x, y);
     }
   }
-  // The ring runs just inside the fill's edge, around the band: read outwards from the middle
-  // of each side up to the menu's own colour (which a high-contrast ring may share).
-  best = 0;
-  const int midX = (band.left + band.right) / 2, midY = (band.top + band.bottom) / 2;
-  const std::pair<int, int> sides[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (const auto& [dx, dy] : sides) {
-    int x = dx < 0 ? band.left - 1 : dx > 0 ? band.right : midX;
-    int y = dy < 0 ? band.top - 1 : dy > 0 ? band.bottom : midY;
-    for (int step = 0; step < inset && x >= 0 && y >= 0 && x < menu.width && y < menu.height;
-         ++step, x += dx, y += dy) {
-      const double ratio = vexa::ContrastRatio(menu(x, y), fill);
-      if (ratio > best) best = ratio, item.ring = menu(x, y);
-      if (menu(x, y) == background && step > 0 && menu(x - dx, y - dy) == fill) break;  // out of the fill
-    }
-  }
   return item;
 }
 
-// The language menu opened from its button, its first item picked by the keyboard: its text and
-// its ring against the item's fill, as the screen shows them.
+// The hidden window of the process that draws its menus (class "FXPopupMenuHost"); null: none.
+HWND MenuHostOf(DWORD processId) {
+  for (HWND h = ::FindWindowExW(nullptr, nullptr, L"FXPopupMenuHost", nullptr); h;
+       h = ::FindWindowExW(nullptr, h, L"FXPopupMenuHost", nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == processId) return h;
+  }
+  return nullptr;
+}
+
+// The language menu opened from its button, its first item picked by the keyboard. The screen
+// must show the item picked, its text standing out from its fill; and what the menu drew
+// (answered by the host of its drawing, as a control answers) is checked as a page's controls
+// are: the keyboard's ring is there, and every text and the ring stand out by 4.5 : 1 from what
+// they were drawn on, icons by 3 : 1.
 void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
   HWND language = nullptr;
   LONG widest = 0;
@@ -575,18 +583,90 @@ void WindowFit::CheckLanguageMenu(HWND form, const std::wstring& where) {
   PickedItem item;
   EXPECT_TRUE(WaitFor([&] { return (item = ReadPickedItem(ReadPixels(menu), Scaled(5))).found; }, 5s))
       << "no item of the language menu shows as picked";
+  // The picked item has drawn by now: the screen shows it.
+  const std::vector<Painted> painted = item.found ? PaintedBy(MenuHostOf(p_->Id())) : std::vector<Painted>{};
   ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitFor([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }));
   if (!item.found) return;
-  for (const auto& [what, colour] : {std::pair<const char*, COLORREF>{"text", item.text}, {"ring", item.ring}}) {
-    const double ratio = vexa::ContrastRatio(colour, item.fill);
-    if (ratio < vexa::MinimumContrast) {
-      char text[160];
-      std::snprintf(text, sizeof(text), "picked item's %s %06lX on %06lX: %.2f : 1", what,
-                    static_cast<unsigned long>(colour), static_cast<unsigned long>(item.fill), ratio);
-      Fault(where, menu, text);
-    }
+  const auto fault = [&](const char* what, COLORREF colour, COLORREF on) {
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s %06lX on %06lX: %.2f : 1", what, static_cast<unsigned long>(colour),
+                  static_cast<unsigned long>(on), vexa::ContrastRatio(colour, on));
+    Fault(where, menu, text);
+  };
+  if (vexa::ContrastRatio(item.text, item.fill) < vexa::MinimumContrast) fault("picked item's text on screen", item.text, item.fill);
+  linesRead_ += static_cast<int>(painted.size());
+  const long rings = std::count_if(painted.begin(), painted.end(), [](const Painted& p) { return p.kind == 'F'; });
+  if (rings != 1) Fault(where, menu, std::to_string(rings) + " focus rings drawn, not one");
+  for (const Painted& p : painted) {
+    const double needed = p.kind == 'G' ? 3.0 : vexa::MinimumContrast;
+    if (vexa::ContrastRatio(p.color, p.background) >= needed) continue;
+    fault(p.kind == 'F' ? "focus ring" : p.kind == 'G' ? "icon" : "text", p.color, p.background);
   }
+}
+
+// Whether the screen shows window again as it drew itself (not a window that covered it): a
+// text's background where the text box drew it, waited for after a repaint.
+bool ShowsOnScreen(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (!WaitForPaints(window)) return false;
+  return WaitFor([&] {
+    for (HWND text : Descendants(window, L"FXTextBox", true)) {
+      const std::vector<Painted> drawn = PaintedBy(text);
+      if (drawn.empty()) continue;
+      POINT corner{0, 0};
+      ::ClientToScreen(text, &corner);
+      HDC screen = ::GetDC(nullptr);
+      const COLORREF shown = ::GetPixel(screen, corner.x, corner.y);
+      ::ReleaseDC(nullptr, screen);
+      return shown == drawn.front().background;
+    }
+    return false;
+  }, 5s);
+}
+
+// The progress page with a step marked, its percentage and work shown: the question before
+// stopping, asked once a step is marked, comes between two steps (a close waits for the running
+// step's end) and holds the steps. The page is checked and saved with the question hidden, the
+// mark still there; then the question, answered No: the steps go on.
+void WindowFit::HeldProgressPage(HWND form, const std::wstring& page, const std::wstring& name,
+                                 const std::wstring& question) {
+  ASSERT_FALSE(WaitForMarkedStep(form, page).empty()) << "no step marked on " << Narrow(page);
+  ::PostMessageW(form, WM_CLOSE, 0, 0);
+  Dialog d = WaitForDialog(p_->Id(), 30s);
+  ASSERT_NE(d.hwnd, nullptr) << "no question before stopping";
+  // The question and the form's dimming under it out of the page's picture, then back: hidden,
+  // not moved (a dialog moved drags its owner along), shown again in the reverse order with the
+  // question on top.
+  struct Aside {
+    DWORD process;
+    HWND form;
+    std::vector<HWND> windows;
+  } aside{p_->Id(), form, {}};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* a = reinterpret_cast<Aside*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner == a->process && h != a->form && ::IsWindowVisible(h)) a->windows.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&aside));
+  const auto place = [&](bool away) {
+    if (away) {
+      for (HWND h : aside.windows) ::ShowWindow(h, SW_HIDE);
+      return;
+    }
+    for (auto it = aside.windows.rbegin(); it != aside.windows.rend(); ++it) ::ShowWindow(*it, SW_SHOWNA);
+    ::SetWindowPos(d.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
+  place(true);
+  EXPECT_TRUE(ShowsOnScreen(form)) << "the page does not show again behind its question";
+  EXPECT_FALSE(WaitForMarkedStep(form, page, 0s).empty()) << "the mark is gone while the steps wait";
+  Page(form, name);
+  place(false);
+  EXPECT_TRUE(ShowsOnScreen(d.hwnd)) << "the question does not show again";
+  DialogPage(question, 1);
 }
 
 // Every page, the dialogs on the way and the package sheet, to the end; the texts of the pages
@@ -649,15 +729,8 @@ void WindowFit::InstallerWalk(const TRun& run) {
   ::PostMessageW(form, WM_CLOSE, 0, 0);
   DialogPage(L"installer_dialog_quit", 1);
   ASSERT_TRUE(WaitForPage(form, L"Page_Ready"));
-  // The program running again holds the install on its progress page until it ends.
-  std::optional<Process> again;
-  again.emplace(AppExe(), L"");
-  ASSERT_TRUE(WaitFor([] { return !install::AppProcesses().empty(); }));
-  MoveWindowsAway(again->Id());
   Next(form, L"Page_Installing");
-  Page(form, L"installer_Page_Installing");
-  again.reset();
-  install::EndAppProcesses();
+  HeldProgressPage(form, L"Page_Installing", L"installer_Page_Installing", L"installer_dialog_stop");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   Page(form, L"installer_Page_Success");
   p_->Close();
@@ -685,7 +758,7 @@ void WindowFit::UninstallerWalk(const TRun& run) {
   DialogPage(L"uninstaller_dialog_quit", 1);
   ASSERT_TRUE(WaitForPage(form, L"Page_Processes"));
   Next(form, L"Page_Uninstall");
-  Page(form, L"uninstaller_Page_Uninstall");
+  HeldProgressPage(form, L"Page_Uninstall", L"uninstaller_Page_Uninstall", L"uninstaller_dialog_stop");
   ASSERT_TRUE(WaitForPage(form, L"Page_Success", 60s));
   Page(form, L"uninstaller_Page_Success");
   p_->Close();

@@ -315,6 +315,15 @@ ProgressWatch WatchProgress(HWND form, const std::wstring& page, std::chrono::mi
   return watch;
 }
 
+std::wstring WaitForMarkedStep(HWND form, const std::wstring& page, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (VisiblePage(form) != page && std::chrono::steady_clock::now() < end) ::Sleep(5);
+  const ProgressWindows w = FindProgressWindows(form, page);
+  std::wstring marked;
+  while ((marked = MarkedCaption(w)).empty() && std::chrono::steady_clock::now() < end) ::Sleep(5);
+  return marked;
+}
+
 size_t FirstViewWith(const std::vector<ProgressView>& views, const std::vector<std::wstring>& parts) {
   for (size_t i = 0; i < views.size(); ++i) {
     const auto has = [&](const std::wstring& part) {

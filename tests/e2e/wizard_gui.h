@@ -79,6 +79,9 @@ struct ProgressWatch {
 };
 // From when the page shows (it may still be coming) until another page shows.
 ProgressWatch WatchProgress(HWND form, const std::wstring& page, std::chrono::milliseconds timeout = 60s);
+// Waits until the progress page shows a step marked (the system asked only); that step's
+// caption, empty when none was marked within the timeout.
+std::wstring WaitForMarkedStep(HWND form, const std::wstring& page, std::chrono::milliseconds timeout = 60s);
 // The index of the first view with a text that contains each of the parts; views.size() when none.
 size_t FirstViewWith(const std::vector<ProgressView>& views, const std::vector<std::wstring>& parts);
 

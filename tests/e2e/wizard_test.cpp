@@ -127,6 +127,60 @@ TEST_F(Wizard, ThisUserInstallThroughEveryPageThenOpenTheApplication) {
   EXPECT_TRUE(WaitFor([] { return !AppProcesses().empty(); }));
 }
 
+// The install-type cards as drawn: each its own icon, and the elevation shield after "All users"
+// only for a user without administrator rights (who would be asked for them), there described
+// to screen readers too; the shield sits right of the caption, inside the card.
+TEST_F(Wizard, InstallTypeCardsShowTheirOwnIconsAndTheShieldOnlyWithoutRights) {
+  constexpr wchar_t kShield[] = L"\uEA18";
+  for (const Rights rights : {Rights::Full, Rights::Limited}) {
+    const bool limited = rights == Rights::Limited;
+    SCOPED_TRACE(limited ? "without administrator rights" : "with administrator rights");
+    std::optional<Process> p;
+    p.emplace(InstallerExe(), L"--language en", rights);
+    HWND form = WaitForTopWindow(p->Id(), L"FXForm");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForPage(form, L"Page_InstallPick"));
+    HWND allUsers = WaitForControl(form, L"FXButton", L"All users installation");
+    HWND thisUser = WaitForControl(form, L"FXButton", L"Only for this user");
+    ASSERT_NE(allUsers, nullptr);
+    ASSERT_NE(thisUser, nullptr);
+    ASSERT_TRUE(WaitForPaints(form));
+
+    struct Card {
+      std::vector<Painted> icons;
+      RECT text{};
+    };
+    const auto read = [](HWND card) {
+      Card c;
+      for (const Painted& painted : PaintedBy(card)) {
+        if (painted.kind == 'G') c.icons.push_back(painted);
+        if (painted.kind == 'T') c.text = painted.rect;
+      }
+      return c;
+    };
+    const Card all = read(allUsers), user = read(thisUser);
+    ASSERT_FALSE(all.icons.empty());
+    ASSERT_FALSE(user.icons.empty());
+    EXPECT_NE(all.icons.front().text, user.icons.front().text);
+    EXPECT_NE(all.icons.front().text, kShield);
+    for (const Painted& icon : user.icons) EXPECT_NE(icon.text, kShield);
+
+    const auto shield = std::find_if(all.icons.begin(), all.icons.end(), [&](const Painted& i) { return i.text == kShield; });
+    EXPECT_EQ(shield != all.icons.end(), limited);
+    if (shield != all.icons.end()) {
+      RECT card{};
+      ::GetClientRect(allUsers, &card);
+      EXPECT_GE(shield->rect.left, all.text.right);
+      EXPECT_LE(shield->rect.right, card.right);
+      EXPECT_GT(shield->rect.bottom, all.text.top);
+      EXPECT_LT(shield->rect.top, all.text.bottom);
+    }
+    EXPECT_EQ(ReadAccessible(allUsers).description, limited ? L"Asks for administrator rights." : L"");
+    EXPECT_EQ(ReadAccessible(thisUser).description, L"");
+    EXPECT_TRUE(QuitWindow(p->Id()));
+  }
+}
+
 // The summary on the ready page: the value after each label, as the page's text boxes show them.
 std::map<std::wstring, std::wstring> ReadySummary(HWND form) {
   std::map<std::wstring, std::wstring> summary;
