@@ -15,6 +15,7 @@ runs=${1:-1}
 bench=${UPDATE_BENCH_DIR:-/tmp/tavs-update-bench-dlls}
 work=${UPDATE_INSTALLER_BENCH_DIR:-/tmp/tavs-update-installer-bench}
 source "$root/scripts/wine-env"
+source "$root/bench/common.sh"
 trap 'tavs_wine_stop >/dev/null 2>&1 || true' EXIT
 [[ -f "$bench/v1.exe" && -d "$bench/v2" ]] || { echo "run bench/update_run.sh 1 dlls first" >&2; exit 2; }
 
@@ -45,20 +46,9 @@ print("payload / compressed = %.3f; installer / (1.1 x compressed + program) = %
 PY
 
 for run in $(seq "$runs"); do
-  tavs_wine_start "$root/build/windows" >/dev/null 2>&1
-  sealed=$TAVS_SEALED_PREFIX
-  mkdir -p "$sealed/drive_c/bench"
-  cp "$bench/v1.exe" "$sealed/drive_c/bench/v1.exe"
-  cp "$update" "$sealed/drive_c/bench/update.exe"
-  local_app=$(WINEPREFIX=$sealed wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
-  target=$(WINEPREFIX=$sealed winepath -u "$local_app\\Programs\\Orvane Notes" 2>/dev/null)
-  timed() {  # <label> <command line...>: prints the wall time and exit code
-    local label=$1 start code=0
-    shift
-    start=$(date +%s.%N)
-    WINEPREFIX=$sealed wine "$@" >"$work/$label.log" 2>&1 || code=$?
-    printf '%-8s exit %3d  %6.2f s\n' "$label" "$code" "$(seconds_since "$start")"
-  }
+  cp "$update" "$work/update.exe"
+  tavs_bench_sealed_prefix "$root/build/windows" "$bench/v1.exe" "$work/update.exe"
+  timed() { tavs_bench_timed "$work" "$@"; }
   timed fresh 'C:\bench\v1.exe' --silent --user
   timed update 'C:\bench\update.exe' --silent
   differ=$(diff -rq "$bench/v2" "$target" 2>/dev/null | grep -v "Only in $target" | wc -l || true)
