@@ -44,6 +44,11 @@ TEST_F(UpdateInstaller, OverItsBaseGivesTheNewVersionByteForByte) {
   const std::map<std::wstring, std::string> base = Installed(dir);
   ASSERT_TRUE(base.count(L"README.txt") && !base.count(L"docs\\new.txt"));
   ASSERT_NE(base.at(L"README.txt"), next.at(L"README.txt"));
+  const RunResult dryRun = RunThroughCmd(Bin(L"TavsInstallerUpdate.exe"), L"--silent --dry-run");
+  EXPECT_EQ(dryRun.exitCode, 0u) << dryRun.output;
+  EXPECT_NE(dryRun.output.find(L"(!) Check: update: the installed version is the one it was made from"), std::wstring::npos)
+      << dryRun.output;
+  EXPECT_TRUE(Installed(dir) == base) << "the dry run changed the installation";
   const RunResult update = RunThroughCmd(Bin(L"TavsInstallerUpdate.exe"), L"--silent");
   ASSERT_EQ(update.exitCode, 0u) << update.output;
 
