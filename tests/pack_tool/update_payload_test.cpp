@@ -160,6 +160,7 @@ TEST_F(UpdatePayload, RefusesWhatCannotMakeOne) {
   for (const Case& c : cases) {
     EXPECT_ANY_THROW(WriteUpdatePayload(c.full, c.base, settings, root_ / "refused.pack")) << c.name;
     EXPECT_FALSE(fs::exists(root_ / "refused.pack")) << c.name;
+    EXPECT_FALSE(fs::exists(root_ / "refused.pack.work") || fs::exists(root_ / "refused.pack.new")) << c.name;
   }
 }
 

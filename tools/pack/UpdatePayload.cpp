@@ -146,6 +146,15 @@ UpdateStats WriteUpdatePayload(const fs::path& full, const fs::path& basePath, c
   const fs::path work = output.string() + ".work";
   fs::remove_all(work);
   fs::create_directories(work);
+  // Nothing half made stays, whichever way this ends.
+  struct RemoveOnExit {
+    fs::path work, partial;
+    ~RemoveOnExit() {
+      std::error_code ignored;
+      fs::remove_all(work, ignored);
+      fs::remove(partial, ignored);
+    }
+  } cleanup{work, output.string() + ".new"};
   ExtractAll(archive, Utf8ToUtf16(fs::absolute(work / "files").string()), zip::PlatformFileSink(), {}, settings.threads,
              [&](size_t file) { return unchanged[file] != 0; });
   std::map<std::u16string, SourceFile> extracted;
@@ -211,7 +220,6 @@ UpdateStats WriteUpdatePayload(const fs::path& full, const fs::path& basePath, c
   const PackArchive written = OpenPackFile(Utf8ToUtf16(partial.string()));
   stats.payloadBytes = written.Source().Size();
   fs::rename(partial, output);
-  fs::remove_all(work);
   return stats;
 }
 
