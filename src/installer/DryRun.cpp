@@ -62,7 +62,9 @@ class DryRunChecks final : public TInstallChecks {
       setup::ConsoleLog(u"(!) The update installer's payload cannot be read: " + tvr::Utf8ToUtf16(e.what()));
       return false;
     }
-    if (IsUpdateInstaller()) setup::ConsoleLog(u"(!) Check: update: the installed version is the one it was made from");
+    if (!IsUpdateInstaller()) return true;
+    setup::ConsoleLog(u"(!) Check: update: the installed version is the one it was made from");
+    for (const std::u16string& path : FilesTheUpdateRemoves()) setup::ConsoleLog(u"(!) Plan: the update removes " + path);
     return true;
   }
 };

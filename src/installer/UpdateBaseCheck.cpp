@@ -116,4 +116,11 @@ bool InstalledIsUpdateBase(const std::u16string& folder) {
   return true;
 }
 
+std::vector<std::u16string> FilesTheUpdateRemoves() {
+  if (!IsUpdateInstaller()) return {};
+  std::vector<std::u16string> removed;
+  for (const std::u16string& name : PayloadBase().removed) removed.push_back(tvr::ReplaceAll(name, u"/", u"\\"));
+  return removed;
+}
+
 }  // namespace installer

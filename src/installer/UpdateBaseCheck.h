@@ -4,6 +4,7 @@
 // that version and nothing else: not another version, not a damaged installation, not none.
 
 #include <string>
+#include <vector>
 
 namespace installer {
 
@@ -14,5 +15,9 @@ bool IsUpdateInstaller();
 // installation of exactly the version it was made from, every file its manifest lists present
 // with its size and SHA-256; else a console line says why not (naming the file that differs).
 bool InstalledIsUpdateBase(const std::u16string& folder);
+
+// The files of the version an update installer was made from that the new version no longer
+// has ("\" separated); none for a full installer.
+std::vector<std::u16string> FilesTheUpdateRemoves();
 
 }  // namespace installer

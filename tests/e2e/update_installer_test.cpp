@@ -49,6 +49,10 @@ TEST_F(UpdateInstaller, OverItsBaseGivesTheNewVersionByteForByte) {
   EXPECT_NE(dryRun.output.find(L"(!) Check: update: the installed version is the one it was made from"), std::wstring::npos)
       << dryRun.output;
   EXPECT_TRUE(Installed(dir) == base) << "the dry run changed the installation";
+  for (const auto& [path, bytes] : base) {
+    if (next.count(path)) continue;
+    EXPECT_NE(dryRun.output.find(L"(!) Plan: the update removes " + path), std::wstring::npos) << path;
+  }
   const RunResult update = RunThroughCmd(Bin(L"TavsInstallerUpdate.exe"), L"--silent");
   ASSERT_EQ(update.exitCode, 0u) << update.output;
 
