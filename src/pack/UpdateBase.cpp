@@ -11,23 +11,23 @@ namespace {
 
 constexpr std::string_view kFirstLine = "TavsUpdateBase\t1";
 
-std::optional<Sha256Digest> ParseHex(std::string_view hex) {
+}  // namespace
+
+std::optional<Sha256Digest> DigestFromHex(std::string_view text) {
   Sha256Digest digest{};
-  if (hex.size() != 2 * digest.size()) return std::nullopt;
+  if (text.size() != 2 * digest.size()) return std::nullopt;
   const auto nibble = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
   };
   for (size_t i = 0; i < digest.size(); ++i) {
-    const int high = nibble(hex[2 * i]), low = nibble(hex[2 * i + 1]);
+    const int high = nibble(text[2 * i]), low = nibble(text[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     digest[i] = uint8_t(high * 16 + low);
   }
   return digest;
 }
-
-}  // namespace
 
 Sha256Digest VersionIdentity(std::vector<VersionFile> files) {
   std::vector<std::pair<std::string, const VersionFile*>> named;
@@ -67,7 +67,7 @@ UpdateBase DecodeUpdateBase(std::span<const uint8_t> bytes) {
     if (tab == std::string_view::npos) throw PackError(PackErrorKind::Corrupt);
     const std::string_view key = record.substr(0, tab), value = record.substr(tab + 1);
     if (key == "identity" && !identified) {
-      const std::optional<Sha256Digest> digest = ParseHex(value);
+      const std::optional<Sha256Digest> digest = DigestFromHex(value);
       if (!digest) throw PackError(PackErrorKind::Corrupt);
       base.identity = *digest;
       identified = true;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pack/PackFormat.h"
@@ -38,6 +39,10 @@ struct UpdateBase {
 std::vector<uint8_t> EncodeUpdateBase(const UpdateBase& base);
 // Raises PackError(Corrupt) for bytes that are not such a text.
 UpdateBase DecodeUpdateBase(std::span<const uint8_t> bytes);
+
+// A SHA-256 as 64 lower-case hexadecimal digits (manifests and this text write it so); nothing
+// for any other text.
+std::optional<Sha256Digest> DigestFromHex(std::string_view text);
 
 // Whether the table is an update payload's: it has an Installed block.
 bool IsUpdateTable(const PackTable& table);

@@ -31,22 +31,6 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::optional<Sha256Digest> Hex(std::string_view hex) {
-  Sha256Digest digest{};
-  if (hex.size() != 64) return std::nullopt;
-  for (size_t i = 0; i < digest.size(); ++i) {
-    unsigned value = 0;
-    for (char c : hex.substr(2 * i, 2)) {
-      value <<= 4;
-      if (c >= '0' && c <= '9') value |= unsigned(c - '0');
-      else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
-      else return std::nullopt;
-    }
-    digest[i] = uint8_t(value);
-  }
-  return digest;
-}
-
 // An installation's manifest: its file lines, but for the uninstaller, which every installer
 // writes anew. Sealed by its "end" line's CRC-32, as the installer writes it.
 Base FromManifest(const fs::path& path, const std::string& text) {
@@ -68,7 +52,7 @@ Base FromManifest(const fs::path& path, const std::string& text) {
     if (line.starts_with("version\t")) base.version = Utf8ToUtf16(line.substr(8));
     if (!line.starts_with("file\t")) continue;
     const size_t a = line.find('\t', 5), b = a == std::string::npos ? a : line.find('\t', a + 1);
-    const std::optional<Sha256Digest> digest = b == std::string::npos ? std::nullopt : Hex(line.substr(a + 1, b - a - 1));
+    const std::optional<Sha256Digest> digest = b == std::string::npos ? std::nullopt : DigestFromHex(line.substr(a + 1, b - a - 1));
     if (!digest) throw std::runtime_error(path.string() + ": a file line without a SHA-256: " + line);
     const std::u16string name = Utf8ToUtf16(line.substr(b + 1));
     if (ReplaceAll(name, u"/", u"\\") == u"Uninstall.exe") continue;
