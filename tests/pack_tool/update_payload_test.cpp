@@ -132,6 +132,28 @@ TEST_F(UpdatePayload, CarriesOnlyWhatChangedFromEitherFormOfTheBase) {
   }
 }
 
+// Updates in a row: an update payload names, as a base, the whole version it makes.
+TEST_F(UpdatePayload, AnUpdateCanBeTheBaseOfTheNext) {
+  PackSettings settings;
+  settings.codec.level = 1;
+  WriteUpdatePayload(root_ / "v2.pack", root_ / "v1.pack", settings, root_ / "update.pack");
+  std::map<std::string, std::string> third = next_;
+  third["readme.txt"] = Bytes(320, 'g');
+  for (const auto& [name, bytes] : third) Write(root_ / "v3" / name, bytes);
+  WritePackFile(CollectFolder(root_ / "v3"), settings, root_ / "v3.pack");
+  const UpdateStats stats = WriteUpdatePayload(root_ / "v3.pack", root_ / "update.pack", settings, root_ / "again.pack");
+  EXPECT_EQ(stats.carried, 1u);
+  EXPECT_EQ(stats.fromBase, 3u);
+
+  const PackArchive again = OpenPackFile(tvr::Utf8ToUtf16((root_ / "again.pack").string()));
+  const BlockInfo& installedBlock = again.Table().blocks.back();
+  const UpdateBase named = DecodeUpdateBase(
+      again.Source().Read(again.BlocksOffset() + installedBlock.packedOffset, size_t(installedBlock.packedSize)));
+  std::vector<VersionFile> second;
+  for (const auto& [name, bytes] : next_) second.push_back({tvr::Utf8ToUtf16(name), bytes.size(), Sha(bytes)});
+  EXPECT_EQ(named.identity, VersionIdentity(second));
+}
+
 TEST_F(UpdatePayload, RefusesWhatCannotMakeOne) {
   std::string sealed = setup::FormatManifest(InstalledManifest());
   std::string damaged = sealed;
