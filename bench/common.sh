@@ -117,3 +117,27 @@ for i in range(total - have):
         f.write("generated payload file %d of the benchmark, a line of text\n" % i * 2)
 EOF
 }
+
+# tavs_bench_sealed_prefix <build folder> <file>...   a fresh sealed prefix (scripts/wine-env's
+# tavs_wine_start) with the files copied into C:\bench; sets sealed (the prefix) and target (the
+# second product's per-user install folder there, as a host path)
+tavs_bench_sealed_prefix() {
+  tavs_wine_start "$1" >/dev/null 2>&1
+  shift
+  sealed=$TAVS_SEALED_PREFIX
+  mkdir -p "$sealed/drive_c/bench"
+  cp "$@" "$sealed/drive_c/bench/"
+  local local_app
+  local_app=$(WINEPREFIX=$sealed wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+  target=$(WINEPREFIX=$sealed winepath -u "$local_app\\Programs\\Orvane Notes" 2>/dev/null)
+}
+
+# tavs_bench_timed <log folder> <label> <command line...>   runs it under Wine in $sealed, its
+# output into <log folder>/<label>.log; prints the wall time and the exit code
+tavs_bench_timed() {
+  local folder=$1 label=$2 start code=0
+  shift 2
+  start=$(date +%s.%N)
+  WINEPREFIX=$sealed wine "$@" >"$folder/$label.log" 2>&1 || code=$?
+  printf '%-8s exit %3d  %6.2f s\n' "$label" "$code" "$(echo "$(date +%s.%N) - $start" | bc)"
+}

@@ -56,19 +56,8 @@ fi
 echo "payload $kind: $(find "$work/v2" -type f | wc -l) files, $(tavs_bench_bytes "$work/v2") bytes; $(diff -rq "$work/v1" "$work/v2" | wc -l) changed"
 
 for run in $(seq "$runs"); do
-  tavs_wine_start "$root/build/windows" >/dev/null 2>&1
-  sealed=$TAVS_SEALED_PREFIX
-  mkdir -p "$sealed/drive_c/bench"
-  cp "$work/v1.exe" "$work/v2.exe" "$sealed/drive_c/bench/"
-  local_app=$(WINEPREFIX=$sealed wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
-  target=$(WINEPREFIX=$sealed winepath -u "$local_app\\Programs\\Orvane Notes" 2>/dev/null)
-  timed() {  # <label> <command line...>: prints the wall time and exit code
-    local label=$1 start code=0
-    shift
-    start=$(date +%s.%N)
-    WINEPREFIX=$sealed wine "$@" >"$work/$label.log" 2>&1 || code=$?
-    printf '%-8s exit %3d  %6.2f s\n' "$label" "$code" "$(seconds_since "$start")"
-  }
+  tavs_bench_sealed_prefix "$root/build/windows" "$work/v1.exe" "$work/v2.exe"
+  timed() { tavs_bench_timed "$work" "$@"; }
   timed fresh 'C:\bench\v1.exe' --silent --user
   (cd "$target" && find . -type f -printf '%P %i\n' | LC_ALL=C sort) >"$work/inodes.before"
   timed update 'C:\bench\v2.exe' --silent

@@ -6,6 +6,7 @@
 #include "installer/InstallSteps.h"
 #include "installer/PreviousInstall.h"
 #include "installer/Staging.h"
+#include "installer/UpdateBaseCheck.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/InstallPipeline.h"
 #include "installer/logic/InstallPlan.h"
@@ -53,6 +54,19 @@ class DryRunChecks final : public TInstallChecks {
                            : std::u16string(u"(!) Check: disk space: the volume cannot be asked"));
     return true;
   }
+
+  bool CheckUpdateBase(const std::u16string& folder) override {
+    try {
+      if (!InstalledIsUpdateBase(folder)) return false;
+    } catch (const std::exception& e) {
+      setup::ConsoleLog(u"(!) The update installer's payload cannot be read: " + tvr::Utf8ToUtf16(e.what()));
+      return false;
+    }
+    if (!IsUpdateInstaller()) return true;
+    setup::ConsoleLog(u"(!) Check: update: the installed version is the one it was made from");
+    for (const std::u16string& path : FilesTheUpdateRemoves()) setup::ConsoleLog(u"(!) Plan: the update removes " + path);
+    return true;
+  }
 };
 
 }  // namespace
@@ -85,7 +99,7 @@ void RunDryRun() {
   if (!error.empty()) {
     setup::ConsoleLog(u"ERROR: " + error);
     setup::ConsoleLog(u"(!) Dry run: the installation would fail");
-    throw setup::TRunEnd(setup::TExitCode::Failed);
+    throw setup::TRunEnd(InstallExitCode(error));
   }
   setup::ConsoleLog(u"(!) Dry run: the installation would go ahead");
   throw setup::TRunEnd(setup::TExitCode::Success);

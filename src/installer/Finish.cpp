@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/InstallPipeline.h"
 #include "setup/EndRun.h"
 #include "setup/Relaunch.h"
 #include "setup/logic/ExitCode.h"
@@ -35,7 +36,7 @@ int PrepareExit() {
   if (AutoDelete) {
     setup::StartSelfDelete(tvr::OwnExecutablePath());
   }
-  return setup::Code(InstallError.empty() ? setup::TExitCode::Success : setup::TExitCode::Failed);
+  return setup::Code(InstallExitCode(InstallError));
 }
 
 }  // namespace

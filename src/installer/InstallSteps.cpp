@@ -15,6 +15,7 @@
 #include "installer/Payload.h"
 #include "installer/PayloadContents.h"
 #include "installer/Staging.h"
+#include "installer/UpdateBaseCheck.h"
 #include "installer/UnchangedFiles.h"
 #include "installer/logic/AppInfo.h"
 #include "installer/logic/EmbeddedUninstaller.h"
@@ -53,18 +54,6 @@ std::u16string WhatOf(const std::exception& e) { return tvr::Utf8ToUtf16(e.what(
 std::function<void(uint64_t, uint64_t)>& ExtractProgress() {
   static std::function<void(uint64_t, uint64_t)> progress;
   return progress;
-}
-
-// Mapped resources that land in the install folder, with their paths relative to it.
-std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder() {
-  std::vector<std::pair<std::u16string, std::span<const uint8_t>>> files;
-  const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
-  for (const auto& [name, destination] : setup::config::ResourceMap) {
-    const std::u16string target = setup::ExpandInstallPath(destination);
-    if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(folder))) continue;
-    files.emplace_back(target.substr(folder.size()), tvr::ResourceBytes(std::u16string(name)));
-  }
-  return files;
 }
 
 // Every file the installation places in its folder: the payload's entries (as its directory or
@@ -148,6 +137,15 @@ class WindowsInstallActions final : public TInstallActions {
   }
 
   bool CheckInstallFolder(const std::u16string& folder) override { return InstallFolderReplaceable(folder); }
+
+  bool CheckUpdateBase(const std::u16string& folder) override {
+    try {
+      return InstalledIsUpdateBase(folder);
+    } catch (const std::exception& e) {
+      setup::ConsoleLog(u"(!) The update installer's payload cannot be read: " + WhatOf(e));
+      return false;
+    }
+  }
 
   bool CheckFreeSpace(const std::u16string& folder) override {
     const TInstalledFilesLook look(folder);
@@ -349,6 +347,17 @@ class WindowsInstallActions final : public TInstallActions {
 };
 
 }  // namespace
+
+std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder() {
+  std::vector<std::pair<std::u16string, std::span<const uint8_t>>> files;
+  const std::u16string folder = tvr::IncludeTrailingPathDelimiter(AppInfo.InstallPath);
+  for (const auto& [name, destination] : setup::config::ResourceMap) {
+    const std::u16string target = setup::ExpandInstallPath(destination);
+    if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(folder))) continue;
+    files.emplace_back(target.substr(folder.size()), tvr::ResourceBytes(std::u16string(name)));
+  }
+  return files;
+}
 
 void SetExtractProgress(std::function<void(uint64_t done, uint64_t total)> progress) {
   ExtractProgress() = std::move(progress);

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "installer/logic/EmbeddedUninstaller.h"
 
@@ -37,6 +40,9 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder);
 // Whether the payload can be extracted safely as far as its structure and names tell; when not,
 // a console line says why (step 1's check, which the dry run makes too).
 bool PayloadCanBeInstalled();
+
+// Mapped resources that land in the install folder, with their paths relative to it.
+std::vector<std::pair<std::u16string, std::span<const uint8_t>>> MappedFilesInFolder();
 
 // The uninstaller this installer carries. Raises when its resource is missing or is not the
 // archive it must be (its data is checked when it is written).

@@ -51,6 +51,7 @@ std::unique_ptr<BlockDecoder> NewBlockDecoder(const BlockInfo& block) {
   switch (block.codec) {
     case Codec::Lzma2: return std::make_unique<LzmaDecoder>(block);
     case Codec::Zstd: return NewZstdDecoder(block);
+    case Codec::Installed: break;  // its files come from the installed version
   }
   throw PackError(PackErrorKind::UnsupportedCodec);
 }

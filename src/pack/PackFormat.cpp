@@ -81,9 +81,13 @@ std::u16string ReadName(Reader& r, uint32_t length) {
 }
 
 void CheckCodec(const BlockInfo& b) {
-  if (b.codec != Codec::Lzma2 && b.codec != Codec::Zstd) throw PackError(PackErrorKind::UnsupportedCodec);
+  if (b.codec != Codec::Lzma2 && b.codec != Codec::Zstd && b.codec != Codec::Installed) {
+    throw PackError(PackErrorKind::UnsupportedCodec);
+  }
   if (b.filter != Filter::None && b.filter != Filter::X86) throw PackError(PackErrorKind::UnsupportedCodec);
-  if (b.codec == Codec::Lzma2) {
+  if (b.codec == Codec::Installed) {
+    if (b.filter != Filter::None || b.codecParameter != 0) throw PackError(PackErrorKind::Corrupt);
+  } else if (b.codec == Codec::Lzma2) {
     if (b.codecParameter < kMinLzmaDictionary) throw PackError(PackErrorKind::Corrupt);
     if (b.codecParameter > kMaxLzmaDictionary) throw PackError(PackErrorKind::TooLarge);
   } else {

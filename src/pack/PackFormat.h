@@ -25,7 +25,10 @@ namespace tvr::pack {
 inline constexpr size_t kHeaderSize = 64;
 inline constexpr uint32_t kFormatVersion = 1;
 
-enum class Codec : uint8_t { Lzma2 = 1, Zstd = 2 };
+// Installed: an update payload's block whose files are not carried. They come from the installed
+// version the update was made from, which its packed bytes name (pack/UpdateBase.h); nothing
+// decodes it.
+enum class Codec : uint8_t { Lzma2 = 1, Zstd = 2, Installed = 3 };
 enum class Filter : uint8_t { None = 0, X86 = 1 };
 
 // What the reader accepts at most: every decoder's memory stays bounded whatever the payload says.
@@ -47,7 +50,7 @@ inline constexpr uint32_t kKeptAttributes = zip::kStampAttributes;
 struct BlockInfo {
   Codec codec = Codec::Lzma2;
   Filter filter = Filter::None;
-  uint32_t codecParameter = 0;  // LZMA2: dictionary size in bytes; zstd: window log
+  uint32_t codecParameter = 0;  // LZMA2: dictionary size in bytes; zstd: window log; Installed: 0
   uint64_t packedSize = 0;
   uint64_t decodedSize = 0;
   uint32_t packedCrc32 = 0;

@@ -5,6 +5,10 @@
 //                    a payload of those files under those names, without times or attributes,
 //                    so that the same bytes always give the same payload (what the installer carries:
 //                    its uninstaller, and its resources)
+//   tavs-pack update <payload> <base> <update payload> [create's options]
+//                    an update payload: the files of payload (a whole one) that base (the previous
+//                    installer or its payload, or an installation's TavsInstall.manifest) lacks or
+//                    has otherwise
 //   tavs-pack extract <payload> <folder> [--threads N]
 //   tavs-pack list <payload>
 // The defaults are the measured choice (bench/README.md): LZMA2 preset 9, blocks of an eighth of
@@ -25,6 +29,7 @@
 #include "pack/PackExtract.h"
 #include "pack/writer/PackWriter.h"
 #include "system/Text.h"
+#include "UpdatePayload.h"
 
 namespace {
 
@@ -36,6 +41,7 @@ int Usage() {
                "usage: tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]"
                " [--window-mib N] [--slice-mib N] [--threads N] [--memory-mib N]\n"
                "       tavs-pack file <name>=<file>... <payload> [the same options]\n"
+               "       tavs-pack update <payload> <base installer or manifest> <update payload> [the same options]\n"
                "       tavs-pack extract <payload> <folder> [--threads N]\n"
                "       tavs-pack list <payload>\n");
   return 2;
@@ -128,6 +134,16 @@ int Create(const std::vector<std::string>& args, bool namedFiles) {
   return 0;
 }
 
+int Update(const std::vector<std::string>& args) {
+  if (args.size() < 3) return Usage();
+  const PackSettings settings = ParseSettings(args, 3);
+  const auto start = std::chrono::steady_clock::now();
+  const UpdateStats stats = WriteUpdatePayload(args[0], args[1], settings, args[2]);
+  std::printf("%zu files carried, %zu from the installed version, %zu removed: %llu bytes in %.2f s\n", stats.carried,
+              stats.fromBase, stats.removed, static_cast<unsigned long long>(stats.payloadBytes), Seconds(start));
+  return 0;
+}
+
 int Extract(const std::vector<std::string>& args) {
   if (args.size() != 2 && !(args.size() == 4 && args[2] == "--threads")) return Usage();
   const unsigned threads = args.size() == 4 ? unsigned(Number(args[3], 1, 1024)) : 0;
@@ -146,7 +162,8 @@ int List(const std::vector<std::string>& args) {
   const PackArchive archive = OpenPackFile(Utf8ToUtf16(args[0]));
   for (size_t b = 0; b < archive.Table().blocks.size(); ++b) {
     const BlockInfo& block = archive.Table().blocks[b];
-    std::printf("block %zu: %s%s %u, %llu -> %llu bytes\n", b, block.codec == Codec::Zstd ? "zstd" : "lzma2",
+    const char* codec = block.codec == Codec::Zstd ? "zstd" : block.codec == Codec::Installed ? "installed" : "lzma2";
+    std::printf("block %zu: %s%s %u, %llu -> %llu bytes\n", b, codec,
                 block.filter == Filter::X86 ? "+x86" : "", block.codecParameter,
                 static_cast<unsigned long long>(block.decodedSize), static_cast<unsigned long long>(block.packedSize));
   }
@@ -168,6 +185,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "create") return Create(args, false);
     if (command == "file") return Create(args, true);
+    if (command == "update") return Update(args);
     if (command == "extract") return Extract(args);
     if (command == "list") return List(args);
     return Usage();

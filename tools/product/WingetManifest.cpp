@@ -37,6 +37,7 @@ constexpr ReturnCode kExpectedReturnCodes[] = {
     {4, "downgrade"},          // a newer version is installed
     {5, "installInProgress"},  // another installer is running
     {11, "invalidParameter"},  // --installpath's folder cannot hold the install, or --log cannot be opened
+    {15, "custom"},            // an update installer over another version than its own: install the full one
 };
 
 // The publisher fills in where the installer is published.

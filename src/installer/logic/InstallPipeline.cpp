@@ -50,6 +50,8 @@ constexpr TInstallCheck kInstallChecks[] = {
     {errors::kUnzipInstallDir, false, [](TInstallChecks& c, const std::u16string&) { return c.CheckPayload(); }},
     // The previous installation is only looked at here (or put back where a dead run left it).
     {errors::kCreateDir, true, [](TInstallChecks& c, const std::u16string& f) { return c.RepairInterruptedRuns(f); }},
+    // An update over another version (or none) is refused before the folder is judged further.
+    {errors::kUpdateBase, true, [](TInstallChecks& c, const std::u16string& f) { return c.CheckUpdateBase(f); }},
     {errors::kCreateDir, true, [](TInstallChecks& c, const std::u16string& f) { return c.CheckInstallFolder(f); }},
     {errors::kDiskSpace, true, [](TInstallChecks& c, const std::u16string& f) { return c.CheckFreeSpace(f); }},
 };
@@ -187,6 +189,11 @@ std::u16string RunInstallChecks(TInstallChecks& checks, const std::u16string& fo
     folderRefused = folderRefused || check.ofFolder;
   }
   return error;
+}
+
+setup::TExitCode InstallExitCode(std::u16string_view error) {
+  if (error.empty()) return setup::TExitCode::Success;
+  return error == errors::kUpdateBase ? setup::TExitCode::NotUpdateBase : setup::TExitCode::Failed;
 }
 
 void RunInstallStep(int step, TInstallActions& actions, TResourceMap resourceMap) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "setup/logic/ExitCode.h"
+
 namespace installer {
 
 // (resource name, destination template) pairs of the configuration's resource map.
@@ -33,6 +35,10 @@ class TInstallChecks {
   // The folder's volume has room for the whole installation beside the previous one. Says what
   // is needed and free on the console when not.
   virtual bool CheckFreeSpace(const std::u16string& folder) = 0;
+  // An update installer's payload lacks the files the new version keeps: the folder must hold
+  // exactly the version it was made from, every file as its manifest says. True for a full
+  // installer. Says why not on the console.
+  virtual bool CheckUpdateBase(const std::u16string& folder) = 0;
 };
 
 // How RunInstallChecks goes on after a check fails.
@@ -44,6 +50,10 @@ enum class TCheckRun {
 // Runs step 1's checks of folder (the install folder; empty: the payload's check alone) in their
 // order. The code the first failing check leaves, or empty text. A check that raises fails.
 std::u16string RunInstallChecks(TInstallChecks& checks, const std::u16string& folder, TCheckRun run);
+
+// The exit code a run whose steps (or dry run) left error ends with: an update over another
+// version has a code of its own, so a deployment tool can install the full version instead.
+setup::TExitCode InstallExitCode(std::u16string_view error);
 
 class TInstallActions : public TInstallChecks {
  public:

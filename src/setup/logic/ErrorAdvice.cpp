@@ -10,7 +10,7 @@ namespace setup {
 std::u16string_view ErrorAdviceKey(std::u16string_view code) {
   // The product's own setup code reports its failures under this prefix.
   if (code.starts_with(errors::kHookPrefix)) return u"error_advice_hook";
-  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 16> kAdvice{{
+  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 17> kAdvice{{
       // Installer
       {errors::kCreateDir, u"error_advice_folder"},
       {errors::kCreateManifest, u"error_advice_folder"},
@@ -25,6 +25,7 @@ std::u16string_view ErrorAdviceKey(std::u16string_view code) {
       {errors::kSaveEula, u"error_advice_damaged"},
       {errors::kModelIdReg, u"error_advice_register"},
       {errors::kCreateRegistry, u"error_advice_register"},
+      {errors::kUpdateBase, u"error_advice_update"},
       // Uninstaller ("DELETE_FILES" and "DELETE_DATA" take its general text, which is about files)
       {errors::kDeleteShortcut, u"error_advice_shortcut"},
       {errors::kModelIdUnreg, u"error_advice_unregister"},

@@ -23,6 +23,8 @@ inline constexpr char16_t kModelIdReg[] = u"MODEL_ID_REG";
 inline constexpr char16_t kCreateRegistry[] = u"CREATE_REGISTRY";
 inline constexpr char16_t kFinalNotFound[] = u"FINAL_NOT_FOUND";
 inline constexpr char16_t kSaveEula[] = u"SAVE_EULA";
+// An update installer found not exactly the version it was made from in the install folder.
+inline constexpr char16_t kUpdateBase[] = u"UPDATE_BASE";
 
 // The uninstaller's.
 inline constexpr char16_t kDeleteShortcut[] = u"DELETE_SHORTCUT";
@@ -39,7 +41,7 @@ inline constexpr char16_t kHookRaised[] = u"CPI_EXEPT";
 inline constexpr std::u16string_view kInstallerCodes[] = {
     kCreateDir,          kDiskSpace,      kUnzipInstallDir, kSaveInstallDir, kSaveResMap,
     kUnzipResMapDir,     kUnzipResMap,    kExtractUninstaller, kCreateManifest, kModelIdReg,
-    kCreateRegistry,     kFinalNotFound,  kSaveEula,        kHookRaised,
+    kCreateRegistry,     kFinalNotFound,  kSaveEula,        kUpdateBase,     kHookRaised,
 };
 inline constexpr std::u16string_view kUninstallerCodes[] = {
     kDeleteShortcut, kModelIdUnreg, kDeleteFiles, kDeleteData, kRemoveRegistry, kHookRaised,

@@ -17,12 +17,13 @@ enum class TExitCode : int {
   CannotStart = 12,       // the uninstaller (or its temporary copy) cannot be written, found or started
   Damaged = 13,           // the installer changed after its build: payload or signature
   InstallationDiffers = 14,  // --verify: a file of the installation is missing or differs from its manifest
+  NotUpdateBase = 15,  // an update installer found not exactly the version it was made from; nothing changed
 };
 
 inline constexpr TExitCode kExitCodes[] = {
     TExitCode::Success,     TExitCode::Unexpected,       TExitCode::Failed,      TExitCode::RestartedElevated,
     TExitCode::Restarted,   TExitCode::OtherInstaller,   TExitCode::NothingInstalled, TExitCode::BadArgument,
-    TExitCode::CannotStart, TExitCode::Damaged,          TExitCode::InstallationDiffers,
+    TExitCode::CannotStart, TExitCode::Damaged,          TExitCode::InstallationDiffers, TExitCode::NotUpdateBase,
 };
 
 constexpr int Code(TExitCode code) { return static_cast<int>(code); }

@@ -38,6 +38,7 @@ class FakeActions final : public TInstallActions {
   bool RepairInterruptedRuns(const std::u16string& f) override { return Act("repair " + U8(f)); }
   bool CheckInstallFolder(const std::u16string& f) override { return Act("check-folder " + U8(f)); }
   bool CheckFreeSpace(const std::u16string& f) override { return Act("space " + U8(f)); }
+  bool CheckUpdateBase(const std::u16string& f) override { return Act("base " + U8(f)); }
   std::u16string CreateStaging(const std::u16string& f) override { return Act("stage " + U8(f)) ? kStaging : u""; }
   bool OpenPayload() override { return Act("open-payload"); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
@@ -126,6 +127,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
       // Everything that can refuse the install looks before anything is written.
       "check-payload",
       "repair C:\\Apps\\Pelinor\\",
+      "base C:\\Apps\\Pelinor\\",
       "check-folder C:\\Apps\\Pelinor\\",
       "space C:\\Apps\\Pelinor\\",
       "stage C:\\Apps\\Pelinor\\",
@@ -194,17 +196,20 @@ TEST_F(InstallPipeline, TheDryRunMakesStepOnesChecksAndLeavesItsCode) {
     std::vector<std::string> dryRunChecks;
   };
   const std::string payload = "check-payload", repair = "repair " + tvr::Utf16ToUtf8(kInstall),
-                    folder = "check-folder " + tvr::Utf16ToUtf8(kInstall), space = "space " + tvr::Utf16ToUtf8(kInstall);
+                    base = "base " + tvr::Utf16ToUtf8(kInstall), folder = "check-folder " + tvr::Utf16ToUtf8(kInstall), space = "space " + tvr::Utf16ToUtf8(kInstall);
   const Case cases[] = {
-      {.name = "AllPass", .code = u"", .dryRunChecks = {payload, repair, folder, space}},
+      {.name = "AllPass", .code = u"", .dryRunChecks = {payload, repair, base, folder, space}},
       {.name = "PayloadRefused", .fail = {"check-payload"}, .code = errors::kUnzipInstallDir,
-       .dryRunChecks = {payload, repair, folder, space}},
+       .dryRunChecks = {payload, repair, base, folder, space}},
       {.name = "RepairFails", .fail = {"repair"}, .code = errors::kCreateDir, .dryRunChecks = {payload, repair}},
+      // An update over another version: the folder is not judged further.
+      {.name = "NotTheUpdatesBase", .fail = {"base"}, .code = errors::kUpdateBase, .dryRunChecks = {payload, repair, base}},
       {.name = "FolderCheckRaises", .raise = {"check-folder"}, .code = errors::kCreateDir,
-       .dryRunChecks = {payload, repair, folder}},
-      {.name = "DiskSpace", .fail = {"space"}, .code = errors::kDiskSpace, .dryRunChecks = {payload, repair, folder, space}},
+       .dryRunChecks = {payload, repair, base, folder}},
+      {.name = "DiskSpace", .fail = {"space"}, .code = errors::kDiskSpace,
+       .dryRunChecks = {payload, repair, base, folder, space}},
       {.name = "FirstFailureDecides", .fail = {"check-payload", "space"}, .code = errors::kUnzipInstallDir,
-       .dryRunChecks = {payload, repair, folder, space}},
+       .dryRunChecks = {payload, repair, base, folder, space}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -65,7 +65,7 @@ struct ProgramCase {
 
 TEST(ShippedPackages, EveryLanguageHasEveryKeyWithEnglishPlaceholders) {
   const ProgramCase cases[] = {
-      {"installer", {{u"DIALOGS", 43}, {u"mainui", 78}, {u"pack", 33}, {u"packageui", 5}}},
+      {"installer", {{u"DIALOGS", 43}, {u"mainui", 79}, {u"pack", 33}, {u"packageui", 5}}},
       {"uninstaller", {{u"DIALOGS", 24}, {u"mainui", 41}}},
   };
   for (const auto& c : cases) {
