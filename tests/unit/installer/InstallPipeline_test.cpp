@@ -42,6 +42,7 @@ class FakeActions final : public TInstallActions {
   bool OpenPayload() override { return Act("open-payload"); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
   bool WriteUninstaller(const std::u16string& f) override { return Act("uninstaller > " + U8(f)); }
+  bool KeepInstaller(const std::u16string& f) override { return Act("keep-installer > " + U8(f)); }
   bool ExtractPayload(const std::u16string& f) override { return Act("extract > " + U8(f)); }
   bool DirectoryExists(const std::u16string& f) override {
     calls.push_back("exists? " + U8(f));
@@ -134,6 +135,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
       "extract > C:\\Apps\\Pelinor.new-abcdefghij",
       // The staged installation is made whole before it is switched in...
       "uninstaller > C:\\Apps\\Pelinor.new-abcdefghij\\Uninstall.exe",
+      "keep-installer > C:\\Apps\\Pelinor.new-abcdefghij\\Repair.exe",
       "manifest C:\\Apps\\Pelinor.new-abcdefghij",
       "switch C:\\Apps\\Pelinor.new-abcdefghij > C:\\Apps\\Pelinor\\",
       // ...and what points at it follows the switch, under its lock, the record last.
@@ -291,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         // No manifest after it: over a damaged resource the manifest fails too and its code would hide this one.
         FailureCase{"Uninstaller", {kWriteUninstaller}, {}, u"", u"", false, errors::kExtractUninstaller, {kDiscard, "after-hook"},
                     {"manifest", "switch", "shortcut", "register", "record"}},
+        // The kept installer comes with the uninstaller and fails as it does.
+        FailureCase{"KeptInstaller", {"keep-installer"}, {}, u"", u"", false, errors::kExtractUninstaller,
+                    {kDiscard, "after-hook"}, {"manifest", "switch", "record"}},
         FailureCase{"Manifest", {"manifest"}, {}, u"", u"", false, errors::kCreateManifest, {kDiscard, "after-hook"},
                     {"switch", "record"}},
         FailureCase{"ManifestRaises", {}, {"manifest"}, u"", u"", false, errors::kCreateManifest, {kDiscard}, {"switch"}},
