@@ -97,7 +97,7 @@ TEST_F(OtherPayloads, MoreEntriesThanAZipHoldsWithoutZip64) {
   EXPECT_EQ(FileSize(dir + L"data\\part159\\file-65599.bin"), payload.at(L"data\\part159\\file-65599.bin"));
   const auto manifest = ReadManifest(dir);
   ASSERT_TRUE(manifest);
-  EXPECT_EQ(manifest->files.size(), payload.size() + 1);
+  EXPECT_EQ(manifest->files.size(), payload.size() + 2) << "the payload, Uninstall.exe and Repair.exe";
   EXPECT_TRUE(Uninstall(dir));
 }
 
