@@ -15,7 +15,8 @@
 #   tavs_uninstaller_program(<target> PRODUCT <id>)
 #   tavs_installer_program(<target> PRODUCT <id> UNINSTALLER <exe> [PAYLOAD <file> <target>]
 #                          [UNINSTALLER_PACK <file> <target>] [OUTPUT <file>])
-#       The two programs for a product. The installer embeds <exe> (the product's uninstaller, or
+#       The two programs for a product. The installer carries its translations and icon font in
+#       one block payload (resource PACKED_RESOURCES, `tavs-pack file`), and embeds <exe> (the product's uninstaller, or
 #       its signed copy) compressed, as a block payload whose one file is "Uninstall.exe" (LZMA2
 #       behind the x86 filter) that the host tool `tavs-pack file` makes; UNINSTALLER_PACK gives
 #       one made otherwise (a damaged one, for a test). The product's payload (or the one PAYLOAD names, of either form) is appended
@@ -27,6 +28,7 @@
 #       They read TAVS_INSTALLER_TRANSLATIONS, TAVS_UNINSTALLER_TRANSLATIONS and TAVS_ICON_FONT_FILE,
 #       carry the product's icon (TAVS_ART_ICON when it names none), its logo and the title strips
 #       and side pictures drawn from its name and logo, and link tavs_installer / tavs_uninstaller.
+#       The installer has no zstd decoder (TAVS_NO_ZSTD): a payload of zstd blocks fails to extract.
 #
 #   tavs_version_resource(<target> <installer|uninstaller|app> PRODUCT <id>)
 #       The program's version resource (VS_VERSIONINFO) from the product's product.rc.h: product
@@ -163,15 +165,30 @@ function(tavs_installer_program target)
       COMMENT "Compressing the uninstaller for ${target}"
       VERBATIM)
   endif()
-  # A source of the program, so the command runs within its build, after the uninstaller's target
+  # The translations (their entries stored, so that LZMA2 sees the text) and the icon font, in one
+  # block payload that the installer decodes when it first reads one of them
+  # (installer/CarriedResources.h). The pictures stay PNG: decoding them from LZMA2 would cost the
+  # start 10 ms for 27 KB (bench/README.md, "The program's own bytes").
+  set(stored_translations ${CMAKE_CURRENT_BINARY_DIR}/${target}_localizations_stored.zip)
+  set(resources_pack ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.pack)
+  add_custom_command(OUTPUT ${resources_pack}
+    COMMAND /usr/bin/python3 ${TAVS_SOURCE_DIR}/cmake/stored_zip.py ${TAVS_INSTALLER_TRANSLATIONS} ${stored_translations}
+    COMMAND ${TAVS_HOST_BIN_DIR}/tavs-pack file LOCALIZATIONS=${stored_translations} font_segoe=${TAVS_ICON_FONT_FILE}
+            ${resources_pack} --threads 1
+    DEPENDS ${TAVS_INSTALLER_TRANSLATIONS} ${TAVS_ICON_FONT_FILE} ${TAVS_SOURCE_DIR}/cmake/stored_zip.py
+            ${TAVS_HOST_BIN_DIR}/tavs-pack
+    COMMENT "Compressing the translations and icon font for ${target}"
+    VERBATIM)
+  # Sources of the program, so the commands run within its build, after the uninstaller's target
   # (which the caller makes a dependency).
-  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_pack})
+  add_executable(${target} WIN32 ${TAVS_SOURCE_DIR}/src/installer/main.cpp ${uninstaller_pack} ${resources_pack})
   target_link_libraries(${target} PRIVATE tavs_installer tavs_config_${ARG_PRODUCT} tavs_options)
+  # The product tool writes LZMA2 blocks only: no zstd decoder (src/CMakeLists.txt).
+  set_target_properties(${target} PROPERTIES TAVS_NO_ZSTD ON)
   target_link_options(${target} PRIVATE -municode)
   tavs_rcdata(${target} ${target}_resources
-    NAME LOCALIZATIONS FILE ${TAVS_INSTALLER_TRANSLATIONS}
+    NAME PACKED_RESOURCES FILE ${resources_pack}
     NAME R4b292986746d4dbd838679042a140494 FILE ${uninstaller_pack}
-    NAME font_segoe FILE ${TAVS_ICON_FONT_FILE}
     NAME applogo FILE ${dir}/logo.png
     NAME title_light FILE ${dir}/title_light.png
     NAME title_dark FILE ${dir}/title_dark.png

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "installer/CarriedResources.h"
 #include "installer/Startup.h"
 #include "setup/Console.h"
 #include "setup/logic/RunEnd.h"
@@ -11,5 +12,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // DLLs from the system folder only, before anything else can load one.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  installer::UseCarriedResources();
   return setup::RunToEnd(installer::RunInstaller, setup::SayStartFailure);
 }

@@ -252,21 +252,20 @@ FXIconView* TWizardFrame::AddTitleIcon(FXControl* page, const std::u16string& gl
 }
 
 FXTextBox* TWizardFrame::AddHeading(FXControl* page, const std::u16string& text, int left, int top) {
-  auto* heading = new FXTextBox(page, text);
-  heading->SetFont(UiFont(19, true));
-  heading->LayoutVertical = FXLayout3::Center;
-  heading->Elipsis = true;
-  heading->MinFontHeight = 15;  // long translations shrink a little before they are cut
-  heading->SetBounds(left, top, 508 - left, 40);
+  // Long translations shrink a little before they are cut.
+  FXTextBox* heading = FXTextBox::Create(page, {.Text = text,
+                                                .Bounds = {left, top, 508 - left, 40},
+                                                .Font = UiFont(19, true),
+                                                .LayoutVertical = FXLayout3::Center,
+                                                .Elipsis = true,
+                                                .MinFontHeight = 15});
   if (!page->LabelledBy) page->LabelledBy = heading;
   return heading;
 }
 
 FXTextBox* TWizardFrame::AddParagraph(FXControl* page, const std::u16string& text, int top, int height) {
-  auto* para = new FXTextBox(page, text);
-  para->SetFont(UiFont(17));
-  para->WordWrap = true;
-  para->SetBounds(10, top, 498, height);
+  FXTextBox* para =
+      FXTextBox::Create(page, {.Text = text, .Bounds = {10, top, 498, height}, .Font = UiFont(17), .WordWrap = true});
   if (!page->LabelledBy) page->LabelledBy = para;
   return para;
 }
@@ -304,12 +303,12 @@ TProcessesPage TWizardFrame::AddProcessesPage(uint8_t tag, std::function<std::ve
   parts.names->Font = UiFont(13);
   parts.names->SetBounds(10, 142, 498, 80);
   parts.names->LabelledBy = parts.page->LabelledBy;
-  parts.waiting = new FXTextBox(parts.page, u"[[mainui@processes_waiting]]");
-  parts.waiting->Name = u"Processes_Waiting";
-  parts.waiting->SetFont(UiFont(14));
-  parts.waiting->WordWrap = true;
-  parts.waiting->SetBounds(10, 223, 498, 41);
-  parts.waiting->SetVisible(false);
+  parts.waiting = FXTextBox::Create(parts.page, {.Name = u"Processes_Waiting",
+                                                 .Text = u"[[mainui@processes_waiting]]",
+                                                 .Bounds = {10, 223, 498, 41},
+                                                 .Font = UiFont(14),
+                                                 .WordWrap = true,
+                                                 .Visible = false});
   parts.terminate = AddPageButton(parts.page, u"[[mainui@processes_killall]]", u"\uEA39");
   parts.terminate->Name = u"Navigation_Terminate";
   parts.terminate->OnClick = [this](FXControl*) { Navigation_TerminateClick(); };
@@ -324,11 +323,11 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
   parts.page = AddPage(tag, name);
   auto* icon = new FXIconView(parts.page, glyph);
   icon->SetBounds(229, 8, 60, 60);
-  parts.status = new FXTextBox(parts.page, u"[[mainui@installing_title]]");
-  parts.status->Name = u"FXTextBox2";
-  parts.status->SetFont(UiFont(22, true));
-  parts.status->LayoutHorizontal = FXLayout3::Center;
-  parts.status->SetBounds(4, 72, 510, 34);
+  parts.status = FXTextBox::Create(parts.page, {.Name = u"FXTextBox2",
+                                                .Text = u"[[mainui@installing_title]]",
+                                                .Bounds = {4, 72, 510, 34},
+                                                .Font = UiFont(22, true),
+                                                .LayoutHorizontal = FXLayout3::Center});
   // The status line names the page and its progress bar.
   parts.page->LabelledBy = parts.status;
   // The step captions share the row, thin lines between them; the mark sits under one.
@@ -342,38 +341,35 @@ TProgressPage TWizardFrame::AddProgressPage(uint8_t tag, const std::u16string& n
       line->SetBounds(x, kRowTop + 4, 1, 32);
     }
     const std::u16string number(1, static_cast<char16_t>(u'1' + i));
-    auto* step = new FXTextBox(parts.page, u"[[mainui@installing_s" + number + u"]]");
-    step->SetFont(UiFont(14));
-    step->LayoutHorizontal = FXLayout3::Center;
-    step->LayoutVertical = FXLayout3::Center;
     // Two lines where a translation needs them, clear of the lines on either side.
-    step->WordWrap = true;
-    step->SetBounds(x + 6, kRowTop, width - 12, 40);
-    parts.steps.push_back(step);
+    parts.steps.push_back(FXTextBox::Create(parts.page, {.Text = u"[[mainui@installing_s" + number + u"]]",
+                                                         .Bounds = {x + 6, kRowTop, width - 12, 40},
+                                                         .Font = UiFont(14),
+                                                         .WordWrap = true,
+                                                         .LayoutHorizontal = FXLayout3::Center,
+                                                         .LayoutVertical = FXLayout3::Center}));
   }
   parts.marker = new FXLayout(parts.page);
   parts.marker->SetText(u"Step_Marker");
   parts.marker->InvertedBackground = true;
   parts.marker->SetBounds(kRowLeft + 12, kRowTop + 45, width - 24, 3);
   parts.marker->SetVisible(false);
-  parts.work = new FXTextBox(parts.page, u"");
-  parts.work->Name = u"Progress_Work";
-  parts.work->SetFont(UiFont(16));
-  parts.work->LayoutHorizontal = FXLayout3::Center;
-  parts.work->Elipsis = true;
-  parts.work->SetBounds(4, kRowTop + 56, 510, 28);
-  // Shown with their first text: an empty line would reach a screen reader
-  // without a name.
-  parts.work->SetVisible(false);
+  // The work and detail lines show with their first text: an empty line would reach a screen
+  // reader without a name.
+  parts.work = FXTextBox::Create(parts.page, {.Name = u"Progress_Work",
+                                              .Bounds = {4, kRowTop + 56, 510, 28},
+                                              .Font = UiFont(16),
+                                              .LayoutHorizontal = FXLayout3::Center,
+                                              .Elipsis = true,
+                                              .Visible = false});
   parts.bar = new FXProgress(parts.page);
   parts.bar->SetBounds(4, kRowTop + 90, 510, 20);
   parts.bar->LabelledBy = parts.status;
-  parts.detail = new FXTextBox(parts.page, u"");
-  parts.detail->Name = u"Progress_Detail";
-  parts.detail->SetFont(UiFont(14));
-  parts.detail->LayoutHorizontal = FXLayout3::Center;
-  parts.detail->SetBounds(4, kRowTop + 116, 510, 24);
-  parts.detail->SetVisible(false);
+  parts.detail = FXTextBox::Create(parts.page, {.Name = u"Progress_Detail",
+                                                .Bounds = {4, kRowTop + 116, 510, 24},
+                                                .Font = UiFont(14),
+                                                .LayoutHorizontal = FXLayout3::Center,
+                                                .Visible = false});
   progress_ = parts;
   return parts;
 }

@@ -12,13 +12,33 @@
 
 namespace tvr {
 
-std::span<const uint8_t> ResourceBytes(const std::u16string& name) {
+namespace {
+
+PackedResourceFn packedResources = nullptr;
+
+[[noreturn]] void ThrowNotFound(const std::u16string& name) {
+  throw std::runtime_error("Resource " + Utf16ToUtf8(name) + " not found");
+}
+
+}  // namespace
+
+void SetPackedResources(PackedResourceFn find) { packedResources = find; }
+
+std::span<const uint8_t> ModuleResourceBytes(const std::u16string& name) {
   HMODULE module = ::GetModuleHandleW(nullptr);
   HRSRC info = ::FindResourceW(module, W(name), RT_RCDATA);
   HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data) throw std::runtime_error("Resource " + Utf16ToUtf8(name) + " not found");
+  if (!data) ThrowNotFound(name);
   return {static_cast<const uint8_t*>(data), ::SizeofResource(module, info)};
+}
+
+std::span<const uint8_t> ResourceBytes(const std::u16string& name) {
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  if (::FindResourceW(module, W(name), RT_RCDATA) || !packedResources) return ModuleResourceBytes(name);
+  std::span<const uint8_t> bytes;
+  if (!packedResources(name, bytes)) ThrowNotFound(name);
+  return bytes;
 }
 
 void SaveResourceToFile(const std::u16string& name, const std::u16string& file) {

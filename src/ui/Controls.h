@@ -33,6 +33,11 @@ struct TMargins {
   void All(int v) { Left = Top = Right = Bottom = v; }
 };
 
+// A control's place in its parent, in logical pixels (as SetBounds takes it).
+struct FXBounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
 using TNotifyEvent = std::function<void(class FXControl* sender)>;
 
 class FXControl : public tvr::languages::ITranslatableComponent {

@@ -12,6 +12,21 @@ FXTextBox::FXTextBox(FXControl* parent, const std::u16string& text) : FXControl(
   SetText(text);
 }
 
+FXTextBox* FXTextBox::Create(FXControl* parent, const FXTextBoxCreateArgs& args) {
+  auto* box = new FXTextBox(parent, args.Text);
+  box->Name = args.Name;
+  box->Hint = args.Hint;
+  box->WordWrap = args.WordWrap;
+  box->LayoutHorizontal = args.LayoutHorizontal;
+  box->LayoutVertical = args.LayoutVertical;
+  box->Elipsis = args.Elipsis;
+  box->MinFontHeight = args.MinFontHeight;
+  if (args.Font) box->SetFont(*args.Font);
+  box->SetBounds(args.Bounds.Left, args.Bounds.Top, args.Bounds.Width, args.Bounds.Height);
+  if (!args.Visible) box->SetVisible(false);
+  return box;
+}
+
 void FXTextBox::Changed() {
   if (AutoSize) {
     const int wrap = WordWrap ? std::max(1, S(Width() - 2 * InnerMargin)) : 0;

@@ -10,9 +10,27 @@ namespace vexa {
 
 enum class FXLayout3 : uint8_t { Beginning, Center, Ending };
 
+// What a text box is made with, so that a page reads as one row per control:
+// FXTextBox::Create(page, {.Name = u"...", .Bounds = {10, 80, 498, 30}, .WordWrap = true}).
+struct FXTextBoxCreateArgs {
+  std::u16string Name;
+  std::u16string Text;
+  FXBounds Bounds;
+  std::optional<FXFont> Font;  // the theme's form font otherwise
+  bool WordWrap = false;
+  FXLayout3 LayoutHorizontal = FXLayout3::Beginning;
+  FXLayout3 LayoutVertical = FXLayout3::Beginning;
+  bool Elipsis = false;
+  int MinFontHeight = 0;
+  std::u16string Hint;
+  bool Visible = true;
+};
+
 class FXTextBox : public FXControl {
  public:
   explicit FXTextBox(FXControl* parent, const std::u16string& text = {});
+  // A text box that parent owns, made from args.
+  static FXTextBox* Create(FXControl* parent, const FXTextBoxCreateArgs& args);
 
   FXFont Font;
   bool WordWrap = false;

@@ -32,8 +32,8 @@
 #include "system/WinText_win.h"
 #include "ui/Dialogs.h"
 #include "uninstaller/UninstallSteps.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/UninstallPipeline.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 namespace uninstaller {
 namespace {
@@ -81,9 +81,9 @@ std::u16string OwnFolder() { return tvr::IncludeTrailingPathDelimiter(tvr::Extra
 }  // namespace
 
 
-void RelocateToTemp() {
+void RelocateToTemp(const TAppInfo& info) {
   // Elevate first: an all-users uninstall restarts from its installed place before any copy is made.
-  if (!AppInfo.RunsFromInstallFolder || AppInfo.RestartElevated) return;
+  if (!info.RunsFromInstallFolder || info.RestartElevated) return;
   setup::TTemporaryCopy copy;
   try {
     copy = setup::WriteTemporaryCopy(OwnBytes(), u"uninstaller_temp_");
@@ -95,7 +95,7 @@ void RelocateToTemp() {
   // (the system's uninstall list, a script) learns when it ended, and how.
   setup::HandOverToTemporaryCopy(
       copy.file, copy.folder, setup::THandOver::WaitForReport,
-      u"--" + std::u16string(setup::kInstalledInSwitch) + u" " + tvr::QuoteArgument(AppInfo.InstalledIn));
+      u"--" + std::u16string(setup::kInstalledInSwitch) + u" " + tvr::QuoteArgument(info.InstalledIn));
 }
 
 void NoteWaitingProgram() {
@@ -144,7 +144,7 @@ namespace {
 // Tells the waiting program the result, then removes its file (and what was left of the folder
 // because of it) once it has ended. A failed uninstall keeps its record, which names that file:
 // it goes back where it was while its folder is still there.
-void FinishHandOver(int code) {
+void FinishHandOver(TUninstallRun& run, int code) {
   if (g_waiting.id == 0) return;
   bool keep = code != 0 && !g_waiting.folder.empty() && tvr::DirectoryExists(g_waiting.folder);
   if (keep && !g_waiting.movedTo.empty()) {
@@ -156,7 +156,7 @@ void FinishHandOver(int code) {
       keep = false;
     }
   }
-  const std::u16string& stays = UninstallOutcome.emptyFolderStays;
+  const std::u16string& stays = run.UninstallOutcome.emptyFolderStays;
   if (!setup::ReportToWaitingProgram(g_waiting.id, code, stays.empty() ? u"" : EmptyFolderStaysLine(stays))) {
     setup::Log(u"The waiting program takes no report; it sees this program's exit code.");
   }
@@ -171,7 +171,7 @@ void FinishHandOver(int code) {
   } else if (!g_waiting.movedTo.empty() &&
              tvr::ExtractFileDir(file) == tvr::ExtractFileDir(tvr::ExcludeTrailingPathDelimiter(g_waiting.folder))) {
     // It sat beside the folder, in the publisher's folder perhaps, which step 4 left for it.
-    RemoveEmptySharedFolders();
+    RemoveEmptySharedFolders(run);
   }
   if (g_waiting.movedTo.empty() && setup::HoldsOurInstallation(g_waiting.folder)) {
     setup::RemoveInstallation(g_waiting.folder);
@@ -181,12 +181,14 @@ void FinishHandOver(int code) {
 // Whether this process is a temporary copy that nobody waits for to its end: the program that
 // started it had the report (or waits for nothing), so the prompt above that program can end.
 // A process that a prompt waits for would wait for itself.
-bool OutlivesWhatStartedIt() { return AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(setup::kSilentSwitch)); }
+bool OutlivesWhatStartedIt(const TUninstallRun& run) {
+  return run.AutoDelete && (g_waiting.id != 0 || !tvr::HasParameter(setup::kSilentSwitch));
+}
 
 // The emptied install folder that another program kept (a command prompt open in it): removed
 // as soon as that program lets it go, for a bounded time; then the publisher's folder it kept.
-void RemoveHeldInstallFolder() {
-  const std::u16string folder = UninstallOutcome.emptyFolderStays;
+void RemoveHeldInstallFolder(TUninstallRun& run) {
+  const std::u16string folder = run.UninstallOutcome.emptyFolderStays;
   if (folder.empty()) return;
   const ULONGLONG until = ::GetTickCount64() + kHeldFolderWaitMs;
   while (tvr::DirectoryExists(folder) && !tvr::RemoveEmptyFolder(folder)) {
@@ -198,42 +200,42 @@ void RemoveHeldInstallFolder() {
     ::Sleep(250);
   }
   setup::Log(u"Removed the empty install folder " + folder);  // or found it gone
-  UninstallOutcome.emptyFolderStays.clear();
-  RemoveEmptySharedFolders();
+  run.UninstallOutcome.emptyFolderStays.clear();
+  RemoveEmptySharedFolders(run);
 }
 
 // What every end of the uninstaller does first, shown telling whether its window is; the exit
 // code it ends with.
-int PrepareExit(HWND window, bool shown) {
-  ExitStarted = true;
-  FinishHandOver(UninstallExitCode());
-  if (!UninstallOutcome.emptyFolderStays.empty() && OutlivesWhatStartedIt()) {
+int PrepareExit(TUninstallRun& run, HWND window, bool shown) {
+  run.ExitStarted = true;
+  FinishHandOver(run, run.ExitCode());
+  if (!run.UninstallOutcome.emptyFolderStays.empty() && OutlivesWhatStartedIt(run)) {
     // The window goes at once; the process stays for the folder.
     if (shown) ::ShowWindow(window, SW_HIDE);
-    RemoveHeldInstallFolder();
+    RemoveHeldInstallFolder(run);
   }
-  if (AutoDelete) {
+  if (run.AutoDelete) {
     // A private folder of its own goes with it.
     setup::StartSelfDelete(tvr::OwnExecutablePath(),
                            setup::IsTemporaryCopyFolder(OwnFolder()) ? OwnFolder() : std::u16string());
   }
-  return UninstallExitCode();
+  return run.ExitCode();
 }
 
 }  // namespace
 
-void ExitUninstaller() {
+void ExitUninstaller(TUninstallRun& run) {
   const HWND window = static_cast<HWND>(setup::RunWindow());
   const bool shown = window != nullptr && ::IsWindowVisible(window);
-  const int code = PrepareExit(window, shown);
+  const int code = PrepareExit(run, window, shown);
   if (shown) ::PostMessageW(window, WM_CLOSE, 0, 0);
   setup::EndRun(code);
 }
 
-void ExitWithoutWindow() { throw setup::TRunEnd(PrepareExit(nullptr, false)); }
+void ExitWithoutWindow(TUninstallRun& run) { throw setup::TRunEnd(PrepareExit(run, nullptr, false)); }
 
-void ExitIfAutoClose() {
-  if (CloseAfterFinish) ExitUninstaller();
+void ExitIfAutoClose(TUninstallRun& run) {
+  if (run.CloseAfterFinish) ExitUninstaller(run);
 }
 
 }  // namespace uninstaller

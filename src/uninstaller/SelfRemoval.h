@@ -5,10 +5,13 @@
 
 namespace uninstaller {
 
+struct TAppInfo;
+struct TUninstallRun;
+
 // When this program runs from the install folder: copies it to the temporary folder, starts the
 // copy with "--auto-delete" before its own switches, waits for the copy's result (window or
 // silent) and ends with it (see NoteWaitingProgram).
-void RelocateToTemp();
+void RelocateToTemp(const TAppInfo& info);
 
 // In the copy: notes the program that started it and waits for its result (--report-to).
 void NoteWaitingProgram();
@@ -18,15 +21,15 @@ void NoteWaitingProgram();
 // folder whose removal is refused or that does not hold our installation.
 void MoveWaitingProgramOutOf(const std::u16string& folder);
 
-// Ends the uninstaller with 0 (no error code) or 2; with AutoDelete, leaves a hidden command
-// that deletes the executable three seconds later. Closes the main window when it is shown. A
+// Ends the uninstaller with run's exit code, 0 (no error code) or 2; with AutoDelete, leaves a
+// hidden command that deletes the executable three seconds later. Closes the main window when it is shown. A
 // copy with a waiting program reports the code to it first, waits for it to end and deletes its
 // file when it lay in the removed folder; after a failure the file is put back instead. Ends the
 // run through EndRun: from an event of the window it returns, and the window's loop ends.
-void ExitUninstaller();
-// ExitUninstaller when CloseAfterFinish is set.
-void ExitIfAutoClose();
+void ExitUninstaller(TUninstallRun& run);
+// ExitUninstaller when run.CloseAfterFinish is set.
+void ExitIfAutoClose(TUninstallRun& run);
 // ExitUninstaller for a run without window (raises TRunEnd).
-[[noreturn]] void ExitWithoutWindow();
+[[noreturn]] void ExitWithoutWindow(TUninstallRun& run);
 
 }  // namespace uninstaller

@@ -29,11 +29,11 @@
 #include "uninstaller/SelfRemoval.h"
 #include "uninstaller/UIFormMain.h"
 #include "uninstaller/UninstallSteps.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/HelpText.h"
 #include "uninstaller/logic/RecordChoice.h"
 #include "uninstaller/logic/Switches.h"
 #include "uninstaller/logic/UninstallPages.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 namespace uninstaller {
 namespace {
@@ -68,11 +68,11 @@ TRecordSeen Seen(const setup::TPreviousInstall& record) { return {record.Exists,
 
 // Where this run came from (the switches a hand-over gives first), both records, the rights and
 // the folders of the user's.
-TRecordQuestion RecordQuestion() {
+TRecordQuestion RecordQuestion(TUninstallRun& run) {
   TRecordQuestion q;
   q.allUsers = Seen(Record(setup::TInstallSupport::AllUser));
   q.perUser = Seen(Record(setup::TInstallSupport::ThisUser));
-  q.isAdmin = IsAdmin;
+  q.isAdmin = run.IsAdmin;
   q.userFolders = tvr::UserFolders();
   q.foldCase = tvr::FoldPathCase;
   const std::u16string ownFolder = tvr::ExtractFileDir(tvr::OwnExecutablePath());
@@ -89,24 +89,24 @@ TRecordQuestion RecordQuestion() {
     q.origin = TOrigin::Installed;
     q.installedIn = ownFolder;
   }
-  AppInfo.InstalledIn = q.installedIn;
-  AppInfo.RunsFromInstallFolder =
+  run.AppInfo.InstalledIn = q.installedIn;
+  run.AppInfo.RunsFromInstallFolder =
       !q.installedIn.empty() && setup::SameInstallFolder(ownFolder, q.installedIn, tvr::FoldPathCase);
   return q;
 }
 
-[[noreturn]] void RunSilent() {
+[[noreturn]] void RunSilent(TUninstallRun& run) {
   ConsoleLog(u"(!) Uninstall type: silent");
-  setup::Log(AppInfo.RemoveProgramData ? u"The data folder is removed" : u"The data folder is kept");
+  setup::Log(run.AppInfo.RemoveProgramData ? u"The data folder is removed" : u"The data folder is kept");
   if (ApplicationClosed()) {
-    for (int step = 1; step <= 4; ++step) DoUninstallStep(step);
+    for (int step = 1; step <= 4; ++step) DoUninstallStep(run, step);
   } else {
-    UninstallError = setup::errors::kDeleteFiles;  // nothing removed; the record stays for another try
+    run.UninstallError = setup::errors::kDeleteFiles;  // nothing removed; the record stays for another try
   }
-  if (!UninstallError.empty()) ConsoleLog(u"ERROR: " + UninstallError);
-  ConsoleLog(UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
-  CloseAfterFinish = true;
-  ExitWithoutWindow();
+  if (!run.UninstallError.empty()) ConsoleLog(u"ERROR: " + run.UninstallError);
+  ConsoleLog(run.UninstallError.empty() ? u"(!) Successfully uninstalled!" : u"<!> Error: an error occured");
+  run.CloseAfterFinish = true;
+  ExitWithoutWindow(run);
 }
 
 }  // namespace
@@ -126,52 +126,56 @@ int RunUninstaller() {
   vexa::FillDialogButtonLabels([](const std::u16string& key) { return Translate(key, u"DIALOGS"); });
   vexa::FatalErrorTitle = [] { return Translate(u"error", u"DIALOGS"); };
   setup::RefuseUnopenedLog();
-  IsAdmin = tvr::IsAdministrator();
-  LoadAppInfo();
+  TUninstallRun run;
+  run.IsAdmin = tvr::IsAdministrator();
+  LoadAppInfo(run);
   NoteWaitingProgram();
-  RelocateToTemp();
-  HandleCommandLine();
+  RelocateToTemp(run.AppInfo);
+  HandleCommandLine(run);
   setup::LoadIconFont();
-  return RunUninstallWindow();
+  return RunUninstallWindow(run);
 }
 
-void LoadAppInfo() {
-  const TRecordChoice choice = ChooseRecord(RecordQuestion());
+void LoadAppInfo(TUninstallRun& run) {
+  const TRecordChoice choice = ChooseRecord(RecordQuestion(run));
   if (!choice.found) {
     setup::FailStart(Translate(u"noversioninstalled_text", u"DIALOGS"), setup::TExitCode::NothingInstalled);
   }
   // In the one spelling the installer records ("C:/x" and "\\?\C:\x" are "C:\x\"); a location
   // that names no folder stays as it is, and the steps refuse it.
   const setup::TInstallPath normal = setup::NormalizeInstallPath(choice.location);
-  AppInfo.InstallPath = normal.ok() ? normal.path : choice.location;
-  AppInfo.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
-  AppInfo.UserInstall = choice.hive == setup::TInstallSupport::ThisUser;
-  AppInfo.RemoveProgramData = true;
-  AppInfo.RestartElevated = choice.restartElevated;
-  AppInfo.Refusal = choice.refusal;
-  setup::Log(std::u16string(AppInfo.UserInstall ? u"Installation for this user" : u"Installation for all users") +
-             u" in \"" + AppInfo.InstallPath + u"\", data folder \"" + AppInfo.AppDataPath + u"\"");
-  if (!AppInfo.Refusal.empty()) setup::Log(u"The uninstall record is not used: " + AppInfo.Refusal);
+  TAppInfo& info = run.AppInfo;
+  info.InstallPath = normal.ok() ? normal.path : choice.location;
+  info.AppDataPath = tvr::ExpandPathVariables(config::AppDataTemplate);
+  info.UserInstall = choice.hive == setup::TInstallSupport::ThisUser;
+  info.RemoveProgramData = true;
+  info.RestartElevated = choice.restartElevated;
+  info.Refusal = choice.refusal;
+  setup::Log(std::u16string(info.UserInstall ? u"Installation for this user" : u"Installation for all users") +
+             u" in \"" + info.InstallPath + u"\", data folder \"" + info.AppDataPath + u"\"");
+  if (!info.Refusal.empty()) setup::Log(u"The uninstall record is not used: " + info.Refusal);
 }
 
-void HandleCommandLine() {
+void HandleCommandLine(TUninstallRun& run) {
   setup::NoteConsoleCalled();
   if (tvr::HasParameter(setup::kHelpSwitch)) setup::ShowHelpText(HelpText);
   ConsoleLog(u"");
-  const UninstallMode mode = ApplyUninstallSwitches();
-  RestartElevatedIfNeeded();
+  const UninstallMode mode = ApplyUninstallSwitches(run);
+  RestartElevatedIfNeeded(run);
   if (mode == UninstallMode::Window) return;
-  if (AppInfo.UserInstall && !IsAdmin) ConsoleLog(u"(!) User Install Type: " + tvr::BooleanToString(IsAdmin));
+  if (run.AppInfo.UserInstall && !run.IsAdmin) {
+    ConsoleLog(u"(!) User Install Type: " + tvr::BooleanToString(run.IsAdmin));
+  }
   if (mode == UninstallMode::Normal) {
     ConsoleLog(u"(!) Uninstall type: normal");
-    StartPage = PageUninstall;
+    run.StartPage = PageUninstall;
     return;
   }
-  RunSilent();
+  RunSilent(run);
 }
 
-void RestartElevatedIfNeeded() {
-  if (!AppInfo.RestartElevated) return;
+void RestartElevatedIfNeeded(const TUninstallRun& run) {
+  if (!run.AppInfo.RestartElevated) return;
   // From its installed place, which only administrators can change (the record says so): the
   // elevated process makes the temporary copy itself.
   ConsoleLog(u"(!) Restarting as administrator");

@@ -12,15 +12,12 @@
 #include "system/RunningInstances_win.h"
 #include "uninstaller/SelfRemoval.h"
 #include "uninstaller/UninstallSteps.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/Switches.h"
 #include "uninstaller/logic/UninstallFlow.h"
+#include "uninstaller/logic/UninstallRun.h"
 #include "ui/Dialogs.h"
 
 namespace uninstaller {
-
-uint8_t CurrentPage = PageNone;
-int StepIndex = 0;
 
 namespace {
 
@@ -38,7 +35,8 @@ bool AppIsRunning() { return tvr::AppIsRunning(AppProcessNames()); }
 
 }  // namespace
 
-TFormMain::TFormMain() : TWizardFrame(u"[[mainui@caption]]", setup::TFrameButtons{false, false}) {
+TFormMain::TFormMain(TUninstallRun& run)
+    : TWizardFrame(u"[[mainui@caption]]", setup::TFrameButtons{false, false}), run_(run) {
   BuildPages();
   OnNavigate = [this](FXControl* sender) { NavClicker(sender); };
   // The new process gets "--language <code> --force" and this one's switches ("--auto-delete"
@@ -76,20 +74,14 @@ void TFormMain::BuildPages() {
 
   FXLayout* p = AddPage(PageSuccess, u"Page_Success");
   AddPageHeader(p, u"\uEA3A\uE73E", u"[[mainui@success_title]]", u"[[mainui@success_text]]", 80);
-  ctrl_text_kept = new FXTextBox(p, u"");
-  ctrl_text_kept->Name = u"ctrl_text_kept";
-  ctrl_text_kept->SetFont(UiFont(14));
-  ctrl_text_kept->WordWrap = true;
-  ctrl_text_kept->SetBounds(50, 150, 458, 110);
+  ctrl_text_kept = FXTextBox::Create(
+      p, {.Name = u"ctrl_text_kept", .Bounds = {50, 150, 458, 110}, .Font = UiFont(14), .WordWrap = true});
 
   const setup::TErrorPage error = AddErrorPage(PageError);
   p = error.page;
   ctrl_text_error = error.code;
-  ctrl_text_left = new FXTextBox(p, u"");
-  ctrl_text_left->Name = u"ctrl_text_left";
-  ctrl_text_left->SetFont(UiFont(14));
-  ctrl_text_left->WordWrap = true;
-  ctrl_text_left->SetBounds(10, 262, 498, 78);
+  ctrl_text_left = FXTextBox::Create(
+      p, {.Name = u"ctrl_text_left", .Bounds = {10, 262, 498, 78}, .Font = UiFont(14), .WordWrap = true});
 }
 
 void TFormMain::BuildWelcomePage(FXLayout* p) {
@@ -120,12 +112,12 @@ void TFormMain::FormCreate() {
 
   // Without a data folder there is nothing to choose; a window opened on the uninstall page
   // carries the command line's choice through the box.
-  const bool dataFolder = !AppInfo.AppDataPath.empty() && tvr::DirectoryExists(AppInfo.AppDataPath);
+  const bool dataFolder = !run_.AppInfo.AppDataPath.empty() && tvr::DirectoryExists(run_.AppInfo.AppDataPath);
   Option_RemoveProgramData->SetVisible(dataFolder);
-  Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
+  Option_RemoveProgramData->SetChecked(run_.AppInfo.RemoveProgramData);
   // The text takes the box's place when there is none: no gap under the heading.
   Program_Install_Description->SetTop(dataFolder ? 125 : 80);
-  ShowPage(StartPage);
+  ShowPage(run_.StartPage);
 }
 
 void TFormMain::ShowPage(uint8_t tag) {
@@ -133,30 +125,31 @@ void TFormMain::ShowPage(uint8_t tag) {
   if (tag == PageUninstall) {
     const std::vector<std::u16string> running = tvr::GetRunningAppProcesses(AppProcessNames());
     if (PageToShow(tag, running) == PageProcesses) {
-      ShowRunningPrograms(running, CurrentPage == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
+      ShowRunningPrograms(running, currentPage_ == PageProcesses ? TWaitNote::Show : TWaitNote::Hide);
       ShowPage(PageProcesses);
       return;
     }
   }
-  if (tag == PageWelcome) Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
+  if (tag == PageWelcome) Option_RemoveProgramData->SetChecked(run_.AppInfo.RemoveProgramData);
   if (tag == PageUninstall) {
-    AppInfo.RemoveProgramData = Option_RemoveProgramData->Checked();
+    run_.AppInfo.RemoveProgramData = Option_RemoveProgramData->Checked();
     StartTimer(kUninstallTick, 500);
   }
-  const uint8_t old = CurrentPage;
-  CurrentPage = tag;
+  const uint8_t old = currentPage_;
+  currentPage_ = tag;
   const TUninstallButtons buttons = ButtonsForPage(tag);
   SetNavigation(buttons.language, false, buttons.next, buttons.cancel, Mainui(buttons.nextCaptionKey));
   if (tag == PageError) {
     // A folder that is not ours was left alone: the sentence says why nothing was removed.
-    ShowError(UninstallError, UninstallOutcome.refused ? u"error_advice_notours" : u"");
-    const std::u16string left = LeftoverText(UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
-    const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
+    ShowError(run_.UninstallError, run_.UninstallOutcome.refused ? u"error_advice_notours" : u"");
+    const std::u16string left =
+        LeftoverText(run_.UninstallOutcome.left, Mainui(u"error_notours"), Mainui(u"error_left"));
+    const std::u16string kept = KeptText(run_.UninstallOutcome.kept, Mainui(u"kept"));
     ctrl_text_left->SetText(left.empty() || kept.empty() ? left + kept : left + u"\r\n" + kept);
   }
   if (tag == PageSuccess) {
     // Shown only when something stayed: an empty text would still be read out.
-    const std::u16string kept = KeptText(UninstallOutcome.kept, Mainui(u"kept"));
+    const std::u16string kept = KeptText(run_.UninstallOutcome.kept, Mainui(u"kept"));
     ctrl_text_kept->SetText(kept);
     ctrl_text_kept->SetVisible(!kept.empty());
   }
@@ -170,42 +163,42 @@ uint8_t TFormMain::NextPage(uint8_t page) {
     ShowRunningPrograms(tvr::GetRunningAppProcesses(AppProcessNames()), TWaitNote::Show);
   }
   if (next.close) {
-    CloseAfterFinish = true;
-    ExitIfAutoClose();
+    run_.CloseAfterFinish = true;
+    ExitIfAutoClose(run_);
   }
   return next.page;
 }
 
 void TFormMain::NavClicker(FXControl* sender) {
-  if (sender->Tag == setup::kNextTag) ShowPage(NextPage(CurrentPage));
+  if (sender->Tag == setup::kNextTag) ShowPage(NextPage(currentPage_));
 }
 
 void TFormMain::UninstallTickTimer() {
   // Every step runs before the result page, as in a silent run: a step that failed (a shortcut
   // that stays) never skips the removal of the record by a later one.
-  StepTimerTick({&StepIndex, kUninstallStepCount, AppIsRunning, [] { return false; }, [this] { FinishUninstall(); },
-                 DoUninstallStep});
+  StepTimerTick({&stepIndex_, kUninstallStepCount, AppIsRunning, [] { return false; }, [this] { FinishUninstall(); },
+                 [this](int step) { DoUninstallStep(run_, step); }});
 }
 
 void TFormMain::FinishUninstall() {
   StopTimer(kUninstallTick);
   uninstallFinished_ = true;
-  if (::IsWindowVisible(Handle())) ShowPage(ResultPage(UninstallError));
-  if (CloseAfterFinish) Close();
+  if (::IsWindowVisible(Handle())) ShowPage(ResultPage(run_.UninstallError));
+  if (run_.CloseAfterFinish) Close();
 }
 
 void TFormMain::FormCloseQuery(bool& canClose) {
   canClose = true;
-  if (ExitStarted) return;
+  if (run_.ExitStarted) return;
   // Before the steps (Cancel, Escape, the close box) the question the peers ask; No leaves the
   // window as it was.
-  if (ButtonsForPage(CurrentPage).cancel && !ConfirmQuit(config::CompleteName)) {
+  if (ButtonsForPage(currentPage_).cancel && !ConfirmQuit(config::CompleteName)) {
     canClose = false;
     return;
   }
   // Closing while the steps run asks first, with the steps paused; the close happens between
   // two steps.
-  if (CurrentPage == PageUninstall && !uninstallFinished_) {
+  if (currentPage_ == PageUninstall && !uninstallFinished_) {
     StopTimer(kUninstallTick);
     if (!ConfirmStop(config::CompleteName)) {
       canClose = false;
@@ -213,11 +206,11 @@ void TFormMain::FormCloseQuery(bool& canClose) {
       return;
     }
   }
-  ExitUninstaller();
+  ExitUninstaller(run_);
 }
 
-int RunUninstallWindow() {
-  TFormMain form;
+int RunUninstallWindow(TUninstallRun& run) {
+  TFormMain form(run);
   setup::SetRunWindow(form.Handle());
   form.CenterOnScreen();
   form.FormCreate();

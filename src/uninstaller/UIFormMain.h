@@ -8,16 +8,15 @@
 #include "setup/WizardFrame.h"
 #include "ui/Checkbox.h"
 #include "ui/Progress.h"
+#include "uninstaller/logic/UninstallPages.h"
 
 namespace uninstaller {
 
-// Page tag shown now (0 before the first) and the last uninstall step started.
-extern uint8_t CurrentPage;
-extern int StepIndex;
+struct TUninstallRun;
 
 class TFormMain : public setup::TWizardFrame {
  public:
-  TFormMain();
+  explicit TFormMain(TUninstallRun& run);
   ~TFormMain() override;
 
   void FormCreate();
@@ -44,6 +43,11 @@ class TFormMain : public setup::TWizardFrame {
   static constexpr UINT_PTR kUninstallTick = kFrameTimerBase + 1;
 
  private:
+  TUninstallRun& run_;
+  // Page tag shown now (PageNone before the first) and the last uninstall step started.
+  uint8_t currentPage_ = PageNone;
+  int stepIndex_ = 0;
+
   void BuildPages();
   void BuildWelcomePage(vexa::FXLayout* page);
 
@@ -55,7 +59,8 @@ class TFormMain : public setup::TWizardFrame {
   bool uninstallFinished_ = false;
 };
 
-// Start-up's last step: the window and its message loop. Returns the exit code the loop ended with.
-int RunUninstallWindow();
+// Start-up's last step: the window over run and its message loop. Returns the exit code the loop
+// ended with.
+int RunUninstallWindow(TUninstallRun& run);
 
 }  // namespace uninstaller

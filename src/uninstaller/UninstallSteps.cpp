@@ -19,9 +19,9 @@
 #include "system/WinError_win.h"
 #include "system/WinText_win.h"
 #include "uninstaller/SelfRemoval.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/UninstallHooks.h"
 #include "uninstaller/logic/UninstallPipeline.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 namespace uninstaller {
 namespace {
@@ -30,6 +30,8 @@ constexpr int kRemovalRetries = 4;
 
 class WindowsUninstallActions final : public TUninstallActions {
  public:
+  explicit WindowsUninstallActions(const TAppInfo& info) : userInstall_(info.UserInstall) {}
+
   std::u16string BeforeUninstallHook() override { return config::BeforeUninstallHook(); }
   std::u16string AfterUninstallHook() override { return config::AfterUninstallHook(); }
 
@@ -106,28 +108,30 @@ class WindowsUninstallActions final : public TUninstallActions {
 
  private:
   // The installation's manifest must be of the record's kind.
-  static setup::TInstallSupport RecordKind() {
-    return AppInfo.UserInstall ? setup::TInstallSupport::ThisUser : setup::TInstallSupport::AllUser;
+  setup::TInstallSupport RecordKind() const {
+    return userInstall_ ? setup::TInstallSupport::ThisUser : setup::TInstallSupport::AllUser;
   }
+
+  bool userInstall_;
 };
 
 }  // namespace
 
-void DoUninstallStep(int step) {
+void DoUninstallStep(TUninstallRun& run, int step) {
   static constexpr const char16_t* kNames[] = {u"Prepare", u"Delete files", u"Remove config", u"Finishing up"};
   const bool named = step >= 1 && step <= 4;
   if (named) setup::Log(u"Step " + tvr::IntToText(step) + u" (" + kNames[step - 1] + u") started");
-  const std::u16string before = UninstallError;
-  WindowsUninstallActions actions;
-  RunUninstallStep(step, actions);
+  const std::u16string before = run.UninstallError;
+  WindowsUninstallActions actions(run.AppInfo);
+  RunUninstallStep(run, step, actions);
   if (!named) return;
   setup::Log(u"Step " + tvr::IntToText(step) +
-             (UninstallError != before ? u" failed: " + UninstallError : std::u16string(u" done")));
+             (run.UninstallError != before ? u" failed: " + run.UninstallError : std::u16string(u" done")));
 }
 
-void RemoveEmptySharedFolders() {
-  WindowsUninstallActions actions;
-  RunUninstallStep(4, actions);
+void RemoveEmptySharedFolders(TUninstallRun& run) {
+  WindowsUninstallActions actions(run.AppInfo);
+  RunUninstallStep(run, 4, actions);
 }
 
 void DeleteShortcutIn(const std::u16string& folder) {
@@ -135,7 +139,5 @@ void DeleteShortcutIn(const std::u16string& folder) {
       tvr::IncludeTrailingPathDelimiter(folder) + std::u16string(setup::config::ProgramName) + u".lnk";
   if (!tvr::DeleteFileSafely(link)) tvr::ThrowLastError("Cannot delete " + tvr::Utf16ToUtf8(link));
 }
-
-void RemoveUninstallRecord() { setup::RemoveUninstallRecord(AppInfo.UserInstall); }
 
 }  // namespace uninstaller

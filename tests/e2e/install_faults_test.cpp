@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Payloads, DamagedUpdate,
                                            DamagedUpdateCase{"FileSha256Wrong", L"TavsInstallerPackSha.exe",
                                                              L"(!) Extracting the payload failed: A file of the "
                                                              L"payload does not match its SHA-256. (icon.ico)"},
+                                           // A sound payload of zstd blocks: an installer carries the LZMA2
+                                           // decoder only, and says so.
+                                           DamagedUpdateCase{"ZstdBlocksWithoutTheirDecoder", L"TavsInstallerPackZstd.exe",
+                                                             L"(!) Extracting the payload failed: The payload uses an "
+                                                             L"unsupported compression method.",
+                                                             L"ERROR: UNZIP_INSTALLDIR", L"PelinorDesktop.exe"},
                                            // The uninstaller the installer carries, checked as it is written.
                                            DamagedUpdateCase{"UninstallerBlockDamaged", L"TavsInstallerBadUninstaller.exe",
                                                              L"(!) A block of the payload is damaged. (Uninstall.exe)",

@@ -216,6 +216,50 @@ TEST(UiControls, SingleLineTextDropsTrailingBreaksAndShrinksToFit) {
   EXPECT_LT(shrunkHeight, cutHeight);
 }
 
+// Each named field lands where its name says, on a box its parent holds; fields left out keep
+// the box's defaults.
+TEST(UiControls, TextBoxFromCreateArgsTakesEveryField) {
+  auto form = ShownForm(500, 300);
+  auto* page = new FXLayout(form.get());
+  page->SetBounds(0, 40, 500, 260);
+  const FXFont font{u"Segoe UI", 19, FW_BOLD};
+  FXTextBox* box = FXTextBox::Create(page, {.Name = u"Box",
+                                            .Text = u"Hello",
+                                            .Bounds = {10, 20, 300, 40},
+                                            .Font = font,
+                                            .WordWrap = true,
+                                            .LayoutHorizontal = FXLayout3::Center,
+                                            .LayoutVertical = FXLayout3::Ending,
+                                            .Elipsis = true,
+                                            .MinFontHeight = 12,
+                                            .Hint = u"Tip",
+                                            .Visible = false});
+  EXPECT_EQ(box->Parent(), page);
+  EXPECT_EQ(page->FindControl(u"Box"), box);
+  EXPECT_EQ(box->Text(), u"Hello");
+  EXPECT_EQ(box->Left(), 10);
+  EXPECT_EQ(box->Top(), 20);
+  EXPECT_EQ(box->Width(), 300);
+  EXPECT_EQ(box->Height(), 40);
+  EXPECT_EQ(box->Font, font);
+  EXPECT_TRUE(box->WordWrap);
+  EXPECT_EQ(box->LayoutHorizontal, FXLayout3::Center);
+  EXPECT_EQ(box->LayoutVertical, FXLayout3::Ending);
+  EXPECT_TRUE(box->Elipsis);
+  EXPECT_EQ(box->MinFontHeight, 12);
+  EXPECT_EQ(box->Hint, u"Tip");
+  EXPECT_FALSE(box->Visible());
+  EXPECT_FALSE(::IsWindowVisible(box->Handle()));
+
+  FXTextBox* plain = FXTextBox::Create(page, {.Text = u"x", .Bounds = {10, 80, 100, 20}});
+  EXPECT_EQ(plain->Font.Name, ThemeManager().FormFont);
+  EXPECT_EQ(plain->Font.Height, FXFont{}.Height);
+  EXPECT_FALSE(plain->WordWrap);
+  EXPECT_EQ(plain->LayoutHorizontal, FXLayout3::Beginning);
+  EXPECT_TRUE(plain->Visible());
+  EXPECT_TRUE(::IsWindowVisible(plain->Handle()));
+}
+
 TEST(UiControls, AlignmentAndDpiScaling) {
   auto form = ShownForm(600, 400);
   auto* bottom = new FXLayout(form.get());

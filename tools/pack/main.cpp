@@ -1,9 +1,10 @@
 // tavs-pack: the block payload on the host.
 //   tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]
 //                    [--window-mib N] [--threads N]
-//   tavs-pack file <name>=<file> <payload> [create's options]
-//                    a payload of that one file under that name, without its time or attributes,
-//                    so that the same bytes always give the same payload (what the installer carries)
+//   tavs-pack file <name>=<file>... <payload> [create's options]
+//                    a payload of those files under those names, without times or attributes,
+//                    so that the same bytes always give the same payload (what the installer carries:
+//                    its uninstaller, and its resources)
 //   tavs-pack extract <payload> <folder> [--threads N]
 //   tavs-pack list <payload>
 // The defaults are the measured choice (bench/README.md): LZMA2 preset 9, blocks of an eighth of
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tavs-pack create <folder> <payload> [--codec lzma|zstd] [--x86] [--level N] [--block-mib N]"
                " [--window-mib N] [--threads N]\n"
-               "       tavs-pack file <name>=<file> <payload> [the same options]\n"
+               "       tavs-pack file <name>=<file>... <payload> [the same options]\n"
                "       tavs-pack extract <payload> <folder> [--threads N]\n"
                "       tavs-pack list <payload>\n");
   return 2;
@@ -54,11 +56,11 @@ std::string Message(const PackError& e) {
   return e.Name().empty() ? e.what() : std::string(e.what()) + " (" + Utf16ToUtf8(e.Name()) + ")";
 }
 
-// The options after the two paths of create and file.
-PackSettings ParseSettings(const std::vector<std::string>& args) {
+// The options after the paths of create and file (from `first` on).
+PackSettings ParseSettings(const std::vector<std::string>& args, size_t first) {
   PackSettings settings;
   bool levelGiven = false;
-  for (size_t i = 2; i < args.size(); ++i) {
+  for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
@@ -89,25 +91,29 @@ PackSettings ParseSettings(const std::vector<std::string>& args) {
   return settings;
 }
 
-// One file as <name>=<path>: no time, no attributes.
-SourceTree OneFile(const std::string& source) {
-  const size_t equals = source.find('=');
-  if (equals == std::string::npos || equals == 0) throw std::runtime_error("not <name>=<file>: " + source);
-  const std::filesystem::path path = source.substr(equals + 1);
-  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("not a file: " + path.string());
+// Files as <name>=<path>: no time, no attributes.
+SourceTree NamedFiles(std::span<const std::string> sources) {
   SourceTree tree;
-  tree.files.push_back(SourceFile{Utf8ToUtf16(source.substr(0, equals)), path, nullptr, std::filesystem::file_size(path), 0, 0,
-                                  IsExecutable(path)});
+  for (const std::string& source : sources) {
+    const size_t equals = source.find('=');
+    if (equals == std::string::npos || equals == 0) throw std::runtime_error("not <name>=<file>: " + source);
+    const std::filesystem::path path = source.substr(equals + 1);
+    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("not a file: " + path.string());
+    tree.files.push_back(SourceFile{Utf8ToUtf16(source.substr(0, equals)), path, nullptr, std::filesystem::file_size(path),
+                                    0, 0, IsExecutable(path)});
+  }
   return tree;
 }
 
-int Create(const std::vector<std::string>& args, bool oneFile) {
-  if (args.size() < 2) return Usage();
-  const PackSettings settings = ParseSettings(args);
+int Create(const std::vector<std::string>& args, bool namedFiles) {
+  size_t paths = 0;
+  while (paths < args.size() && !args[paths].starts_with("--")) ++paths;
+  if (namedFiles ? paths < 2 : paths != 2) return Usage();
+  const PackSettings settings = ParseSettings(args, paths);
   const auto start = std::chrono::steady_clock::now();
-  SourceTree tree = oneFile ? OneFile(args[0]) : CollectFolder(args[0]);
+  SourceTree tree = namedFiles ? NamedFiles(std::span(args).first(paths - 1)) : CollectFolder(args[0]);
   OrderForPacking(tree.files);
-  const PackStats stats = WritePackFile(tree, settings, args[1]);
+  const PackStats stats = WritePackFile(tree, settings, args[paths - 1]);
   std::printf("%zu files, %zu empty folders, %llu bytes in %zu blocks: %llu bytes (%.4f, table %llu) in %.2f s\n",
               tree.files.size(), tree.emptyFolders.size(), static_cast<unsigned long long>(stats.fileBytes),
               stats.blocks, static_cast<unsigned long long>(stats.payloadBytes),

@@ -1,6 +1,7 @@
 #include "installer/logic/EmbeddedUninstaller.h"
 
 #include "installer/logic/AppInfo.h"
+#include "installer/logic/MemoryOutput.h"
 
 #include <memory>
 #include <vector>
@@ -45,21 +46,12 @@ class MemorySink final : public tvr::zip::FileSink {
   void CreateFolders(const std::u16string&) override {}
   std::unique_ptr<tvr::zip::OutputFile> OpenForWrite(const std::u16string&) override {
     bytes_.clear();
-    return std::make_unique<Output>(bytes_);
+    return std::make_unique<TMemoryOutput>(bytes_);
   }
   void RemoveFile(const std::u16string&) noexcept override { bytes_.clear(); }
   void StampFolder(const std::u16string&, const tvr::zip::FileStamp&) override {}
 
  private:
-  class Output final : public tvr::zip::OutputFile {
-   public:
-    explicit Output(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    void Write(std::span<const uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-    void Close(const tvr::zip::FileStamp&) override {}
-
-   private:
-    std::vector<uint8_t>& bytes_;
-  };
   std::vector<uint8_t>& bytes_;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
-// The uninstaller's description of the installation it removes, and the process-wide state of
-// one run. Not the installer's settings record of the same name.
+// The uninstaller's description of the installation it removes. Not the installer's settings
+// record of the same name. A run's whole state is uninstaller/logic/UninstallRun.h.
 
-#include <cstdint>
 #include <string>
 
 namespace uninstaller {
@@ -22,17 +21,5 @@ struct TAppInfo {
   // Whether the application registers an app user model id (build-time constant).
   bool HasAppModelID() const;
 };
-
-// Process-wide state, main thread only.
-extern TAppInfo AppInfo;
-extern bool IsAdmin;
-extern bool AutoDelete;
-extern bool CloseAfterFinish;
-extern bool ExitStarted;
-extern uint8_t StartPage;  // a page of uninstaller/logic/UninstallPages.h
-extern std::u16string UninstallError;
-
-// 0 when the uninstall left no error code, else 2.
-int UninstallExitCode();
 
 }  // namespace uninstaller

@@ -1,19 +1,19 @@
 #include "uninstaller/logic/Switches.h"
 
 #include "system/CommandLine.h"
-#include "uninstaller/logic/AppInfo.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 namespace uninstaller {
 
-UninstallMode ApplyUninstallSwitches() {
+UninstallMode ApplyUninstallSwitches(TUninstallRun& run) {
   if (tvr::HasParameter(setup::kAutoDeleteSwitch) || tvr::HasParameter(setup::kAutoDeleteShortSwitch))
-    AutoDelete = true;
+    run.AutoDelete = true;
   if (tvr::HasParameter(setup::kAutoCloseSwitch) || tvr::HasParameter(setup::kCloseAfterFinishSwitch))
-    CloseAfterFinish = true;
+    run.CloseAfterFinish = true;
   UninstallMode mode = UninstallMode::Window;
   if (tvr::HasParameter(setup::kStartSwitch)) mode = UninstallMode::Normal;
   if (tvr::HasParameter(setup::kSilentSwitch)) mode = UninstallMode::Silent;
-  AppInfo.RemoveProgramData = !tvr::HasParameter(kKeepAppDataSwitch);
+  run.AppInfo.RemoveProgramData = !tvr::HasParameter(kKeepAppDataSwitch);
   return mode;
 }
 

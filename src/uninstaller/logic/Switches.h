@@ -16,8 +16,10 @@ enum class UninstallMode {
   Silent,  // --silent (wins over --start): the steps run without a window
 };
 
-// Sets AutoDelete and CloseAfterFinish when their switches are given (never clears them) and
-// AppInfo.RemoveProgramData to whether --keep-app-data is absent; returns the mode.
-UninstallMode ApplyUninstallSwitches();
+struct TUninstallRun;
+
+// Sets run's AutoDelete and CloseAfterFinish when their switches are given (never clears them)
+// and its AppInfo.RemoveProgramData to whether --keep-app-data is absent; returns the mode.
+UninstallMode ApplyUninstallSwitches(TUninstallRun& run);
 
 }  // namespace uninstaller

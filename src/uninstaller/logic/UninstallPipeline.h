@@ -1,7 +1,7 @@
 #pragma once
 // The four uninstall steps as decisions over a narrow set of actions: which action runs, in which
-// order, and which error code a failure leaves in UninstallError. The Windows build passes the real
-// actions (UninstallSteps.cpp); tests pass a recording fake.
+// order, and which error code a failure leaves in the run's UninstallError (UninstallRun.h). The
+// Windows build passes the real actions (UninstallSteps.cpp); tests pass a recording fake.
 //
 // The install folder the record names is removed only when it holds our installation made for
 // it (setup/logic/InstallManifest.h), and then only what its manifest lists: files the
@@ -91,15 +91,14 @@ struct TUninstallOutcome {
   std::vector<std::u16string> madeParents;
 };
 
-// Process-wide, main thread only; step 1 starts it afresh.
-extern TUninstallOutcome UninstallOutcome;
-
 // The one line that says the emptied install folder stays while another program keeps it.
 std::u16string EmptyFolderStaysLine(const std::u16string& folder);
 
-// Runs uninstall step 1 to 4 against AppInfo, UninstallError and UninstallOutcome; any other
-// number does nothing. Every action of a step runs whatever an earlier one reported; a failure
-// replaces the code in UninstallError and never escapes.
-void RunUninstallStep(int step, TUninstallActions& actions);
+struct TUninstallRun;
+
+// Runs uninstall step 1 to 4 of run (its AppInfo, UninstallError and UninstallOutcome, which
+// step 1 starts afresh); any other number does nothing. Every action of a step runs whatever an
+// earlier one reported; a failure replaces the code in UninstallError and never escapes.
+void RunUninstallStep(TUninstallRun& run, int step, TUninstallActions& actions);
 
 }  // namespace uninstaller

@@ -4,11 +4,14 @@ header's SHA-256 of the table right, so that only extraction finds the fault:
   size   the last block decodes to 4 KiB more than the table states (re-encoded, its packed size
          and CRC-32 fitted)
   sha    the SHA-256 that the table states for icon.ico changed
+  zstd   not damaged: every block re-encoded as a zstd frame (`zstd -19`), which a program built
+         without the zstd decoder cannot read
   damage_pack.py <payload> <out> <mode>
 """
 import hashlib
 import lzma
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -56,6 +59,21 @@ elif mode == "sha":
         at += 72 + name_size
     else:
         sys.exit("no icon.ico in " + source)
+elif mode == "zstd":
+    window_log = 20
+    rebuilt = bytearray()
+    for record, codec, filt, parameter, packed, start in records:
+        if codec != 1:
+            sys.exit("a block is not LZMA2")
+        filters = ([{"id": lzma.FILTER_X86}] if filt == 1 else []) + [{"id": lzma.FILTER_LZMA2, "dict_size": parameter}]
+        decoded = lzma.decompress(bytes(blocks[start:start + packed]), format=lzma.FORMAT_RAW, filters=filters)
+        frame = subprocess.run(["zstd", "-19", "-q", "-c", f"--zstd=wlog={window_log}"], input=decoded,
+                               stdout=subprocess.PIPE, check=True).stdout
+        struct.pack_into("<BBHI", table, record, 2, 0, 0, window_log)
+        struct.pack_into("<Q", table, record + 8, len(frame))
+        struct.pack_into("<I", table, record + 24, zlib.crc32(frame))
+        rebuilt += frame
+    blocks = rebuilt
 else:
     sys.exit("unknown mode: " + mode)
 

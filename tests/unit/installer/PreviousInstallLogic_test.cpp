@@ -51,19 +51,25 @@ const tvr::TVersion V(int a, int b, int c, int d) { return tvr::TVersion::Create
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordReading,
     ::testing::Values(
-        RecordCase{"NotFound", {}, false, u"", TInstallSupport::Both, V(0, 0, 0, 0), 0},
-        RecordCase{"PerUser", {true, TInstallSupport::ThisUser, u"C:\\P\\", u"1.0.10.0"}, true, u"C:\\P\\",
-                   TInstallSupport::ThisUser, V(1, 0, 10, 0), 0},
-        RecordCase{"AllUsersCommaVersion", {true, TInstallSupport::AllUser, u"D:\\Q", u"2,1"}, true, u"D:\\Q",
-                   TInstallSupport::AllUser, V(2, 1, 0, 0), 0},
+        RecordCase{.name = "NotFound", .read = {}, .exists = false, .path = u"", .kind = TInstallSupport::Both,
+                   .version = V(0, 0, 0, 0), .logLines = 0},
+        RecordCase{.name = "PerUser", .read = {true, TInstallSupport::ThisUser, u"C:\\P\\", u"1.0.10.0"},
+                   .exists = true, .path = u"C:\\P\\", .kind = TInstallSupport::ThisUser, .version = V(1, 0, 10, 0),
+                   .logLines = 0},
+        RecordCase{.name = "AllUsersCommaVersion", .read = {true, TInstallSupport::AllUser, u"D:\\Q", u"2,1"},
+                   .exists = true, .path = u"D:\\Q", .kind = TInstallSupport::AllUser, .version = V(2, 1, 0, 0),
+                   .logLines = 0},
         // Key found but not readable (no rights) or empty: nothing but the kind is known.
-        RecordCase{"NoValues", {true, TInstallSupport::AllUser, std::nullopt, std::nullopt}, true, u"",
-                   TInstallSupport::AllUser, V(0, 0, 0, 0), 0},
+        RecordCase{.name = "NoValues", .read = {true, TInstallSupport::AllUser, std::nullopt, std::nullopt},
+                   .exists = true, .path = u"", .kind = TInstallSupport::AllUser, .version = V(0, 0, 0, 0),
+                   .logLines = 0},
         // Not a version: 0.0.0.0 and one console line instead of ending start-up.
-        RecordCase{"UnparsableVersion", {true, TInstallSupport::ThisUser, u"C:\\P\\", u"1.0.beta"}, true, u"C:\\P\\",
-                   TInstallSupport::ThisUser, V(0, 0, 0, 0), 1},
-        RecordCase{"PartlyParsedIsCleared", {true, TInstallSupport::ThisUser, u"C:\\P\\", u"3.x.1"}, true, u"C:\\P\\",
-                   TInstallSupport::ThisUser, V(0, 0, 0, 0), 1}),
+        RecordCase{.name = "UnparsableVersion", .read = {true, TInstallSupport::ThisUser, u"C:\\P\\", u"1.0.beta"},
+                   .exists = true, .path = u"C:\\P\\", .kind = TInstallSupport::ThisUser, .version = V(0, 0, 0, 0),
+                   .logLines = 1},
+        RecordCase{.name = "PartlyParsedIsCleared", .read = {true, TInstallSupport::ThisUser, u"C:\\P\\", u"3.x.1"},
+                   .exists = true, .path = u"C:\\P\\", .kind = TInstallSupport::ThisUser, .version = V(0, 0, 0, 0),
+                   .logLines = 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Adopting it -----------------------------------------------------------------------------
@@ -183,11 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, VersionQuestion,
     ::testing::Values(
         // 10 > 4 as numbers, not as text.
-        VersionCase{tvr::TVersion::Create(1, 0, 10, 0), false, false, 1, AdoptVerdict::Declined},
-        VersionCase{tvr::TVersion::Create(1, 0, 10, 0), false, true, 1, AdoptVerdict::Continue},
-        VersionCase{tvr::TVersion::Create(2, 0, 0, 0), true, false, 0, AdoptVerdict::Continue},
-        VersionCase{tvr::TVersion::Create(1, 0, 4, 0), false, false, 0, AdoptVerdict::Continue},
-        VersionCase{tvr::TVersion::Create(0, 9, 9, 9), false, false, 0, AdoptVerdict::Continue}));
+        VersionCase{.installed = tvr::TVersion::Create(1, 0, 10, 0), .forced = false, .answer = false, .questions = 1,
+                    .verdict = AdoptVerdict::Declined},
+        VersionCase{.installed = tvr::TVersion::Create(1, 0, 10, 0), .forced = false, .answer = true, .questions = 1,
+                    .verdict = AdoptVerdict::Continue},
+        VersionCase{.installed = tvr::TVersion::Create(2, 0, 0, 0), .forced = true, .answer = false, .questions = 0,
+                    .verdict = AdoptVerdict::Continue},
+        VersionCase{.installed = tvr::TVersion::Create(1, 0, 4, 0), .forced = false, .answer = false, .questions = 0,
+                    .verdict = AdoptVerdict::Continue},
+        VersionCase{.installed = tvr::TVersion::Create(0, 9, 9, 9), .forced = false, .answer = false, .questions = 0,
+                    .verdict = AdoptVerdict::Continue}));
 
 TEST_F(Adoption, AllUsersInstallationWithoutAdministratorRightsRestarts) {
   IsAdmin = false;
@@ -248,15 +259,25 @@ TEST_P(InstallPathRefusalTest, OnlyOurInstallationAndOnlyWithForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallPathRefusalTest,
-    ::testing::Values(RefusalCase{"Foreign", true, true, false, false, TFolderHolds::SomethingElse, true},
-                      RefusalCase{"ForeignForced", true, true, false, true, TFolderHolds::SomethingElse, true},
-                      RefusalCase{"Ours", true, true, false, false, TFolderHolds::OurInstallation, true},
-                      RefusalCase{"OursForced", true, true, false, true, TFolderHolds::OurInstallation, false},
-                      RefusalCase{"Empty", true, true, false, false, TFolderHolds::NoEntries, false},
-                      RefusalCase{"Missing", true, true, false, false, TFolderHolds::Nothing, false},
-                      RefusalCase{"UpdateIgnoresInstallPath", true, true, true, false, TFolderHolds::SomethingElse, false},
-                      RefusalCase{"DefaultPath", true, false, false, false, TFolderHolds::SomethingElse, false},
-                      RefusalCase{"WizardAsksItself", false, true, false, false, TFolderHolds::SomethingElse, false}),
+    ::testing::Values(RefusalCase{.name = "Foreign", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::SomethingElse, .refused = true},
+                      RefusalCase{.name = "ForeignForced", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = true, .holds = TFolderHolds::SomethingElse, .refused = true},
+                      RefusalCase{.name = "Ours", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::OurInstallation, .refused = true},
+                      RefusalCase{.name = "OursForced", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = true, .holds = TFolderHolds::OurInstallation, .refused = false},
+                      RefusalCase{.name = "Empty", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::NoEntries, .refused = false},
+                      RefusalCase{.name = "Missing", .asksNoQuestion = true, .given = true, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::Nothing, .refused = false},
+                      RefusalCase{.name = "UpdateIgnoresInstallPath", .asksNoQuestion = true, .given = true,
+                                  .previous = true, .forced = false, .holds = TFolderHolds::SomethingElse,
+                                  .refused = false},
+                      RefusalCase{.name = "DefaultPath", .asksNoQuestion = true, .given = false, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::SomethingElse, .refused = false},
+                      RefusalCase{.name = "WizardAsksItself", .asksNoQuestion = false, .given = true, .previous = false,
+                                  .forced = false, .holds = TFolderHolds::SomethingElse, .refused = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The record's values ---------------------------------------------------------------------

@@ -118,9 +118,18 @@ TEST_F(WizardFlow, PageShownFollowsLicenceAndSettingsGroups) {
     bool licenceShown, settingsShown;
   };
   const Case cases[] = {
-      {true, true, true, false, true, true},     {false, true, true, false, false, true},
-      {true, false, false, false, true, false},  {true, false, false, true, true, true},
-      {true, false, true, false, true, true},    {true, true, false, false, true, true},
+      {.eula = true, .customPath = true, .shortcuts = true, .options = false, .licenceShown = true,
+       .settingsShown = true},
+      {.eula = false, .customPath = true, .shortcuts = true, .options = false, .licenceShown = false,
+       .settingsShown = true},
+      {.eula = true, .customPath = false, .shortcuts = false, .options = false, .licenceShown = true,
+       .settingsShown = false},
+      {.eula = true, .customPath = false, .shortcuts = false, .options = true, .licenceShown = true,
+       .settingsShown = true},
+      {.eula = true, .customPath = false, .shortcuts = true, .options = false, .licenceShown = true,
+       .settingsShown = true},
+      {.eula = true, .customPath = true, .shortcuts = false, .options = false, .licenceShown = true,
+       .settingsShown = true},
   };
   for (const Case& c : cases) {
     app.HasEULA = c.eula;
@@ -147,11 +156,13 @@ TEST_F(WizardFlow, InstallTypePage) {
     std::u16string path;  // InstallPath afterwards
   };
   const Case cases[] = {
-      {TInstallPick::Unset, false, 0, 0, 1, u""},
-      {TInstallPick::Unset, true, 0, 0, 1, u""},
-      {TInstallPick::AllUser, false, 0, 1, 0, u""},
-      {TInstallPick::AllUser, true, 2, 0, 0, u"C:\\Program Files\\Tavrin Software\\Pelinor Desktop\\"},
-      {TInstallPick::User, false, 2, 0, 0, u"C:\\Users\\ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\"},
+      {.pick = TInstallPick::Unset, .admin = false, .result = 0, .restarts = 0, .messages = 1, .path = u""},
+      {.pick = TInstallPick::Unset, .admin = true, .result = 0, .restarts = 0, .messages = 1, .path = u""},
+      {.pick = TInstallPick::AllUser, .admin = false, .result = 0, .restarts = 1, .messages = 0, .path = u""},
+      {.pick = TInstallPick::AllUser, .admin = true, .result = 2, .restarts = 0, .messages = 0,
+       .path = u"C:\\Program Files\\Tavrin Software\\Pelinor Desktop\\"},
+      {.pick = TInstallPick::User, .admin = false, .result = 2, .restarts = 0, .messages = 0,
+       .path = u"C:\\Users\\ann\\AppData\\Local\\Tavrin Software\\Pelinor Desktop\\"},
   };
   for (const Case& c : cases) {
     app.InstallPick = c.pick;
@@ -392,11 +403,15 @@ TEST_F(WizardFlow, ButtonStripPerPage) {
     std::u16string_view caption;
   };
   const Row rows[] = {
-      {1, true, false, true, true, u"btn_next"},    {2, true, false, true, true, u"btn_next"},
-      {3, false, true, true, true, u"btn_next"},    {4, false, true, true, true, u"btn_next"},
-      {5, false, true, true, true, u"btn_next"},    {6, false, true, true, true, u"btn_install"},
-      {7, false, false, false, false, u"btn_next"}, {8, false, false, true, false, u"btn_close"},
-      {9, false, false, true, false, u"btn_close"},
+      {.page = 1, .language = true, .previous = false, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = 2, .language = true, .previous = false, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = 3, .language = false, .previous = true, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = 4, .language = false, .previous = true, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = 5, .language = false, .previous = true, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = 6, .language = false, .previous = true, .next = true, .cancel = true, .caption = u"btn_install"},
+      {.page = 7, .language = false, .previous = false, .next = false, .cancel = false, .caption = u"btn_next"},
+      {.page = 8, .language = false, .previous = false, .next = true, .cancel = false, .caption = u"btn_close"},
+      {.page = 9, .language = false, .previous = false, .next = true, .cancel = false, .caption = u"btn_close"},
   };
   for (const Row& r : rows) {
     const TPageButtons b = ButtonsForPage(r.page);

@@ -30,13 +30,20 @@ TEST(LanguageManager, LooksUpByKeyAndPageWithFallbackToEnglish) {
     std::u16string str, stringN;
   };
   const Case cases[] = {
-      {"German text", ISO_de, u"caption", u"mainui", u"Installation", u"Installation"},
-      {"English text when German lacks the key", ISO_de, u"only_en", u"mainui", u"English only", u"English only"},
-      {"reference when both lack the key", ISO_de, u"nokey", u"mainui", u"[[mainui@nokey]]", u""},
-      {"reference for a page neither has", ISO_de, u"x", u"nopage", u"[[nopage@x]]", u""},
-      {"keys are case-sensitive", ISO_de, u"Caption", u"mainui", u"[[mainui@Caption]]", u""},
-      {"page names are case-sensitive", ISO_de, u"caption", u"MAINUI", u"[[MAINUI@caption]]", u""},
-      {"English primary", ISO_en, u"btn_next", u"mainui", u"Next", u"Next"},
+      {.name = "German text", .language = ISO_de, .key = u"caption", .page = u"mainui", .str = u"Installation",
+       .stringN = u"Installation"},
+      {.name = "English text when German lacks the key", .language = ISO_de, .key = u"only_en", .page = u"mainui",
+       .str = u"English only", .stringN = u"English only"},
+      {.name = "reference when both lack the key", .language = ISO_de, .key = u"nokey", .page = u"mainui",
+       .str = u"[[mainui@nokey]]", .stringN = u""},
+      {.name = "reference for a page neither has", .language = ISO_de, .key = u"x", .page = u"nopage",
+       .str = u"[[nopage@x]]", .stringN = u""},
+      {.name = "keys are case-sensitive", .language = ISO_de, .key = u"Caption", .page = u"mainui",
+       .str = u"[[mainui@Caption]]", .stringN = u""},
+      {.name = "page names are case-sensitive", .language = ISO_de, .key = u"caption", .page = u"MAINUI",
+       .str = u"[[MAINUI@caption]]", .stringN = u""},
+      {.name = "English primary", .language = ISO_en, .key = u"btn_next", .page = u"mainui", .str = u"Next",
+       .stringN = u"Next"},
   };
   for (const auto& c : cases) {
     Fixture f;

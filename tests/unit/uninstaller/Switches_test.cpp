@@ -3,8 +3,8 @@
 #include <string>
 
 #include "system/CommandLine.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/Switches.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 using namespace uninstaller;
 
@@ -25,45 +25,47 @@ void PrintTo(const SwitchCase& c, std::ostream* os) {
 
 class UninstallSwitches : public ::testing::TestWithParam<SwitchCase> {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    tvr::SetArgumentsSource(nullptr);
-    Reset();
-  }
-  static void Reset() {
-    AppInfo = TAppInfo{};
-    AutoDelete = false;
-    CloseAfterFinish = false;
-  }
+  void TearDown() override { tvr::SetArgumentsSource(nullptr); }
+  TUninstallRun run;
 };
 
 TEST_P(UninstallSwitches, SetTheFlagsAndTheMode) {
   const SwitchCase& c = GetParam();
   const std::u16string line = c.line;
   tvr::SetArgumentsSource([line] { return tvr::TArguments(u"C:\\Temp\\u.exe", u"u.exe " + line); });
-  AppInfo.RemoveProgramData = false;  // the switches decide it afresh
-  EXPECT_EQ(ApplyUninstallSwitches(), c.mode);
-  EXPECT_EQ(AutoDelete, c.autoDelete);
-  EXPECT_EQ(CloseAfterFinish, c.closeAfterFinish);
-  EXPECT_EQ(AppInfo.RemoveProgramData, c.removeProgramData);
+  run.AppInfo.RemoveProgramData = false;  // the switches decide it afresh
+  EXPECT_EQ(ApplyUninstallSwitches(run), c.mode);
+  EXPECT_EQ(run.AutoDelete, c.autoDelete);
+  EXPECT_EQ(run.CloseAfterFinish, c.closeAfterFinish);
+  EXPECT_EQ(run.AppInfo.RemoveProgramData, c.removeProgramData);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UninstallSwitches,
-    ::testing::Values(SwitchCase{u"", UninstallMode::Window, false, false, true},
-                      SwitchCase{u"--start", UninstallMode::Normal, false, false, true},
-                      SwitchCase{u"--silent", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--silent --start", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--start --silent", UninstallMode::Silent, false, false, true},
-                      SwitchCase{u"--ad", UninstallMode::Window, true, false, true},
-                      SwitchCase{u"--auto-delete --closeafterfinish", UninstallMode::Window, true, true, true},
-                      SwitchCase{u"--AUTO-CLOSE /-keep-app-data", UninstallMode::Window, false, true, false},
+    ::testing::Values(SwitchCase{.line = u"", .mode = UninstallMode::Window, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--start", .mode = UninstallMode::Normal, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--silent", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--silent --start", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--start --silent", .mode = UninstallMode::Silent, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--ad", .mode = UninstallMode::Window, .autoDelete = true,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"--auto-delete --closeafterfinish", .mode = UninstallMode::Window,
+                                 .autoDelete = true, .closeAfterFinish = true, .removeProgramData = true},
+                      SwitchCase{.line = u"--AUTO-CLOSE /-keep-app-data", .mode = UninstallMode::Window,
+                                 .autoDelete = false, .closeAfterFinish = true, .removeProgramData = false},
                       // What the elevated restart puts first means nothing here.
-                      SwitchCase{u"--alluser --force --silent --keep-app-data", UninstallMode::Silent, false, false,
-                                 false},
+                      SwitchCase{.line = u"--alluser --force --silent --keep-app-data", .mode = UninstallMode::Silent,
+                                 .autoDelete = false, .closeAfterFinish = false, .removeProgramData = false},
                       // A switch's value is not a switch of its own.
-                      SwitchCase{u"--language silent", UninstallMode::Window, false, false, true},
-                      SwitchCase{u"-silent start keep-app-data", UninstallMode::Window, false, false, true}),
+                      SwitchCase{.line = u"--language silent", .mode = UninstallMode::Window, .autoDelete = false,
+                                 .closeAfterFinish = false, .removeProgramData = true},
+                      SwitchCase{.line = u"-silent start keep-app-data", .mode = UninstallMode::Window,
+                                 .autoDelete = false, .closeAfterFinish = false, .removeProgramData = true}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) {
       // "L3_start_silent": the line's letters and digits, so a failure names its command line.
       std::string name = "L" + std::to_string(info.index);
@@ -77,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UninstallSwitches, NeverClearAFlagThatIsAlreadySet) {
   tvr::SetArgumentsSource([] { return tvr::TArguments(u"C:\\Temp\\u.exe", u"u.exe --silent"); });
-  AutoDelete = true;
-  CloseAfterFinish = true;
-  ApplyUninstallSwitches();
-  EXPECT_TRUE(AutoDelete);
-  EXPECT_TRUE(CloseAfterFinish);
+  run.AutoDelete = true;
+  run.CloseAfterFinish = true;
+  ApplyUninstallSwitches(run);
+  EXPECT_TRUE(run.AutoDelete);
+  EXPECT_TRUE(run.CloseAfterFinish);
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ TEST(UninstallFlow, NextFromEveryPage) {
     bool asksRunning;
   };
   const Case cases[] = {
-      {PageWelcome, false, PageUninstall, false, false},
+      {.page = PageWelcome, .running = false, .to = PageUninstall, .close = false, .asksRunning = false},
       // Welcome leads to the uninstall page even while the application runs: showing it detours.
-      {PageWelcome, true, PageUninstall, false, false},
-      {PageProcesses, true, PageNone, false, true},
-      {PageProcesses, false, PageUninstall, false, true},
-      {PageSuccess, false, PageNone, true, false},
-      {PageError, true, PageNone, true, false},
-      {PageUninstall, false, PageSuccess, false, false},
-      {PageNone, false, PageWelcome, false, false},
+      {.page = PageWelcome, .running = true, .to = PageUninstall, .close = false, .asksRunning = false},
+      {.page = PageProcesses, .running = true, .to = PageNone, .close = false, .asksRunning = true},
+      {.page = PageProcesses, .running = false, .to = PageUninstall, .close = false, .asksRunning = true},
+      {.page = PageSuccess, .running = false, .to = PageNone, .close = true, .asksRunning = false},
+      {.page = PageError, .running = true, .to = PageNone, .close = true, .asksRunning = false},
+      {.page = PageUninstall, .running = false, .to = PageSuccess, .close = false, .asksRunning = false},
+      {.page = PageNone, .running = false, .to = PageWelcome, .close = false, .asksRunning = false},
   };
   for (const Case& c : cases) {
     int asked = 0;
@@ -57,9 +57,11 @@ TEST(UninstallFlow, ButtonsOfEachPage) {
     std::u16string_view caption;
   };
   const Case cases[] = {
-      {PageWelcome, true, true, true, u"btn_uninstall"},  {PageProcesses, false, true, true, u"btn_next"},
-      {PageUninstall, false, false, false, u"btn_next"},  {PageSuccess, false, true, false, u"btn_close"},
-      {PageError, false, true, false, u"btn_close"},
+      {.page = PageWelcome, .language = true, .next = true, .cancel = true, .caption = u"btn_uninstall"},
+      {.page = PageProcesses, .language = false, .next = true, .cancel = true, .caption = u"btn_next"},
+      {.page = PageUninstall, .language = false, .next = false, .cancel = false, .caption = u"btn_next"},
+      {.page = PageSuccess, .language = false, .next = true, .cancel = false, .caption = u"btn_close"},
+      {.page = PageError, .language = false, .next = true, .cancel = false, .caption = u"btn_close"},
   };
   for (const Case& c : cases) {
     const TUninstallButtons b = ButtonsForPage(c.page);

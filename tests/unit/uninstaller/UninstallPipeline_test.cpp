@@ -11,9 +11,9 @@
 #include "setup/logic/ErrorCode.h"
 #include "system/PathTemplates.h"
 #include "system/Text.h"
-#include "uninstaller/logic/AppInfo.h"
 #include "uninstaller/logic/UninstallFlow.h"
 #include "uninstaller/logic/UninstallPipeline.h"
+#include "uninstaller/logic/UninstallRun.h"
 
 using namespace uninstaller;
 using setup::TFolderHolds;
@@ -105,26 +105,29 @@ class UninstallPipeline : public ::testing::Test {
     };
     sources.shellFolders = [](bool) { return std::vector<std::pair<std::u16string, std::u16string>>{}; };
     tvr::SetPathSources(sources);
-    AppInfo = TAppInfo{};
-    AppInfo.InstallPath = kInstall;
-    AppInfo.AppDataPath = kData;
-    AppInfo.UserInstall = true;
-    UninstallError.clear();
   }
-  void TearDown() override {
-    tvr::ResetPathSources();
-    AppInfo = TAppInfo{};
-    UninstallError.clear();
-    UninstallOutcome = {};
+  void TearDown() override { tvr::ResetPathSources(); }
+  // A fresh run of a per-user installation and fresh actions, for the next case.
+  void Fresh() {
+    run = PerUserRun();
+    actions = FakeActions{};
+  }
+  static TUninstallRun PerUserRun() {
+    TUninstallRun fresh;
+    fresh.AppInfo.InstallPath = kInstall;
+    fresh.AppInfo.AppDataPath = kData;
+    fresh.AppInfo.UserInstall = true;
+    return fresh;
   }
   void RunAll() {
-    for (int step = 1; step <= 4; ++step) RunUninstallStep(step, actions);
+    for (int step = 1; step <= 4; ++step) RunUninstallStep(run, step, actions);
   }
   bool Logged(std::u16string_view start) const {
     for (const auto& l : actions.lines)
       if (tvr::StartsWith(l, start)) return true;
     return false;
   }
+  TUninstallRun run = PerUserRun();
   FakeActions actions;
 };
 
@@ -143,14 +146,14 @@ TEST_F(UninstallPipeline, PerUserInstallationIsUndoneInOrder) {
       },
       kFinishUp);
   EXPECT_EQ(actions.calls, expected);
-  EXPECT_EQ(UninstallError, u"");
-  EXPECT_EQ(UninstallExitCode(), 0);
-  EXPECT_TRUE(UninstallOutcome.left.empty());
+  EXPECT_EQ(run.UninstallError, u"");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_TRUE(run.UninstallOutcome.left.empty());
   EXPECT_TRUE(actions.lines.empty());
 }
 
 TEST_F(UninstallPipeline, AllUsersInstallationUsesTheCommonDesktopAndEveryRegistration) {
-  AppInfo.UserInstall = false;
+  run.AppInfo.UserInstall = false;
   RunAll();
   const std::vector<std::string> expected = Then(
       {
@@ -169,22 +172,22 @@ TEST_F(UninstallPipeline, AbsentFoldersAreSkippedAndTheRecordGoes) {
   EXPECT_EQ(actions.calls,
             Then({"judge C:\\Apps\\Pelinor\\", "before-hook", "unregister perUser=1", "record perUser=1", "after-hook"},
                  kFinishUp));
-  EXPECT_EQ(UninstallError, u"");
+  EXPECT_EQ(run.UninstallError, u"");
 }
 
 TEST_F(UninstallPipeline, KeptDataFolderIsNotTouched) {
-  AppInfo.RemoveProgramData = false;
-  RunUninstallStep(1, actions);
+  run.AppInfo.RemoveProgramData = false;
+  RunUninstallStep(run, 1, actions);
   actions.calls.clear();
-  RunUninstallStep(2, actions);
+  RunUninstallStep(run, 2, actions);
   EXPECT_EQ(actions.calls, std::vector<std::string>{"remove-installation C:\\Apps\\Pelinor\\"});
 }
 
 TEST_F(UninstallPipeline, StepsOutsideOneToFourDoNothing) {
-  UninstallError = u"EARLIER";
-  for (int step : {0, 5, -1, 100}) RunUninstallStep(step, actions);
+  run.UninstallError = u"EARLIER";
+  for (int step : {0, 5, -1, 100}) RunUninstallStep(run, step, actions);
   EXPECT_TRUE(actions.calls.empty());
-  EXPECT_EQ(UninstallError, u"EARLIER");
+  EXPECT_EQ(run.UninstallError, u"EARLIER");
 }
 
 // A record that names a folder of the user's, another product's or none at all: nothing is
@@ -203,18 +206,17 @@ TEST_F(UninstallPipeline, AFolderThatIsNotOursIsLeftWholeWithTheRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    actions = FakeActions{};
-    AppInfo.InstallPath = c.installPath;
+    Fresh();
+    run.AppInfo.InstallPath = c.installPath;
     if (c.holds) actions.holds[c.installPath] = *c.holds;
     RunAll();
     for (const std::string& call : actions.calls) EXPECT_EQ(call.rfind("judge ", 0), 0u) << call;
-    EXPECT_EQ(UninstallError, errors::kDeleteFiles);
-    EXPECT_EQ(UninstallExitCode(), 2);
-    EXPECT_TRUE(UninstallOutcome.refused);
-    ASSERT_EQ(UninstallOutcome.left.size(), 1u);
-    EXPECT_TRUE(UninstallOutcome.left[0].notOurs);
-    EXPECT_EQ(UninstallOutcome.left[0].path, c.installPath);
+    EXPECT_EQ(run.UninstallError, errors::kDeleteFiles);
+    EXPECT_EQ(run.ExitCode(), 2);
+    EXPECT_TRUE(run.UninstallOutcome.refused);
+    ASSERT_EQ(run.UninstallOutcome.left.size(), 1u);
+    EXPECT_TRUE(run.UninstallOutcome.left[0].notOurs);
+    EXPECT_EQ(run.UninstallOutcome.left[0].path, c.installPath);
     EXPECT_TRUE(Logged(u"(!) The recorded folder does not hold this application: " + c.installPath + u" ("));
     EXPECT_TRUE(Logged(u"(!) Nothing was removed and the uninstall record is kept"));
   }
@@ -225,27 +227,25 @@ TEST_F(UninstallPipeline, AFolderThatIsNotOursIsLeftWholeWithTheRecord) {
 TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
   actions.partly = {kInstall};
   RunAll();
-  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
-  ASSERT_EQ(UninstallOutcome.left.size(), 1u);
-  EXPECT_EQ(UninstallOutcome.left[0].path, kInstall + u"in use.exe");
+  EXPECT_EQ(run.UninstallError, errors::kDeleteFiles);
+  ASSERT_EQ(run.UninstallOutcome.left.size(), 1u);
+  EXPECT_EQ(run.UninstallOutcome.left[0].path, kInstall + u"in use.exe");
   EXPECT_TRUE(Logged(u"(!) Not deleted: " + kInstall + u"in use.exe"));
   EXPECT_TRUE(Logged(u"(!) The uninstall record is kept"));
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
 
-  SetUp();
-  actions = FakeActions{};
+  Fresh();
   actions.raise = {"shortcut"};
   RunAll();
-  EXPECT_EQ(UninstallError, errors::kDeleteShortcut);
-  ASSERT_EQ(UninstallOutcome.left.size(), 1u);
-  EXPECT_EQ(UninstallOutcome.left[0].path, u"user14\\Pelinor.lnk");
+  EXPECT_EQ(run.UninstallError, errors::kDeleteShortcut);
+  ASSERT_EQ(run.UninstallOutcome.left.size(), 1u);
+  EXPECT_EQ(run.UninstallOutcome.left[0].path, u"user14\\Pelinor.lnk");
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
 
-  SetUp();
-  actions = FakeActions{};
+  Fresh();
   actions.partly = {kData};
   RunAll();
-  EXPECT_EQ(UninstallError, errors::kDeleteData);
+  EXPECT_EQ(run.UninstallError, errors::kDeleteData);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1)
       << "the data folder is not what the record describes";
 }
@@ -255,23 +255,23 @@ TEST_F(UninstallPipeline, WhatStaysIsNamedAndOnlyInstallFilesKeepTheRecord) {
 TEST_F(UninstallPipeline, WhatTheManifestDoesNotListIsKeptNamedAndNoFailure) {
   actions.kept = {kInstall + u"settings.json", kInstall + u"backup"};
   RunAll();
-  EXPECT_EQ(UninstallError, u"");
-  EXPECT_EQ(UninstallExitCode(), 0);
-  EXPECT_EQ(UninstallOutcome.kept, actions.kept);
-  EXPECT_TRUE(UninstallOutcome.left.empty());
+  EXPECT_EQ(run.UninstallError, u"");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.UninstallOutcome.kept, actions.kept);
+  EXPECT_TRUE(run.UninstallOutcome.left.empty());
   EXPECT_TRUE(Logged(u"(!) Kept, not installed by Pelinor Desktop: " + kInstall + u"settings.json"));
   EXPECT_TRUE(Logged(u"(!) Kept, not installed by Pelinor Desktop: " + kInstall + u"backup"));
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
-  EXPECT_EQ(KeptText(UninstallOutcome.kept, u"K:"), u"K:\r\n" + kInstall + u"settings.json\r\n" + kInstall + u"backup");
+  EXPECT_EQ(KeptText(run.UninstallOutcome.kept, u"K:"),
+            u"K:\r\n" + kInstall + u"settings.json\r\n" + kInstall + u"backup");
 
   // Beside a file of ours that stays, the kept ones are named too, and the record stays.
-  SetUp();
-  actions = FakeActions{};
+  Fresh();
   actions.kept = {kInstall + u"settings.json"};
   actions.partly = {kInstall};
   RunAll();
-  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
-  EXPECT_EQ(UninstallOutcome.kept.size(), 1u);
+  EXPECT_EQ(run.UninstallError, errors::kDeleteFiles);
+  EXPECT_EQ(run.UninstallOutcome.kept.size(), 1u);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 0);
 }
 
@@ -281,22 +281,21 @@ TEST_F(UninstallPipeline, WhatTheManifestDoesNotListIsKeptNamedAndNoFailure) {
 TEST_F(UninstallPipeline, AnEmptiedInstallFolderThatAnotherProgramKeepsIsNoFailure) {
   actions.held = {kInstall, kData};
   RunAll();
-  EXPECT_EQ(UninstallError, u"");
-  EXPECT_EQ(UninstallExitCode(), 0);
-  EXPECT_TRUE(UninstallOutcome.left.empty());
-  EXPECT_EQ(UninstallOutcome.emptyFolderStays, kInstall);
+  EXPECT_EQ(run.UninstallError, u"");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_TRUE(run.UninstallOutcome.left.empty());
+  EXPECT_EQ(run.UninstallOutcome.emptyFolderStays, kInstall);
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(), "record perUser=1"), 1);
   EXPECT_EQ(std::count(actions.lines.begin(), actions.lines.end(), EmptyFolderStaysLine(kInstall)), 1);
-  EXPECT_EQ(ResultPage(UninstallError), PageSuccess);
+  EXPECT_EQ(ResultPage(run.UninstallError), PageSuccess);
 }
 
 // An elevated run works in folders of its own and touches no name in the user's temporary folder.
 TEST_F(UninstallPipeline, AnElevatedRunLeavesTheUsersTemporaryFolderAlone) {
   actions.manifest = setup::TInstallManifest{};
   actions.manifest->dataParents = {u"C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"};
-  IsAdmin = true;
+  run.IsAdmin = true;
   RunAll();
-  IsAdmin = false;
   for (const std::string& call : actions.calls) EXPECT_EQ(call.find("Temp"), std::string::npos) << call;
   EXPECT_EQ(std::count(actions.calls.begin(), actions.calls.end(),
                        "rmdir-if-empty C:\\Users\\u\\AppData\\Roaming\\Tavrin Software\\"),
@@ -324,7 +323,7 @@ TEST_F(UninstallPipeline, OnlyTheFoldersAboveThatTheInstallationMadeAreRemoved) 
     EXPECT_EQ(call.find("D:"), std::string::npos) << call;
   }
   // A folder that is not ours is left whole, and so is every folder above it.
-  UninstallOutcome = {};
+  run.UninstallOutcome = {};
   actions.calls.clear();
   actions.holds[kInstall] = {TFolderHolds::SomethingElse, u"another product"};
   RunAll();
@@ -350,8 +349,8 @@ TEST_P(UninstallFailure, LeavesItsCodeAndEveryActionStillRuns) {
   actions.beforeHook = c.beforeHook;
   actions.afterHook = c.afterHook;
   RunAll();
-  EXPECT_EQ(UninstallError, c.code);
-  EXPECT_EQ(UninstallExitCode(), c.code.empty() ? 0 : 2);
+  EXPECT_EQ(run.UninstallError, c.code);
+  EXPECT_EQ(run.ExitCode(), c.code.empty() ? 0 : 2);
   std::vector<std::string> expected = {
       "judge C:\\Apps\\Pelinor\\", "before-hook", "shortcut user14", "unregister perUser=1",
       "remove-installation C:\\Apps\\Pelinor\\", "remove " + tvr::Utf16ToUtf8(kData)};
@@ -362,30 +361,39 @@ TEST_P(UninstallFailure, LeavesItsCodeAndEveryActionStillRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, UninstallFailure,
-    ::testing::Values(FailureCase{"BeforeHookText", {}, {}, u"NOPE", u"", u"CPI_NOPE", true},
-                      FailureCase{"BeforeHookRaises", {"before-hook"}, {}, u"", u"", errors::kHookRaised, true},
-                      FailureCase{"AfterHookText", {}, {}, u"", u"LATE", u"CPI_LATE", true},
-                      FailureCase{"AfterHookRaises", {"after-hook"}, {}, u"", u"", errors::kHookRaised, true},
-                      FailureCase{"ShortcutLocked", {"shortcut"}, {}, u"", u"", errors::kDeleteShortcut, true},
-                      FailureCase{"Unregister", {"unregister"}, {}, u"", u"", errors::kModelIdUnreg, true},
-                      FailureCase{"BothRemovalsRaiseTheLastWins", {"remove-installation", "remove"}, {}, u"", u"",
-                                  errors::kDeleteData, false},
-                      FailureCase{"InstallFolderRefused", {}, {kInstall}, u"", u"", errors::kDeleteFiles, false},
-                      FailureCase{"DataFolderRefused", {}, {kData}, u"", u"", errors::kDeleteData, true},
-                      FailureCase{"Record", {"record"}, {}, u"", u"", errors::kRemoveRegistry, true}),
+    ::testing::Values(FailureCase{.name = "BeforeHookText", .beforeHook = u"NOPE", .code = u"CPI_NOPE",
+                                  .recordRemoved = true},
+                      FailureCase{.name = "BeforeHookRaises", .raise = {"before-hook"}, .code = errors::kHookRaised,
+                                  .recordRemoved = true},
+                      FailureCase{.name = "AfterHookText", .afterHook = u"LATE", .code = u"CPI_LATE",
+                                  .recordRemoved = true},
+                      FailureCase{.name = "AfterHookRaises", .raise = {"after-hook"}, .code = errors::kHookRaised,
+                                  .recordRemoved = true},
+                      FailureCase{.name = "ShortcutLocked", .raise = {"shortcut"}, .code = errors::kDeleteShortcut,
+                                  .recordRemoved = true},
+                      FailureCase{.name = "Unregister", .raise = {"unregister"}, .code = errors::kModelIdUnreg,
+                                  .recordRemoved = true},
+                      FailureCase{.name = "BothRemovalsRaiseTheLastWins", .raise = {"remove-installation", "remove"},
+                                  .code = errors::kDeleteData, .recordRemoved = false},
+                      FailureCase{.name = "InstallFolderRefused", .refused = {kInstall}, .code = errors::kDeleteFiles,
+                                  .recordRemoved = false},
+                      FailureCase{.name = "DataFolderRefused", .refused = {kData}, .code = errors::kDeleteData,
+                                  .recordRemoved = true},
+                      FailureCase{.name = "Record", .raise = {"record"}, .code = errors::kRemoveRegistry,
+                                  .recordRemoved = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallPipeline, TheLastFailureWinsAndNothingClearsIt) {
   actions.raise = {"shortcut", "unregister", "record"};
-  RunUninstallStep(1, actions);
-  EXPECT_EQ(UninstallError, errors::kModelIdUnreg);
+  RunUninstallStep(run, 1, actions);
+  EXPECT_EQ(run.UninstallError, errors::kModelIdUnreg);
   actions.refused = {kInstall};
-  RunUninstallStep(2, actions);
-  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
+  RunUninstallStep(run, 2, actions);
+  EXPECT_EQ(run.UninstallError, errors::kDeleteFiles);
   actions.raise.clear();
   actions.refused.clear();
-  RunUninstallStep(3, actions);  // runs after the failures; the record stays with the files
-  EXPECT_EQ(UninstallError, errors::kDeleteFiles);
+  RunUninstallStep(run, 3, actions);  // runs after the failures; the record stays with the files
+  EXPECT_EQ(run.UninstallError, errors::kDeleteFiles);
   EXPECT_EQ(actions.calls.back(), "after-hook");
 }
 
