@@ -5,6 +5,7 @@
 #include "installer/DryRun.h"
 #include "installer/Finish.h"
 #include "installer/InstallSteps.h"
+#include "installer/KeptInstaller.h"
 #include "installer/PreviousInstall.h"
 #include "installer/Startup.h"
 #include "installer/Verify.h"
@@ -126,6 +127,8 @@ void HandleCommandLine() {
 
   if (AppInfo.InstallPath.empty()) AppInfo.FetchInstallPath();
   if (tvr::HasParameter(kVerifySwitch)) RunVerify();
+  // The kept installer (the record's repair command) must not hold the folder its switch renames.
+  if (!dryRun) LeaveInstallFolder();
   // A repair is a silent install of the same version: only what differs is written.
   const bool repair = tvr::HasParameter(kRepairSwitch);
   if (repair && !dryRun) PrepareRepair();

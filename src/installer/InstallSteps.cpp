@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer/InstallRecord.h"
+#include "installer/KeptInstaller.h"
 #include "installer/Payload.h"
 #include "installer/PayloadContents.h"
 #include "installer/Staging.h"
@@ -68,6 +69,7 @@ std::vector<setup::TManifestFile> PlacedFiles() {
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
     files.push_back({std::u16string(setup::kUninstallExe), uninstaller.Size(), uninstaller.Sha256()});
+    files.push_back(KeptInstallerLine());
   }
   return files;
 }
@@ -197,6 +199,17 @@ class WindowsInstallActions final : public TInstallActions {
       return true;
     } catch (const std::exception& e) {
       setup::ConsoleLog(u"(!) " + DescribePayloadError(e));
+      return false;
+    }
+  }
+
+  bool KeepInstaller(const std::u16string& file) override {
+    const TInstalledFilesLook look(AppInfo.InstallPath);
+    if (!look.Held()) return false;
+    try {
+      return WriteKeptInstaller(file);
+    } catch (const std::exception& e) {
+      setup::ConsoleLog(u"(!) " + WhatOf(e));
       return false;
     }
   }
@@ -400,6 +413,7 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   if (AppInfo.EnableUninstaller) {
     try {
       sizes.push_back(EmbeddedUninstaller().Size());
+      sizes.push_back(KeptInstallerLine().size);
     } catch (const std::exception&) {
     }
   }
@@ -446,7 +460,7 @@ void CreateShortcutIn(const std::u16string& folder) {
 
 size_t LongestInstalledFile() {
   static const size_t longest = [] {
-    size_t n = std::max(setup::kUninstallExe.size(), setup::kInstallManifestName.size());
+    size_t n = std::max({setup::kUninstallExe.size(), kKeptInstallerExe.size(), setup::kInstallManifestName.size()});
     try {
       for (const TPayloadItem& item : PayloadItems()) n = std::max(n, item.path.size() + (item.folder ? 1 : 0));
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "installer/InstallSteps.h"
+#include "installer/InstalledFile.h"
 #include "installer/Payload.h"
 #include "installer/PayloadContents.h"
 #include "setup/InstallFolder.h"
@@ -32,10 +33,6 @@ constexpr uint32_t kComparedBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDD
 
 std::u16string Slashed(const std::u16string& folder) {
   return tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)) + u"\\";
-}
-
-bool Digested(const tvr::Sha256Digest& digest) {
-  return std::any_of(digest.begin(), digest.end(), [](uint8_t b) { return b != 0; });
 }
 
 [[noreturn]] void WriteFailed(const std::u16string& path) {
@@ -179,6 +176,24 @@ TReusingSink::TReusingSink(tvr::zip::FileSink& inner, const std::u16string& inst
       staging_(tvr::FoldPathCase(Slashed(staging))),
       candidates_(std::move(candidates)) {}
 
+namespace {
+
+// The folded paths the installed manifest in installFolder lists, when it is ours; read once a
+// run (the installed version does not change before the switch).
+const std::set<std::u16string>& InstalledPaths(const std::u16string& installFolder) {
+  static std::map<std::u16string, std::set<std::u16string>> read;
+  const std::u16string key = tvr::FoldPathCase(Slashed(installFolder));
+  if (const auto found = read.find(key); found != read.end()) return found->second;
+  std::set<std::u16string>& paths = read[key];
+  const std::optional<setup::TInstallManifest> previous = setup::ReadInstallManifest(installFolder);
+  if (previous && previous->product == setup::ProductIdentity()) {
+    for (const setup::TManifestFile& file : previous->files) paths.insert(tvr::FoldPathCase(file.path));
+  }
+  return paths;
+}
+
+}  // namespace
+
 bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const std::u16string& installFolder,
                      const std::u16string& staging) {
   const std::u16string target = tvr::ExtendedPath(to);
@@ -186,12 +201,7 @@ bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const
   if (!tvr::StartsWith(tvr::FoldPathCase(target), tvr::FoldPathCase(prefix))) return false;
   const std::u16string relative = target.substr(prefix.size());
   std::set<std::u16string> candidates;
-  const std::optional<setup::TInstallManifest> previous = setup::ReadInstallManifest(installFolder);
-  if (previous && previous->product == setup::ProductIdentity()) {
-    for (const setup::TManifestFile& file : previous->files) {
-      if (tvr::FoldPathCase(file.path) == tvr::FoldPathCase(relative)) candidates.insert(tvr::FoldPathCase(relative));
-    }
-  }
+  if (InstalledPaths(installFolder).count(tvr::FoldPathCase(relative))) candidates.insert(tvr::FoldPathCase(relative));
   try {
     tvr::UniqueFileHandle source(::CreateFileW(tvr::W(from), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -215,31 +225,12 @@ bool CopyIntoStaging(const std::u16string& from, const std::u16string& to, const
   }
 }
 
-namespace {
-
-// The installed file opened for reading, with its attributes; nothing for a folder or a link.
-// Not shared for writing: a file another program is writing is not the same for long.
-std::optional<std::pair<tvr::UniqueFileHandle, uint32_t>> OpenInstalled(const std::u16string& installed) {
-  tvr::UniqueFileHandle source(::CreateFileW(tvr::W(installed), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                             nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  // The attributes are all that is needed (the whole information names the file too).
-  FILE_BASIC_INFO info{};
-  if (!source || !::GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info, sizeof(info)) ||
-      (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    return std::nullopt;
-  }
-  return std::make_pair(std::move(source), static_cast<uint32_t>(info.FileAttributes));
-}
-
-}  // namespace
-
 std::unique_ptr<tvr::zip::OutputFile> TReusingSink::OpenForWrite(const std::u16string& path) {
   const std::u16string folded = tvr::FoldPathCase(path);
   if (tvr::StartsWith(folded, staging_) && candidates_.count(folded.substr(staging_.size()))) {
     const std::u16string installed = installFolder_ + path.substr(staging_.size());
-    if (auto opened = OpenInstalled(installed)) {
-      return std::make_unique<TComparingFile>(*this, path, installed, std::move(opened->first), opened->second);
+    if (std::optional<TInstalledFile> opened = OpenInstalled(installed)) {
+      return std::make_unique<TComparingFile>(*this, path, installed, std::move(opened->handle), opened->attributes);
     }
   }
   Count(&TCounts::written);
@@ -274,22 +265,15 @@ std::vector<uint8_t> PlaceUnchangedFiles(const std::u16string& installFolder, co
   for (const std::u16string& parent : parents) sink.CreateFolders(to + parent);
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    std::vector<uint8_t> buffer(256 * 1024);
     for (size_t n = next++; n < wanted.size(); n = next++) {
       const tvr::pack::FileInfo& file = files[wanted[n]];
       const std::u16string relative = tvr::ReplaceAll(file.name, u"/", u"\\");
-      auto opened = OpenInstalled(from + relative);
-      if (!opened || (opened->second & kComparedBits) != (file.attributes & kComparedBits)) continue;
-      tvr::Sha256 sha256;
-      uint64_t size = 0;
-      for (DWORD got = 0;; size += got) {
-        if (!::ReadFile(opened->first.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
-        if (got == 0) break;
-        sha256.Update(std::span<const uint8_t>(buffer.data(), got));
-      }
-      opened->first.reset();
-      if (size != file.size || sha256.Finish() != file.sha256) continue;
-      placed[wanted[n]] = TakeOver(from + relative, to + relative, opened->second, sink) ? 1 : 0;
+      std::optional<TInstalledFile> opened = OpenInstalled(from + relative);
+      if (!opened || (opened->attributes & kComparedBits) != (file.attributes & kComparedBits)) continue;
+      const std::optional<TFileDigest> digest = DigestOf(*opened);
+      opened->handle.reset();
+      if (!digest || digest->size != file.size || digest->sha256 != file.sha256) continue;
+      placed[wanted[n]] = TakeOver(from + relative, to + relative, opened->attributes, sink) ? 1 : 0;
     }
   };
   tvr::RunOnThreads(8, work);

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <vector>
 
+#include "installer/InstalledFile.h"
+#include "installer/Staging.h"
 #include "installer/logic/AppInfo.h"
 #include "setup/Console.h"
 #include "setup/InstallFolder.h"
@@ -15,9 +16,7 @@
 #include "setup/logic/InstallerConfig.h"
 #include "setup/logic/RunEnd.h"
 #include "system/FileRemoval_win.h"
-#include "system/Handle_win.h"
 #include "system/Parallel.h"
-#include "system/Sha256.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
 
@@ -25,37 +24,15 @@ namespace installer {
 namespace {
 
 std::optional<TFileState> StateOf(const std::u16string& path, const setup::TManifestFile& file) {
-  // A link in a file's place is not the file: opened as itself.
-  tvr::UniqueFileHandle handle(::CreateFileW(tvr::W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!handle) {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TFileState::Missing : TFileState::Differs;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(handle.get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    return TFileState::Differs;
-  }
-  if (((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != file.size) return TFileState::Differs;
-  tvr::Sha256 sha256;
-  std::string crcBytes;  // version 1 only: its CRC-32 is over the whole file
-  const bool hashed = std::any_of(file.sha256.begin(), file.sha256.end(), [](uint8_t b) { return b != 0; });
-  std::vector<uint8_t> buffer(256 * 1024);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      return TFileState::Differs;
-    }
-    if (got == 0) break;
-    if (hashed) {
-      sha256.Update(std::span<const uint8_t>(buffer.data(), got));
-    } else {
-      crcBytes.append(reinterpret_cast<const char*>(buffer.data()), got);
-    }
-  }
-  const bool same = hashed ? sha256.Finish() == file.sha256 : setup::Crc32Of(crcBytes) == file.crc32;
+  DWORD error = ERROR_SUCCESS;
+  std::optional<TInstalledFile> opened = OpenInstalled(path, &error);
+  if (!opened) return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TFileState::Missing : TFileState::Differs;
+  if (opened->size != file.size) return TFileState::Differs;
+  // A version 1 manifest carries a CRC-32 of the whole file instead.
+  const bool hashed = Digested(file.sha256);
+  const std::optional<TFileDigest> digest = DigestOf(*opened, !hashed);
+  const bool same = digest && digest->size == file.size &&
+                    (hashed ? digest->sha256 == file.sha256 : digest->crc32 == file.crc32);
   return same ? std::nullopt : std::optional<TFileState>(TFileState::Differs);
 }
 
@@ -96,9 +73,30 @@ std::u16string ProblemLine(const TFileProblem& problem) {
   return (problem.state == TFileState::Missing ? u"(!) Missing: " : u"(!) Differs: ") + problem.path;
 }
 
+namespace {
+
+// The installation's manifest and its files as they are, read under the install folder's lock,
+// so never during another run's switch; ends the run (Failed) when the lock cannot be had. A
+// repair ends before any file is read when the installation is of another version.
+std::pair<setup::TInstallManifest, std::vector<TFileProblem>> ReadInstallation(bool forRepair) {
+  if (AppInfo.InstallPath.empty()) InstalledOrEnd();  // no folder to lock: nothing installed
+  const TInstalledFilesLook look(AppInfo.InstallPath);
+  if (!look.Held()) throw setup::TRunEnd(setup::TExitCode::Failed);
+  setup::TInstallManifest manifest = *InstalledOrEnd();
+  const std::u16string version = setup::config::AppVersion.ToString();
+  if (forRepair && manifest.version != version) {
+    setup::ConsoleLog(u"(!) Cannot repair version " + manifest.version + u" with the installer of version " + version +
+                      u": a repair needs the installer of the installed version");
+    throw setup::TRunEnd(setup::TExitCode::BadArgument);
+  }
+  std::vector<TFileProblem> problems = FilesNotAsInstalled(AppInfo.InstallPath, manifest);
+  return {std::move(manifest), std::move(problems)};
+}
+
+}  // namespace
+
 void RunVerify() {
-  const setup::TInstallManifest manifest = *InstalledOrEnd();
-  const std::vector<TFileProblem> problems = FilesNotAsInstalled(AppInfo.InstallPath, manifest);
+  const auto [manifest, problems] = ReadInstallation(false);
   for (const TFileProblem& problem : problems) setup::ConsoleLog(ProblemLine(problem));
   const std::u16string files = tvr::IntToText(static_cast<long long>(manifest.files.size()));
   if (problems.empty()) {
@@ -112,14 +110,9 @@ void RunVerify() {
 }
 
 void PrepareRepair() {
-  const setup::TInstallManifest manifest = *InstalledOrEnd();
-  const std::u16string version = setup::config::AppVersion.ToString();
-  if (manifest.version != version) {
-    setup::ConsoleLog(u"(!) Cannot repair version " + manifest.version + u" with the installer of version " + version +
-                      u": a repair needs the installer of the installed version");
-    throw setup::TRunEnd(setup::TExitCode::BadArgument);
-  }
-  const std::vector<TFileProblem> problems = FilesNotAsInstalled(AppInfo.InstallPath, manifest);
+  // What it reads is remembered (installer/InstalledFile.h): the take-over of the files that are
+  // as installed does not read them again.
+  const auto [manifest, problems] = ReadInstallation(true);
   for (const TFileProblem& problem : problems) setup::ConsoleLog(ProblemLine(problem));
   setup::ConsoleLog(u"(!) Repair: " + tvr::IntToText(static_cast<long long>(problems.size())) + u" of " +
                     tvr::IntToText(static_cast<long long>(manifest.files.size())) + u" files to restore in " +

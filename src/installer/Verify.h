@@ -26,13 +26,13 @@ std::vector<TFileProblem> FilesNotAsInstalled(const std::u16string& folder, cons
 std::u16string ProblemLine(const TFileProblem& problem);
 
 // --verify: a line per file that is missing or differs, then a summary; ends with 0 when every
-// file is as installed, InstallationDiffers otherwise, NothingInstalled without an installation
-// (raises TRunEnd).
+// file is as installed, InstallationDiffers otherwise, NothingInstalled without an installation,
+// Failed when the install folder's lock cannot be had (raises TRunEnd). Reads under that lock.
 [[noreturn]] void RunVerify();
 
 // --repair, before the install steps: ends the run (NothingInstalled, or BadArgument for an
-// installation of another version) unless this installer can repair the installation; logs what
-// the repair restores.
+// installation of another version; Failed without the install folder's lock) unless this
+// installer can repair the installation; logs what the repair restores.
 void PrepareRepair();
 
 }  // namespace installer

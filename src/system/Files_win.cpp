@@ -34,7 +34,17 @@ int64_t SizeBelow(const std::u16string& folder) {
 
 }  // namespace
 
+namespace {
+std::u16string& MovedExecutable() {
+  static std::u16string moved;
+  return moved;
+}
+}  // namespace
+
+void NoteOwnExecutableMoved(const std::u16string& path) { MovedExecutable() = path; }
+
 std::u16string OwnExecutablePath() {
+  if (!MovedExecutable().empty()) return MovedExecutable();
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, W(path.data()), static_cast<DWORD>(path.size()));

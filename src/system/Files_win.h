@@ -8,8 +8,12 @@
 
 namespace tvr {
 
-// Full path of the running program's executable.
+// Full path of the running program's executable: where NoteOwnExecutableMoved says it went,
+// else where it was started from.
 std::u16string OwnExecutablePath();
+// The running program's file was renamed to path (the system goes on naming the old path).
+// Before any thread that asks is started.
+void NoteOwnExecutableMoved(const std::u16string& path);
 
 // A file (not a folder) of that name exists.
 bool FileExists(const std::u16string& path);

@@ -93,11 +93,11 @@ TEST_F(OtherPayloads, MoreEntriesThanAZipHoldsWithoutZip64) {
   ASSERT_EQ(r.exitCode, 0u) << r.output;
   const std::wstring dir = UserInstallDir();
   const std::vector<std::wstring> found = ListFilesRecursive(dir);
-  EXPECT_EQ(found.size(), payload.size() + 2) << "the payload, Uninstall.exe and the manifest";
+  EXPECT_EQ(found.size(), payload.size() + 3) << "the payload, Uninstall.exe, Repair.exe and the manifest";
   EXPECT_EQ(FileSize(dir + L"data\\part159\\file-65599.bin"), payload.at(L"data\\part159\\file-65599.bin"));
   const auto manifest = ReadManifest(dir);
   ASSERT_TRUE(manifest);
-  EXPECT_EQ(manifest->files.size(), payload.size() + 1);
+  EXPECT_EQ(manifest->files.size(), payload.size() + 2) << "the payload, Uninstall.exe and Repair.exe";
   EXPECT_TRUE(Uninstall(dir));
 }
 

@@ -88,7 +88,7 @@ TEST_F(InterruptedUpdate, AFileOpenedAfterTheCheckIsNamedAndNothingIsLost) {
   const std::wstring parent = dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2) + 1);
   const InstallationSnapshot before = SnapshotOf(dir, HKEY_CURRENT_USER);
   const std::wstring large = BinFolder() + L"\\TavsInstallerLarge.exe";
-  std::set<std::wstring> expected = {L"Uninstall.exe", L"TavsInstall.manifest"};
+  std::set<std::wstring> expected = {L"Uninstall.exe", L"Repair.exe", L"TavsInstall.manifest"};
   for (const auto& [name, size] : PayloadEntries(large)) expected.insert(name);
 
   RunResult r;
@@ -139,7 +139,7 @@ TEST_F(InterruptedUpdate, KilledWhileDeletingTheOldVersionLeavesTheNewOneAndTheN
   ASSERT_EQ(RunThroughCmd(program, L"--silent --user").exitCode, 0u);
   const std::wstring dir = UserInstallDir();
   const std::wstring parent = dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2) + 1);
-  std::set<std::wstring> expected = {L"Uninstall.exe", L"TavsInstall.manifest"};
+  std::set<std::wstring> expected = {L"Uninstall.exe", L"Repair.exe", L"TavsInstall.manifest"};
   for (const auto& [name, size] : PayloadEntries(program)) expected.insert(name);
   ASSERT_GT(expected.size(), 6000u);
 
@@ -196,7 +196,7 @@ TEST_F(ConcurrentUpdates, TwoAtOnceLeaveOneCompleteInstallationAndItsRecord) {
   std::set<std::wstring> expected[2];
   for (int i = 0; i < 2; ++i) {
     for (const auto& [name, size] : PayloadEntries(programs[i])) expected[i].insert(name);
-    expected[i].insert({L"Uninstall.exe", L"TavsInstall.manifest"});
+    expected[i].insert({L"Uninstall.exe", L"Repair.exe", L"TavsInstall.manifest"});
   }
   ASSERT_NE(expected[0], expected[1]);
   for (int pair = 0; pair < 10; ++pair) {

@@ -46,7 +46,7 @@ class SilentInstall : public ::testing::Test {
       expected.insert(name);
       EXPECT_EQ(FileSize(dir + name), size) << name.c_str();
     }
-    if (withUninstaller) expected.insert(L"Uninstall.exe");
+    if (withUninstaller) expected.insert({L"Uninstall.exe", L"Repair.exe"});
     expected.insert(L"TavsInstall.manifest");
     expected.insert(carried.begin(), carried.end());
     const auto found = ListFilesRecursive(dir);
@@ -54,6 +54,7 @@ class SilentInstall : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes(dir + L"PelinorDesktop.exe"), ReadFileBytes(AppExe()));
     if (withUninstaller) {
       EXPECT_EQ(ReadFileBytes(dir + L"Uninstall.exe"), ReadFileBytes(UninstallerExe()));
+      EXPECT_TRUE(ReadFileBytes(dir + L"Repair.exe") == ReadFileBytes(InstallerExe())) << "the kept installer";
     }
   }
 
@@ -68,7 +69,7 @@ class SilentInstall : public ::testing::Test {
                                        L"InstallLocation", L"NoModify",     L"NoRepair",       L"Publisher",
                                        L"UninstallString", L"URLInfoAbout", L"HelpLink",       L"URLUpdateInfo",
                                        L"InstallDate",     L"VersionMajor", L"VersionMinor"};
-    if (withUninstaller) names.push_back(L"QuietUninstallString");
+    if (withUninstaller) names.insert(names.end(), {L"QuietUninstallString", L"ModifyPath"});
     // The platform enumerates values in its own order (Wine sorts them); the write order is
     // checked by the host tests.
     auto found = RegValueNames(root, kRecordKey);
@@ -97,8 +98,14 @@ class SilentInstall : public ::testing::Test {
     EXPECT_EQ(size, FolderSize(dir) / 1024);
     EXPECT_TRUE(RegReadDword(root, kRecordKey, L"NoModify", noModify));
     EXPECT_TRUE(RegReadDword(root, kRecordKey, L"NoRepair", noRepair));
-    EXPECT_EQ(noModify, 1u);
-    EXPECT_EQ(noRepair, 1u);
+    // Modify and Repair start the kept installer, which comes with the uninstaller.
+    EXPECT_EQ(noModify, withUninstaller ? 0u : 1u);
+    EXPECT_EQ(noRepair, withUninstaller ? 0u : 1u);
+    if (withUninstaller) {
+      std::wstring modify;
+      EXPECT_TRUE(RegReadString(root, kRecordKey, L"ModifyPath", modify));
+      EXPECT_EQ(modify, L"\"" + dir + L"Repair.exe\"");
+    }
     // What deployment tools read: the quiet uninstall command, the date, the version's numbers.
     if (withUninstaller) {
       std::wstring quiet;

@@ -35,6 +35,7 @@ TEST_P(UpdateOfUnchangedFiles, KeepsTheirFilesAndWritesWhatDiffers) {
   // The bytes the new version has for the files both share, read before any is damaged.
   std::map<std::wstring, std::string> expected = FilesWithBytes(dir);
   expected.erase(L"TavsInstall.manifest");
+  expected.erase(L"Repair.exe");  // the kept installer: the new one's own copy after the update
 
   // Damaged since: the last byte changed (the same size: found only by comparing to the end), and
   // a file grown by a byte (another size).
@@ -75,7 +76,9 @@ TEST_P(UpdateOfUnchangedFiles, KeepsTheirFilesAndWritesWhatDiffers) {
     ASSERT_TRUE(after.count(name)) << name;
     EXPECT_EQ(after.at(name).size(), size) << name;
   }
-  EXPECT_EQ(after.size(), payload.size() + 2) << "besides the payload: the uninstaller and the manifest";
+  EXPECT_TRUE(after.count(L"Repair.exe") && after.at(L"Repair.exe") == ReadFileBytes(second)) << "the kept installer";
+  EXPECT_EQ(after.size(), payload.size() + 3)
+      << "besides the payload: the uninstaller, the kept installer and the manifest";
   ExpectManifestDescribes(dir, false);
   EXPECT_TRUE(StagedLeftovers(dir).empty());
   EXPECT_TRUE(InstalledApplicationStarts(dir));

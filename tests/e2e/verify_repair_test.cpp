@@ -153,5 +153,76 @@ TEST_F(VerifyAndRepair, TheWizardOfTheSameVersionOffersRepair) {
   }
 }
 
+
+// The record offers Modify and Repair through the installer the installation keeps: the system's
+// list starts "ModifyPath" as it stands in the record; that program's wizard repairs from its own
+// payload although it runs from the folder it replaces, and the uninstall removes it with the rest.
+TEST_F(VerifyAndRepair, TheRecordsRepairCommandRestoresFromTheKeptInstaller) {
+  using namespace e2e::gui;
+  ASSERT_EQ(RunThroughCmd(InstallerExe(), L"--silent --user").exitCode, 0u);
+  const std::wstring dir = UserInstallDir();
+  const std::wstring kept = dir + L"Repair.exe";
+  ASSERT_TRUE(FilesWithBytes(dir)[L"Repair.exe"] == ReadFileBytes(InstallerExe())) << "the kept installer is not a copy";
+  std::wstring command;
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"ModifyPath", command));
+  EXPECT_EQ(command, L"\"" + kept + L"\"");
+  const std::map<std::wstring, std::pair<DWORD, std::string>> values = RecordValues(HKEY_CURRENT_USER);
+  ASSERT_TRUE(values.count(L"NoModify") && values.count(L"NoRepair"));
+  EXPECT_EQ(values.at(L"NoModify").second, std::string(4, '\0')) << "NoModify is not 0";
+  EXPECT_EQ(values.at(L"NoRepair").second, std::string(4, '\0')) << "NoRepair is not 0";
+
+  const std::map<std::wstring, std::string> installed = FilesWithBytes(dir);
+  std::map<std::wstring, std::optional<FileId>> ids;
+  for (const auto& [path, bytes] : installed) ids[path] = FileIdOf(dir + path);
+  const std::set<std::wstring> damaged = {L"icon.ico", L"PelinorDesktop.exe"};
+  ASSERT_TRUE(::DeleteFileW((dir + L"icon.ico").c_str()));
+  WriteFileBytes(dir + L"PelinorDesktop.exe", "damaged");
+
+  // The program the command names, started as the list starts it (the labels below are English).
+  ASSERT_TRUE(command.size() > 2 && command.front() == L'"' && command.back() == L'"');
+  Process p(command.substr(1, command.size() - 2), L"--language en");
+  HWND form = WaitForTopWindow(p.Id(), L"FXForm");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(WaitForPage(form, L"Page_Welcome")) << "showing " << ::testing::PrintToString(VisiblePage(form));
+  HWND repair = WaitForControl(form, L"FXRadioButton", L"Repair: restore the files that are missing or damaged");
+  ASSERT_NE(repair, nullptr);
+  Click(repair);
+  ASSERT_TRUE(ClickButton(form, L"Next"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Ready")) << "showing " << ::testing::PrintToString(VisiblePage(form));
+  ASSERT_TRUE(ClickButton(form, L"Install"));
+  ASSERT_TRUE(WaitForPage(form, L"Page_Success", std::chrono::seconds(60)))
+      << "showing " << ::testing::PrintToString(VisiblePage(form));
+  ASSERT_TRUE(ClickButton(form, L"Close"));
+  EXPECT_EQ(p.Wait(), 0u);
+
+  const std::map<std::wstring, std::string> after = FilesWithBytes(dir);
+  for (const auto& [path, bytes] : installed) {
+    if (path == L"TavsInstall.manifest") continue;
+    ASSERT_TRUE(after.count(path)) << path << " is not restored";
+    EXPECT_TRUE(after.at(path) == bytes) << path << " is not as installed";
+    if (!damaged.count(path)) {
+      EXPECT_TRUE(FileIdOf(dir + path) == ids[path]) << path << " was written again";
+    }
+  }
+  // The running program's file, moved beside the folder for the switch, goes once it has ended.
+  const std::wstring parent = dir.substr(0, dir.find_last_of(L'\\', dir.size() - 2) + 1);
+  const auto movedOut = [&] {
+    size_t n = 0;
+    for (const std::wstring& name : ListFolder(parent)) n += name.find(L".repair-") != std::wstring::npos ? 1 : 0;
+    return n;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (movedOut() > 0 && std::chrono::steady_clock::now() < until) ::Sleep(200);
+  EXPECT_EQ(movedOut(), 0u) << "the moved-out program stayed in " << ::testing::PrintToString(parent);
+  EXPECT_TRUE(StagedLeftovers(dir).empty());
+  const RunResult verify = RunThroughCmd(InstallerExe(), L"--verify");
+  EXPECT_EQ(verify.exitCode, 0u) << verify.output;
+
+  const RunResult removed = RunThroughCmd(dir + L"Uninstall.exe", L"--silent");
+  EXPECT_EQ(removed.exitCode, 0u) << removed.output;
+  EXPECT_FALSE(FileExists(kept));
+  EXPECT_FALSE(DirectoryExists(dir));
+}
+
 }  // namespace
 }  // namespace e2e::install

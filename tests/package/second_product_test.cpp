@@ -84,11 +84,13 @@ class SecondProduct : public ::testing::Test {
     RemoveTree(TempFolder() + L"\\orvane-running");
   }
 
-  // Exactly the installer's payload, the resource-map file, the uninstaller and the install manifest.
+  // Exactly the installer's payload, the resource-map file, the uninstaller, the kept installer and
+  // the install manifest.
   static void ExpectFiles(const std::wstring& installer) {
     const auto payload = install::PayloadEntries(installer);
     ASSERT_FALSE(payload.empty());
-    std::set<std::wstring> expected = {L"config\\defaults.ini", L"Uninstall.exe", L"TavsInstall.manifest"};
+    std::set<std::wstring> expected = {L"config\\defaults.ini", L"Uninstall.exe", L"Repair.exe",
+                                       L"TavsInstall.manifest"};
     for (const auto& [name, size] : payload) {
       expected.insert(name);
       EXPECT_EQ(install::FileSize(UserDir() + name), size) << name;

@@ -56,6 +56,11 @@ std::u16string TAppInfo::Calculate_UninstallString() const {
   return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(setup::kUninstallExe);
 }
 
+std::u16string TAppInfo::Calculate_KeptInstallerPath() const {
+  if (!EnableUninstaller) return {};
+  return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(kKeptInstallerExe);
+}
+
 bool TAppInfo::HasAppModelID() const { return setup::config::AppModelIdPresent; }
 
 void InitAppInfo() {

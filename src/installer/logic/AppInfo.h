@@ -12,6 +12,10 @@ namespace installer {
 
 enum class TInstallPick : uint8_t { Unset = 0, AllUser = 1, User = 2 };
 
+// The copy of the installer that the installation keeps beside the uninstaller: the record's
+// repair command starts it, and its payload restores what is missing or damaged.
+inline constexpr std::u16string_view kKeptInstallerExe = u"Repair.exe";
+
 // Both -> Unset, AllUser -> AllUser, ThisUser -> User (by number).
 TInstallPick PickOf(setup::TInstallSupport support);
 
@@ -38,6 +42,9 @@ struct TAppInfo {
   std::u16string Calculate_IconPathString_Model() const;
   std::u16string Calculate_RunURI() const;
   std::u16string Calculate_UninstallString() const;
+  // The kept installer's path; empty when the installation keeps none (it comes with the
+  // uninstaller).
+  std::u16string Calculate_KeptInstallerPath() const;
   bool HasAppModelID() const;
 };
 

@@ -101,7 +101,8 @@ void Extract(TInstallActions& actions, TResourceMap resourceMap) {
   }
 }
 
-// The staged installation made whole: the uninstaller and the manifest that lists every file.
+// The staged installation made whole: the uninstaller, the kept installer and the manifest that
+// lists every file.
 void Complete(TInstallActions& actions) {
   if (AppInfo.EnableUninstaller) {
     const std::u16string target =
@@ -109,6 +110,12 @@ void Complete(TInstallActions& actions) {
     if (!Succeeds([&] { return actions.WriteUninstaller(target); })) {
       // The staging folder is discarded; a manifest over the same damaged resource would fail
       // too and hide this code.
+      InstallError = errors::kExtractUninstaller;
+      return;
+    }
+    const std::u16string kept =
+        tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kKeptInstallerExe);
+    if (!Succeeds([&] { return actions.KeepInstaller(kept); })) {
       InstallError = errors::kExtractUninstaller;
       return;
     }

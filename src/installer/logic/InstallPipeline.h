@@ -67,6 +67,10 @@ class TInstallActions : public TInstallChecks {
   // Step 4: writes the embedded uninstaller to file, checked against its CRC-32; false (and no
   // file) when it cannot.
   virtual bool WriteUninstaller(const std::u16string& file) = 0;
+  // Step 4, with the uninstaller: writes a copy of this installer to file (the record's repair
+  // command), taking the installed one over when it is the same; false (and no file) when it
+  // cannot.
+  virtual bool KeepInstaller(const std::u16string& file) = 0;
   // Step 3: extracts the payload from the installer's own image into folder, checking every
   // entry's size and CRC-32; false on any failure.
   virtual bool ExtractPayload(const std::u16string& folder) = 0;

@@ -58,8 +58,12 @@ std::vector<setup::TRecordValue> UninstallRecordValues(const TAppInfo& info, con
   values.push_back(Text(setup::record::kDisplayVersion, setup::config::AppVersion.ToString()));
   values.push_back(Number(setup::record::kEstimatedSize, EstimatedSizeKiB(environment.folderSize(info.InstallPath))));
   values.push_back(Text(setup::record::kInstallLocation, info.InstallPath));
-  values.push_back(Number(setup::record::kNoModify, 1));
-  values.push_back(Number(setup::record::kNoRepair, 1));
+  // The system's list runs "ModifyPath" for a program that is no Windows Installer package, for
+  // Modify and Repair alike: the kept installer, whose wizard offers the repair.
+  const std::u16string kept = info.Calculate_KeptInstallerPath();
+  values.push_back(Number(setup::record::kNoModify, kept.empty() ? 1 : 0));
+  values.push_back(Number(setup::record::kNoRepair, kept.empty() ? 1 : 0));
+  if (!kept.empty()) values.push_back(Text(setup::record::kModifyPath, QuotedProgram(kept)));
   values.push_back(Text(setup::record::kPublisher, setup::config::PublisherName));
   const std::u16string uninstallCommand = QuotedProgram(info.Calculate_UninstallString());
   values.push_back(Text(setup::record::kUninstallString, uninstallCommand));

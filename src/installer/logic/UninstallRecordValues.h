@@ -37,7 +37,9 @@ std::u16string InstallDateText(const TDate& date);
 // The values of the record for this installation, in the order they are written. "DisplayIcon"
 // is left out when no icon and no executable can be named. "UninstallString" is the quoted path of
 // "Uninstall.exe" (of the install folder with --bypass-uninstaller); the programs never read it
-// back, so a record of an earlier version, whose path is bare, is found and removed as well. After the classic values come those
+// back, so a record of an earlier version, whose path is bare, is found and removed as well.
+// With the uninstaller comes the kept installer: "NoModify" and "NoRepair" are 0 and
+// "ModifyPath" is its quoted path; without, both are 1 and there is no "ModifyPath". After the classic values come those
 // that deployment tools read: "QuietUninstallString" (only with the uninstaller), "InstallDate",
 // "VersionMajor" and "VersionMinor". Raises when the size cannot be measured.
 std::vector<setup::TRecordValue> UninstallRecordValues(const TAppInfo& info, const TRecordEnvironment& environment);

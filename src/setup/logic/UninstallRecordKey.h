@@ -23,6 +23,7 @@ inline constexpr char16_t kEstimatedSize[] = u"EstimatedSize";
 inline constexpr char16_t kInstallLocation[] = u"InstallLocation";
 inline constexpr char16_t kNoModify[] = u"NoModify";
 inline constexpr char16_t kNoRepair[] = u"NoRepair";
+inline constexpr char16_t kModifyPath[] = u"ModifyPath";
 inline constexpr char16_t kPublisher[] = u"Publisher";
 inline constexpr char16_t kUninstallString[] = u"UninstallString";
 inline constexpr char16_t kURLInfoAbout[] = u"URLInfoAbout";

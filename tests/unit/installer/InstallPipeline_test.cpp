@@ -43,6 +43,7 @@ class FakeActions final : public TInstallActions {
   bool OpenPayload() override { return Act("open-payload"); }
   bool SaveResource(const std::u16string& n, const std::u16string& f) override { return Act("save " + U8(n) + " > " + U8(f)); }
   bool WriteUninstaller(const std::u16string& f) override { return Act("uninstaller > " + U8(f)); }
+  bool KeepInstaller(const std::u16string& f) override { return Act("keep-installer > " + U8(f)); }
   bool ExtractPayload(const std::u16string& f) override { return Act("extract > " + U8(f)); }
   bool DirectoryExists(const std::u16string& f) override {
     calls.push_back("exists? " + U8(f));
@@ -136,6 +137,7 @@ TEST_F(InstallPipeline, FreshPerUserInstallRunsEveryActionInOrder) {
       "extract > C:\\Apps\\Pelinor.new-abcdefghij",
       // The staged installation is made whole before it is switched in...
       "uninstaller > C:\\Apps\\Pelinor.new-abcdefghij\\Uninstall.exe",
+      "keep-installer > C:\\Apps\\Pelinor.new-abcdefghij\\Repair.exe",
       "manifest C:\\Apps\\Pelinor.new-abcdefghij",
       "switch C:\\Apps\\Pelinor.new-abcdefghij > C:\\Apps\\Pelinor\\",
       // ...and what points at it follows the switch, under its lock, the record last.
@@ -310,6 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.name = "Uninstaller", .fail = {kWriteUninstaller}, .code = errors::kExtractUninstaller,
                     .stillCalled = {kDiscard, "after-hook"},
                     .notCalled = {"manifest", "switch", "shortcut", "register", "record"}},
+        // The kept installer comes with the uninstaller and fails as it does.
+        FailureCase{.name = "KeptInstaller", .fail = {"keep-installer"}, .code = errors::kExtractUninstaller,
+                    .stillCalled = {kDiscard, "after-hook"}, .notCalled = {"manifest", "switch", "record"}},
         FailureCase{.name = "Manifest", .fail = {"manifest"}, .code = errors::kCreateManifest,
                     .stillCalled = {kDiscard, "after-hook"}, .notCalled = {"switch", "record"}},
         FailureCase{.name = "ManifestRaises", .raise = {"manifest"}, .code = errors::kCreateManifest,

@@ -312,11 +312,11 @@ class RecordValues : public ::testing::Test {
   int64_t size_ = 5000;
 };
 
-TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
+TEST_F(RecordValues, AllSeventeenInTheirOrderWithTheirContent) {
   const auto v = UninstallRecordValues(AppInfo, env_);
   EXPECT_EQ(Names(v), (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
-                                                "InstallLocation", "NoModify", "NoRepair", "Publisher",
-                                                "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo",
+                                                "InstallLocation", "NoModify", "NoRepair", "ModifyPath",
+                                                "Publisher", "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo",
                                                 "QuietUninstallString", "InstallDate", "VersionMajor",
                                                 "VersionMinor"}));
   EXPECT_EQ(U8(Value(v, "DisplayIcon").text), "C:\\Apps\\Pelinor\\PelinorDesktop.exe");
@@ -326,9 +326,11 @@ TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
   EXPECT_EQ(Value(v, "EstimatedSize").number, 4u);  // 5000 bytes
   EXPECT_EQ(U8(measured_), "C:\\Apps\\Pelinor\\");
   EXPECT_EQ(U8(Value(v, "InstallLocation").text), "C:\\Apps\\Pelinor\\");
-  EXPECT_EQ(Value(v, "NoModify").number, 1u);
-  EXPECT_EQ(Value(v, "NoRepair").number, 1u);
+  // The system's list offers Modify and Repair, both through the kept installer.
+  EXPECT_EQ(Value(v, "NoModify").number, 0u);
+  EXPECT_EQ(Value(v, "NoRepair").number, 0u);
   EXPECT_EQ(Value(v, "NoRepair").type, TRecordValue::Type::Dword);
+  EXPECT_EQ(U8(Value(v, "ModifyPath").text), "\"C:\\Apps\\Pelinor\\Repair.exe\"");
   EXPECT_EQ(U8(Value(v, "Publisher").text), "Tavrin Software");
   // Both quoted, so that a folder with spaces stays one program path.
   EXPECT_EQ(U8(Value(v, "UninstallString").text), "\"C:\\Apps\\Pelinor\\Uninstall.exe\"");
@@ -343,18 +345,22 @@ TEST_F(RecordValues, AllSixteenInTheirOrderWithTheirContent) {
   EXPECT_EQ(Value(v, "VersionMinor").number, static_cast<uint32_t>(config::AppVersion.Minor));
 }
 
-TEST_F(RecordValues, WithoutUninstallerTheStringIsTheFolderAndThereIsNoQuietOne) {
+TEST_F(RecordValues, WithoutUninstallerTheStringIsTheFolderAndThereIsNoQuietOneNorRepair) {
   AppInfo.EnableUninstaller = false;
   const auto v = UninstallRecordValues(AppInfo, env_);
   // Quoted too, without the separator that would escape the closing quote.
   EXPECT_EQ(U8(Value(v, "UninstallString").text), "\"C:\\Apps\\Pelinor\"");
   EXPECT_THROW(Value(v, "QuietUninstallString"), std::runtime_error);
+  // No installer is kept without the uninstaller: nothing to modify or repair with.
+  EXPECT_EQ(Value(v, "NoModify").number, 1u);
+  EXPECT_EQ(Value(v, "NoRepair").number, 1u);
+  EXPECT_THROW(Value(v, "ModifyPath"), std::runtime_error);
 }
 
 TEST_F(RecordValues, NoIconWithoutTheExecutable) {
   existingFile_.clear();
   const auto v = UninstallRecordValues(AppInfo, env_);
-  EXPECT_EQ(v.size(), 15u);
+  EXPECT_EQ(v.size(), 16u);
   EXPECT_EQ(U8(v.front().name), "DisplayName");
 }
 
