@@ -69,7 +69,7 @@ std::vector<setup::TManifestFile> PlacedFiles() {
   if (AppInfo.EnableUninstaller) {
     const TEmbeddedUninstaller uninstaller = EmbeddedUninstaller();
     files.push_back({std::u16string(setup::kUninstallExe), uninstaller.Size(), uninstaller.Sha256()});
-    files.push_back(KeptInstallerLine());
+    if (AppInfo.KeepInstaller) files.push_back(KeptInstallerLine());
   }
   return files;
 }
@@ -413,7 +413,7 @@ TSpaceCheck CheckInstallSpace(const std::u16string& installFolder) {
   if (AppInfo.EnableUninstaller) {
     try {
       sizes.push_back(EmbeddedUninstaller().Size());
-      sizes.push_back(KeptInstallerLine().size);
+      if (AppInfo.KeepInstaller) sizes.push_back(KeptInstallerLine().size);
     } catch (const std::exception&) {
     }
   }

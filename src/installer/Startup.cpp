@@ -7,6 +7,7 @@
 #include "installer/PreviousInstall.h"
 #include "installer/TempFolder.h"
 #include "installer/UIFormMain.h"
+#include "installer/UpdateBaseCheck.h"
 #include "installer/logic/AppInfo.h"
 #include "localization/AppLocalizationsGlobal.h"
 #include "localization/LanguageStartup_win.h"
@@ -46,6 +47,11 @@ int RunInstaller() {
     setup::FailStart(tvr::languages::Translate(u"anotherinstance_text", u"DIALOGS"), setup::TExitCode::OtherInstaller);
   }
   InitAppInfo();
+  try {
+    AppInfo.KeepInstaller = !IsUpdateInstaller();
+  } catch (const std::exception&) {
+    // A damaged payload: its own checks report it.
+  }
   AdoptPreviousInstall();
   HandleCommandLine();
 

@@ -10,6 +10,7 @@
 #include "installer/InstallSteps.h"
 #include "installer/Payload.h"
 #include "installer/Staging.h"
+#include "installer/logic/AppInfo.h"
 #include "pack/PackError.h"
 #include "pack/UpdateBase.h"
 #include "setup/Console.h"
@@ -80,8 +81,10 @@ bool InstalledIsUpdateBase(const std::u16string& folder) {
     return false;
   }
 
-  // The version by its payload's files: not the uninstaller, nor what the resource map placed.
-  std::set<std::u16string> notPayload{tvr::FoldPathCase(std::u16string(setup::kUninstallExe))};
+  // The version by its payload's files: not the uninstaller, the kept installer, nor what the
+  // resource map placed.
+  std::set<std::u16string> notPayload{tvr::FoldPathCase(std::u16string(setup::kUninstallExe)),
+                                      tvr::FoldPathCase(std::u16string(kKeptInstallerExe))};
   for (const auto& mapped : MappedFilesInFolder()) notPayload.insert(tvr::FoldPathCase(mapped.first));
   std::vector<tvr::pack::VersionFile> files;
   for (const setup::TManifestFile& file : installed->files) {

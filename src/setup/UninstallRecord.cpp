@@ -42,17 +42,22 @@ bool WriteUninstallRecordValues(bool perUser, std::u16string_view keyName, const
   // whole, or left as it was.
   std::vector<std::u16string> names;
   for (const TRecordValue& value : values) names.push_back(value.name);
-  // The one value the writer may leave out: an earlier one must not outlive the installation it named.
-  const std::u16string icon = record::kDisplayIcon;
-  const bool withIcon = std::find(names.begin(), names.end(), icon) != names.end();
-  if (!withIcon) names.push_back(icon);
+  // The values the writer may leave out: an earlier one must not outlive the installation it named
+  // (an icon, or a repair command whose program this version does not keep).
+  std::vector<std::u16string> leftOut;
+  for (const char16_t* optional : {record::kDisplayIcon, record::kModifyPath}) {
+    if (std::find(names.begin(), names.end(), optional) == names.end()) leftOut.push_back(optional);
+  }
+  names.insert(names.end(), leftOut.begin(), leftOut.end());
   const auto fill = [&](tvr::RegistryKey& key) {
     for (const TRecordValue& value : values) {
       const bool written = value.type == TRecordValue::Type::Dword ? key.WriteDword(value.name, value.number)
                                                                    : key.WriteString(value.name, value.text);
       if (!written) throw std::runtime_error("Cannot write the value " + tvr::Utf16ToUtf8(value.name));
     }
-    if (!withIcon && !key.DeleteValue(icon)) throw std::runtime_error("Cannot delete the value DisplayIcon");
+    for (const std::u16string& name : leftOut) {
+      if (!key.DeleteValue(name)) throw std::runtime_error("Cannot delete the value " + tvr::Utf16ToUtf8(name));
+    }
   };
   return tvr::UpdateRegistryValues(UninstallRootKey(perUser), UninstallKeyPath(keyName), tvr::RegistryView::Force64,
                                    names, fill);

@@ -57,7 +57,18 @@ TEST_F(UpdateInstaller, OverItsBaseGivesTheNewVersionByteForByte) {
   ASSERT_EQ(update.exitCode, 0u) << update.output;
 
   const std::map<std::wstring, std::string> after = Installed(dir);
-  EXPECT_TRUE(after == next) << "not the new version's files";
+  // An update installer cannot repair: it keeps no copy of itself and the record offers no repair.
+  std::map<std::wstring, std::string> expected = next;
+  EXPECT_EQ(expected.erase(L"Repair.exe"), 1u);
+  EXPECT_TRUE(after == expected) << "not the new version's files";
+  DWORD noModify = 0, noRepair = 0;
+  EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, kRecordKey, L"NoModify", noModify));
+  EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, kRecordKey, L"NoRepair", noRepair));
+  EXPECT_EQ(noModify, 1u);
+  EXPECT_EQ(noRepair, 1u);
+  std::wstring modify;
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kRecordKey, L"ModifyPath", modify))
+      << "a repair entry for a missing copy";
   size_t removed = 0;
   for (const auto& [path, bytes] : base) {
     if (next.count(path)) continue;

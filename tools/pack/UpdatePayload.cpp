@@ -55,7 +55,9 @@ Base FromManifest(const fs::path& path, const std::string& text) {
     const std::optional<Sha256Digest> digest = b == std::string::npos ? std::nullopt : DigestFromHex(line.substr(a + 1, b - a - 1));
     if (!digest) throw std::runtime_error(path.string() + ": a file line without a SHA-256: " + line);
     const std::u16string name = Utf8ToUtf16(line.substr(b + 1));
-    if (ReplaceAll(name, u"/", u"\\") == u"Uninstall.exe") continue;
+    // What the installer placed beside the payload: the uninstaller and the kept installer.
+    const std::u16string placed = ReplaceAll(name, u"/", u"\\");
+    if (placed == u"Uninstall.exe" || placed == u"Repair.exe") continue;
     base.files.push_back({ReplaceAll(name, u"\\", u"/"), std::stoull(line.substr(5, a - 5)), *digest});
   }
   return base;

@@ -57,7 +57,7 @@ std::u16string TAppInfo::Calculate_UninstallString() const {
 }
 
 std::u16string TAppInfo::Calculate_KeptInstallerPath() const {
-  if (!EnableUninstaller) return {};
+  if (!EnableUninstaller || !KeepInstaller) return {};
   return tvr::IncludeTrailingPathDelimiter(InstallPath) + std::u16string(kKeptInstallerExe);
 }
 

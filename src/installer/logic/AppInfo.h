@@ -35,6 +35,8 @@ struct TAppInfo {
   bool AllowCreateShortcut = false;
   bool AllowCustomPath = false;
   bool EnableUninstaller = false;
+  // An update installer carries only what changed: it cannot repair, so it keeps no copy of itself.
+  bool KeepInstaller = true;
   bool EnableRegistry = false;
 
   void FetchInstallPath();

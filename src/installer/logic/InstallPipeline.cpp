@@ -115,7 +115,7 @@ void Complete(TInstallActions& actions) {
     }
     const std::u16string kept =
         tvr::IncludeTrailingPathDelimiter(StagingFolder) + std::u16string(kKeptInstallerExe);
-    if (!Succeeds([&] { return actions.KeepInstaller(kept); })) {
+    if (AppInfo.KeepInstaller && !Succeeds([&] { return actions.KeepInstaller(kept); })) {
       InstallError = errors::kExtractUninstaller;
       return;
     }
