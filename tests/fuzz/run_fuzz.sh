@@ -15,7 +15,7 @@ target=${1:-}
 seconds=${2:-60}
 case "$target" in
   zip) harness=zip_reader_fuzz folders=(zip) libraries=(-lz) options=(-dict="$root/tests/fuzz/zip.dict") ;;
-  pack) harness=pack_table_fuzz folders=(pack zip) libraries=(-lz -llzma -lzstd) options=() ;;
+  pack) harness=pack_table_fuzz folders=(pack pack/zstd zip) libraries=(-lz -llzma -lzstd) options=() ;;
   *) sed -n '4,9p' "$0" >&2; exit 2 ;;
 esac
 work_variable=${target^^}_FUZZ_DIR
