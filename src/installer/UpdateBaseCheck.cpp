@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <optional>
 #include <set>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "installer/InstallSteps.h"
 #include "installer/Payload.h"
 #include "installer/Staging.h"
+#include "installer/Verify.h"
 #include "installer/logic/AppInfo.h"
 #include "pack/PackError.h"
 #include "pack/UpdateBase.h"
@@ -17,8 +17,6 @@
 #include "setup/InstallFolder.h"
 #include "setup/RunLog.h"
 #include "setup/logic/InstallManifest.h"
-#include "system/Handle_win.h"
-#include "system/Parallel.h"
 #include "system/Sha256.h"
 #include "system/Text.h"
 #include "system/WinText_win.h"
@@ -38,29 +36,6 @@ tvr::pack::UpdateBase PayloadBase() {
     return tvr::pack::DecodeUpdateBase(bytes);
   }
   throw tvr::pack::PackError(tvr::pack::PackErrorKind::Corrupt);
-}
-
-enum class TFileState : uint8_t { Same, Missing, Differs };
-
-// The installed file read whole: its size and SHA-256 against its manifest line.
-TFileState StateOf(const std::u16string& path, const setup::TManifestFile& listed, std::vector<uint8_t>& buffer) {
-  tvr::UniqueFileHandle file(::CreateFileW(tvr::W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
-                                           nullptr));
-  FILE_BASIC_INFO info{};
-  if (!file || !::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof(info)) ||
-      (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    return TFileState::Missing;
-  }
-  tvr::Sha256 hash;
-  uint64_t size = 0;
-  for (DWORD got = 0;; size += got) {
-    if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return TFileState::Differs;
-    if (got == 0) break;
-    hash.Update(std::span<const uint8_t>(buffer.data(), got));
-  }
-  return listed.hasSha256 && size == listed.size && hash.Finish() == listed.sha256 ? TFileState::Same
-                                                                                    : TFileState::Differs;
 }
 
 }  // namespace
@@ -97,21 +72,12 @@ bool InstalledIsUpdateBase(const std::u16string& folder) {
     return false;
   }
 
-  // Every file as the manifest says, read on up to eight threads; the first that is not, in
-  // manifest order, is named.
-  const std::u16string root = tvr::ExtendedPath(tvr::ExcludeTrailingPathDelimiter(folder)) + u"\\";
-  std::vector<TFileState> states(installed->files.size(), TFileState::Same);
-  std::atomic<size_t> next{0};
-  tvr::RunOnThreads(8, [&] {
-    std::vector<uint8_t> buffer(256 * 1024);
-    for (size_t n = next++; n < states.size(); n = next++) {
-      states[n] = StateOf(root + installed->files[n].path, installed->files[n], buffer);
-    }
-  });
-  for (size_t n = 0; n < states.size(); ++n) {
-    if (states[n] == TFileState::Same) continue;
-    setup::ConsoleLog(refusal + u"the installed file " + installed->files[n].path +
-                      (states[n] == TFileState::Missing ? u" is missing" : u" differs from the installation's manifest"));
+  // Every file as the manifest says; the first that is not, in manifest order, is named.
+  const std::vector<TFileProblem> problems = FilesNotAsInstalled(folder, *installed);
+  if (!problems.empty()) {
+    setup::ConsoleLog(refusal + u"the installed file " + problems.front().path +
+                      (problems.front().state == TFileState::Missing ? u" is missing"
+                                                                     : u" differs from the installation's manifest"));
     return false;
   }
   setup::Log(u"The installed version " + installed->version + u" is the one this update was made from; it removes " +
